@@ -1,0 +1,177 @@
+#include "model/budget.h"
+
+#include "model/format.h"
+#include "model/inputs.h"
+
+namespace gainwise {
+
+const std::array<ResultSpec, kResultCount> kResults{{
+    {Result::SaleWeight,        "saleWtlabel",      ResultFormat::Whole},
+    {Result::FeedUse,           "FeedConLabel",     ResultFormat::TwoDecimals},
+    {Result::TotalDays,         "daysLabel",        ResultFormat::Whole},
+    {Result::AverageDailyGain,  "ADGLabel",         ResultFormat::TwoDecimals},
+    {Result::InterestCharge,    "ttlIntLabel",      ResultFormat::Money},
+    {Result::CostPerHead,       "costHdLabel",      ResultFormat::Money},
+    {Result::CostOfGain,        "costGainTtlLabel", ResultFormat::Money},
+    {Result::CostOfGainPerDay,  "costGainDayLabel", ResultFormat::Money},
+    {Result::CostOfGainPerLb,   "costGainLbLabel",  ResultFormat::Money},
+    {Result::NetReturn,         "returnLabel",      ResultFormat::Money},
+    {Result::BreakevenPurchase, "bepLabel",         ResultFormat::Money},
+    {Result::BreakevenSale,     "besLabel",         ResultFormat::Money},
+}};
+
+std::string_view faultMessage(Fault fault) {
+    switch (fault) {
+    case Fault::InvalidOperation: return "Invalid floating point operation";
+    case Fault::DivisionByZero: return "Floating point division by zero";
+    case Fault::None: break;
+    }
+    return {};
+}
+
+namespace {
+
+// The 27 inputs in their calculation units. The four counts stay whole numbers; every other
+// value is the position divided in extended precision and stored as a double.
+struct CalculationValues {
+    double purchPrice, sellPrice, purchShrink, saleShrink, interest, tax, medCost, transFdlt,
+        transMkt, facRep, fuel, death, saleComm, depr, labor, misc, fg, pasGain, pasChg,
+        pasCustChg, penGain, penFeed, penCustChg;
+    std::int32_t purchWt, pasDays, penDays, noAn;
+
+    explicit CalculationValues(const Positions& p) {
+        auto value = [&p](int slot) {
+            return static_cast<double>(static_cast<long double>(p[slot]) / kInputs[slot].calcDivisor);
+        };
+        purchPrice = value(Slot::purchPrice); sellPrice = value(Slot::sellPrice);
+        purchShrink = value(Slot::purchShrink); saleShrink = value(Slot::saleShrink);
+        interest = value(Slot::interest); tax = value(Slot::tax); medCost = value(Slot::medCost);
+        transFdlt = value(Slot::transFdlt); transMkt = value(Slot::transMkt);
+        facRep = value(Slot::facRep); fuel = value(Slot::fuel); death = value(Slot::death);
+        saleComm = value(Slot::saleComm); depr = value(Slot::depr); labor = value(Slot::labor);
+        misc = value(Slot::misc); fg = value(Slot::fg); pasGain = value(Slot::pasGain);
+        pasChg = value(Slot::pasChg); pasCustChg = value(Slot::pasCustChg);
+        penGain = value(Slot::penGain); penFeed = value(Slot::penFeed);
+        penCustChg = value(Slot::penCustChg);
+        purchWt = p[Slot::purchWt]; pasDays = p[Slot::pasDays]; penDays = p[Slot::penDays];
+        noAn = p[Slot::noAn];
+    }
+};
+
+// IEEE division does not trap, so every divisor is checked before it is used.
+struct Divider {
+    Fault fault = Fault::None;
+    bool operator()(double numerator, double divisor, double& quotient) {
+        if (divisor == 0) {
+            fault = numerator == 0 || numerator != numerator ? Fault::InvalidOperation
+                                                             : Fault::DivisionByZero;
+            return false;
+        }
+        quotient = numerator / divisor;
+        return true;
+    }
+};
+
+}  // namespace
+
+BudgetResult computeBudget(const Positions& positions) {
+    const CalculationValues v(positions);
+    BudgetResult r;
+    Divider divide;
+    auto set = [&r](Result which, double value) {
+        r.results[static_cast<int>(which)] = value;
+        ++r.resultsReached;
+    };
+    auto stop = [&r, &divide] {
+        r.fault = divide.fault;
+        return r;
+    };
+    double q = 0;
+
+    r.netPurchWt = v.purchWt - v.purchWt * v.purchShrink;                                     // 1
+    r.ttlGain = v.pasDays * v.pasGain + v.penDays * v.penGain;                                // 2
+    const double saleWt = (r.netPurchWt + r.ttlGain) * (1 - v.saleShrink);                    // 3
+    set(Result::SaleWeight, saleWt);
+    r.feedDay = v.penGain * v.fg;                                                             // 4
+    if (!divide(r.feedDay * v.penDays, 2000, q)) return stop();                              // 5
+    set(Result::FeedUse, q);
+    const double ttlDays = static_cast<double>(v.pasDays + v.penDays);                       // 6
+    set(Result::TotalDays, ttlDays);
+    if (!divide(r.ttlGain, ttlDays, q)) return stop();                                        // 7
+    set(Result::AverageDailyGain, q);
+    if (!divide(ttlDays, 365, q)) return stop();                                              // 8
+    r.intFactor = q * v.interest;
+    r.purchCost = v.purchPrice * r.netPurchWt;                                                // 9
+    if (!divide(r.feedDay, 2000, q)) return stop();                                           // 10
+    r.feedCostDay = v.penFeed * q;
+    r.penCost = v.penDays * (r.feedCostDay + v.penCustChg);                                   // 11
+    if (!divide(v.pasDays, 30, q)) return stop();                                             // 12
+    r.pasCost = v.pasDays * v.pasCustChg + v.pasChg * q;
+    if (!divide((v.facRep + v.labor) + v.fuel, v.noAn, q)) return stop();                     // 13
+    r.sharedCostHd = q;
+    r.directCostHd = ((v.tax + v.medCost) + v.transFdlt) + v.misc;                            // 14
+    // 15: the sum and the product stay in extended precision until the end.
+    const long double interestBase = static_cast<long double>(r.penCost) + r.pasCost +
+                                     r.sharedCostHd + r.purchCost + r.directCostHd;
+    const double ttlInt = static_cast<double>(interestBase * r.intFactor);
+    set(Result::InterestCharge, ttlInt);
+    r.deathLoss = (saleWt * v.sellPrice) * v.death;                                           // 16
+    if (!divide(v.depr, v.noAn, q)) return stop();                                            // 17
+    r.deprHd = q;
+    r.saleValue = saleWt * v.sellPrice;                                                       // 18
+    r.commission = r.saleValue * v.saleComm;                                                  // 19
+    const double costHd = ttlInt + v.transMkt + r.deathLoss + r.deprHd + r.commission +      // 20
+                          r.penCost + r.pasCost + r.purchCost + r.directCostHd + r.sharedCostHd;
+    set(Result::CostPerHead, costHd);
+    const double costGainTtl = costHd - r.purchCost;                                          // 21
+    set(Result::CostOfGain, costGainTtl);
+    if (!divide(costGainTtl, ttlDays, q)) return stop();                                      // 22
+    set(Result::CostOfGainPerDay, q);
+    if (!divide(costGainTtl, r.ttlGain, q)) return stop();                                    // 23
+    set(Result::CostOfGainPerLb, q);
+    set(Result::NetReturn, r.saleValue - costHd);                                             // 24
+    // 25: the numerator stays in extended precision until it is complete.
+    const double bepNumerator =
+        static_cast<double>((static_cast<long double>(r.saleValue) - costGainTtl) * 100);
+    if (!divide(bepNumerator, v.purchWt, q)) return stop();
+    set(Result::BreakevenPurchase, q);
+    if (!divide(costGainTtl + r.purchCost, saleWt, q)) return stop();                        // 26
+    set(Result::BreakevenSale, q * 100);
+    return r;
+}
+
+namespace {
+
+std::string formatResult(double value, ResultFormat format, const FormatSettings& settings) {
+    switch (format) {
+    case ResultFormat::Whole: return formatNumber(value, 0, 3, settings);
+    case ResultFormat::TwoDecimals: return formatNumber(value, 2, 2, settings);
+    case ResultFormat::Money: break;
+    }
+    return formatMoney(value, 2, 4, settings);
+}
+
+}  // namespace
+
+BudgetTexts budgetTexts(const Positions& positions, const FormatSettings& settings,
+                        const std::tm& today) {
+    const BudgetResult budget = computeBudget(positions);
+    BudgetTexts texts;
+    texts.labels.reserve(1 + kResultCount);
+    texts.labels.emplace_back("dateLabel", formatDate(today, settings));
+    for (int i = 0; i < budget.resultsReached; ++i) {
+        const ResultSpec& spec = kResults[static_cast<std::size_t>(i)];
+        texts.labels.emplace_back(spec.labelName, formatResult(budget[spec.result], spec.format, settings));
+    }
+    texts.fault = faultMessage(budget.fault);
+    return texts;
+}
+
+BudgetTexts budgetTexts(const Positions& positions, const FormatSettings& settings) {
+    std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    return budgetTexts(positions, settings, today);
+}
+
+}  // namespace gainwise

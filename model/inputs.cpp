@@ -1,0 +1,112 @@
+#include "model/inputs.h"
+
+namespace gainwise {
+
+// The purchase price box accepts 0..130 although its message says "$1": every position the
+// bar can reach must pass the box again when the bar rewrites it.
+const std::array<InputSpec, kInputCount> kInputs{{
+    // slot, stem, bar, box, caption label, group, row, caption,
+    //  unit, min, max, small, large, k, c, lowest typed, highest typed, start-up, design,
+    //  empty-box text, name line, range line
+    { 0, "purchPrice", "purchPriceScrollBar", "purchPriceEdit", "Label1", InputGroup::Purchase, 0, "Purch. price, $/cwt",
+     "$ per cwt", 0, 13000, 100, 100, 100, 10000, 0, 130, 8500, 1,
+     "1", "Purchase Price is invalid", "use a number between $1 and $130 per cwt"},
+    { 1, "purchWt", "purchWtScrollBar", "purchWtEdit", "Label2", InputGroup::Purchase, 1, "Purchase weight, lbs",
+     "lb per head", 300, 800, 1, 10, 1, 1, 300, 800, 475, 300,
+     "0", "Purchase weight is invalid", "use a number between 300 and 800 lbs"},
+    { 2, "sellPrice", "sellPriceScrollBar", "sellPriceEdit", "Label3", InputGroup::Purchase, 2, "Selling price, $/cwt",
+     "$ per cwt", 0, 12000, 100, 1, 100, 10000, 0, 120, 7500, 0,
+     "0", "Selling price is invalid", "use a number between $0 and $120 per cwt"},
+    { 3, "purchShrink", "purchShrinkScrollBar", "purchShrinkEdit", "Label4", InputGroup::Purchase, 3, "Shrink at purchase, %",
+     "%", 0, 800, 10, 1, 100, 10000, 0, 8, 200, 0,
+     "0", "Purchase shrink is invalid", "use a number between 0% and 8.00%"},
+    { 4, "saleShrink", "saleShrinkScrollBar", "saleShrinkEdit", "Label5", InputGroup::Purchase, 4, "Shrink at sale, %",
+     "%", 0, 800, 10, 1, 100, 10000, 0, 8, 300, 0,
+     "0", "Sale shrink is invalid", "use a number between 0% and 8.00%"},
+    { 5, "interest", "interestScrollBar", "interestEdit", "Label16", InputGroup::Costs, 0, "Interest % on loan",
+     "% per year", 0, 1500, 1, 1, 100, 10000, 0, 15, 100000, 0,
+     "0", "Interest rate is invalid", "use a number between 0 and 15.00%"},
+    { 6, "tax", "taxScrollBar", "taxEdit", "Label17", InputGroup::Costs, 1, "Tax on livestock, $/hd",
+     "$ per head", 0, 1000, 1, 1, 100, 100, 0, 10, 0, 0,
+     "0", "Tax, $ per head, is invalid", "use a number between 0 and $10.00"},
+    { 7, "medCost", "medCostScrollBar", "medCostEdit", "Label18", InputGroup::Costs, 2, "Vet/med costs, $/hd",
+     "$ per head", 0, 4000, 1, 1, 100, 100, 0, 40, 500, 0,
+     "0", "Medical cost, $ per head, is invalid", "use a number between 0 and $40.00"},
+    { 8, "transFdlt", "transFdltScrollBar", "transFdltEdit", "Label19", InputGroup::Costs, 3, "Transp.  to feedlot, $/hd",
+     "$ per head", 0, 3000, 1, 1, 100, 100, 0, 30, 500, 0,
+     "0", "Transportation cost to feedlot is invalid", "use a number between 0 and $30.00"},
+    { 9, "transMkt", "transmktScrollBar", "transMktEdit", "Label20", InputGroup::Costs, 4, "Transp. to market, $/hd",
+     "$ per head", 0, 3000, 1, 1, 100, 100, 0, 30, 500, 0,
+     "0", "Transportation cost to market is invalid", "use a number between 0 and $30.00"},
+    {10, "facRep", "facRepScrollBar", "facRepEdit", "Label21", InputGroup::Costs, 5, "Facility repair cost, $",
+     "$ for the whole group of animals", 0, 500000, 1000, 1, 100, 100, 0, 5000, 0, 0,
+     "0", "Facility repair cost is invalid", "use a number between 0 and $5000.00"},
+    {11, "fuel", "fuelScrollBar", "fuelEdit", "Label22", InputGroup::Costs, 6, "Total fuel cost, $",
+     "$ for the whole group", 0, 500000, 1, 1, 100, 100, 0, 5000, 0, 0,
+     "0", "Fuel cost is invalid", "use a number between 0 and $5000.00"},
+    {12, "death", "deathScrollBar", "deathEdit", "Label23", InputGroup::Costs, 7, "Death loss, %",
+     "%", 0, 1000, 1, 1, 100, 10000, 0, 10, 2000, 0,
+     "0", "Death % is invalid", "use a number between 0 and 10.00%"},
+    {13, "saleComm", "saleCommScrollBar", "saleCommEdit", "Label24", InputGroup::Costs, 8, "Sale com., yardage, %",
+     "%", 0, 1000, 1, 1, 100, 10000, 0, 10, 2000, 0,
+     "0", "Sales commission, yardage % is invalid", "use a number between 0 and 10.00%"},
+    {14, "depr", "deprScrollBar", "deprEdit", "Label25", InputGroup::Costs, 9, "Total depreciation, $",
+     "$ for the whole group", 0, 50000, 1, 1, 100, 100, 0, 500, 0, 0,
+     "0", "Depreciation $ is invalid", "use a number between 0 and $500.00"},
+    {15, "labor", "laborScrollBar", "laborEdit", "Label26", InputGroup::Costs, 10, "Labor costs, $",
+     "$ for the whole group", 0, 500000, 1, 1, 100, 100, 0, 5000, 0, 0,
+     "0", "Labor $ is invalid", "use a number between 0 and $5000.00"},
+    {16, "misc", "miscScrollBar", "miscEdit", "Label27", InputGroup::Costs, 11, "Misc. costs, $/hd",
+     "$ per head", 0, 50000, 1, 1, 100, 100, 0, 500, 300, 0,
+     "0", "Miscellaneous $ is invalid", "use a number between 0 and $500.00"},
+    {17, "fg", "fgScrollBar", "fgEdit", "Label42", InputGroup::Pen, 0, "Feed/gain, as fed basis,lb",
+     "lb feed per lb gain, as fed", 0, 400, 1, 1, 10, 10, 0, 40, 75, 0,
+     "0", "Feed per gain is invalid", "use a number between 0 and 40.0"},
+    {18, "pasGain", "pasGainScrollBar", "pasGainEdit", "Label7", InputGroup::Pasture, 0, "Est. daily gain, lbs",
+     "lb per day", 0, 400, 1, 1, 100, 100, 0, 4, 175, 0,
+     "0", "Pasture gain is invalid", "use a number between 0 and 4 lb/day"},
+    {19, "pasDays", "pasDaysScrollBar", "pasDaysEdit", "Label8", InputGroup::Pasture, 1, "Days on pasture",
+     "days", 0, 300, 1, 1, 1, 1, 0, 300, 100, 1,
+     "0", "Pasture days is invalid", "use a number between 0 and 300 days"},
+    {20, "pasChg", "pasChgScrollBar", "pasChgEdit", "Label9", InputGroup::Pasture, 2, "Past. cost, $/hd/mo",
+     "$ per head per month", 0, 2000, 1, 1, 100, 100, 0, 20, 1200, 0,
+     "0", "Pasture charge is invalid", "use a number between 0 and $20.00"},
+    {21, "pasCustChg", "pasCustChgScrollBar", "pasCustChgEdit", "Label10", InputGroup::Pasture, 3, "Custom cost, $/hd/d",
+     "$ per head per day", 0, 200, 1, 1, 100, 100, 0, 2, 0, 0,
+     "0", "Pasture custom charge is invalid", "use a number between 0 and $2.00"},
+    {22, "penGain", "penGainScrollBar", "penGainEdit", "Label12", InputGroup::Pen, 1, "Expected daily gain , lbs",
+     "lb per day", 1, 400, 1, 1, 100, 100, 0, 4, 225, 1,
+     "0", "Pen gain is invalid", "use a number between 0 and 4.00 lb/day"},
+    {23, "penDays", "penDaysScrollBar", "penDaysEdit", "Label13", InputGroup::Pen, 2, "Days on feed",
+     "days", 0, 300, 1, 1, 1, 1, 0, 300, 100, 1,
+     "0", "Pen days is invalid", "use a number between 0 and 300 days"},
+    {24, "penFeed", "penFeedScrollBar", "penFeedEdit", "Label14", InputGroup::Pen, 3, "Pen ration cost, $ per ton",
+     "$ per ton of ration", 0, 25000, 1, 1, 100, 100, 0, 250, 8000, 0,
+     "0", "Pen feed cost is invalid", "use a number between 0 and $250.00"},
+    {25, "penCustChg", "penCustChgScrollBar", "penCustChgEdit", "Label15", InputGroup::Pen, 4, "Custom charges, $/hd/d",
+     "$ per head per day", 0, 200, 1, 1, 100, 100, 0, 2, 25, 0,
+     "0", "Pen custom charge is invalid", "use a number between 0 and $2.00"},
+    {26, "noAn", "noAnScrollBar", "noAnEdit", "Label54", InputGroup::Purchase, 5, "Number of animals",
+     "head", 1, 1000, 1, 1, 1, 1, 1, 1000, 100, 1,
+     "0", "Number of animals is invalid", "use a number between 1 and 1000"},
+}};
+
+const InputSpec* findInput(std::string_view stem) {
+    for (const InputSpec& input : kInputs)
+        if (input.stem == stem) return &input;
+    return nullptr;
+}
+
+Positions startupPositions() {
+    Positions positions{};
+    for (const InputSpec& input : kInputs) positions[input.slot] = input.startupPosition();
+    return positions;
+}
+
+Positions designPositions() {
+    Positions positions{};
+    for (const InputSpec& input : kInputs) positions[input.slot] = input.designPosition;
+    return positions;
+}
+
+}  // namespace gainwise
