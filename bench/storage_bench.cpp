@@ -1,0 +1,189 @@
+// The data file's commands on a file of 100,000 scenarios (14 MB), next to two baselines:
+// reading the file once and copying it once. Goals: deleting the first record within 3x
+// the copy, listing every name within 2x the read. Run with the default settings; each
+// benchmark repeats 9 times and reports mean, median and spread (wall-clock time, since
+// the work is mostly in the kernel).
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/inputs.h"
+#include "storage/scenario_file.h"
+
+namespace {
+
+using gainwise::kRecordSize;
+using gainwise::ScenarioFile;
+using gainwise::ScenarioRecord;
+
+constexpr std::size_t kRecords = 100'000;
+constexpr std::size_t kBlock = 1 << 20;
+const std::string kSearchedName = "Steers on wheat";  // every 10,000th record and the last
+
+ScenarioRecord recordNumber(std::size_t i) {
+    ScenarioRecord record;
+    record.name = (i % 10'000 == 0 || i == kRecords - 1) ? kSearchedName
+                                                          : "Scenario " + std::to_string(i);
+    for (const gainwise::InputSpec& input : gainwise::kInputs)
+        record.slots[input.slot] =
+            input.min + static_cast<std::int32_t>((i * 31 + input.slot) % (input.max - input.min + 1));
+    return record;
+}
+
+// The folder with the data file, made once and removed when the program ends.
+class DataFolder {
+public:
+    DataFolder() {
+        char name[] = "/tmp/gainwise-bench-XXXXXX";
+        if (!::mkdtemp(name)) std::abort();
+        dir_ = name;
+        std::string bytes;
+        bytes.reserve(kRecords * kRecordSize);
+        for (std::size_t i = 0; i < kRecords; ++i) {
+            const gainwise::RecordBytes record = gainwise::encodeRecord(recordNumber(i));
+            bytes.append(reinterpret_cast<const char*>(record.data()), record.size());
+        }
+        const int fd = ::open(dataPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+        ::fsync(fd);
+        ::close(fd);
+    }
+    ~DataFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    std::string dataPath() const { return dir_ + "/Gainwise.dat"; }
+    std::string copyPath() const { return dir_ + "/copy.dat"; }
+
+private:
+    std::string dir_;
+};
+
+const DataFolder& folder() {
+    static const DataFolder made;
+    return made;
+}
+
+void fileSizeCounters(benchmark::State& state) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kRecords * kRecordSize));
+}
+
+void BM_ReadFileOnce(benchmark::State& state) {
+    const int fd = ::open(folder().dataPath().c_str(), O_RDONLY | O_CLOEXEC);
+    const auto buffer = std::make_unique<char[]>(kBlock);
+    for (auto _ : state) {
+        std::size_t total = 0;
+        for (ssize_t got; (got = ::pread(fd, buffer.get(), kBlock, static_cast<off_t>(total))) > 0;)
+            total += static_cast<std::size_t>(got);
+        benchmark::DoNotOptimize(total);
+    }
+    ::close(fd);
+    fileSizeCounters(state);
+}
+
+// Overwrites a copy of the same size in place, as deleting overwrites the data file.
+void BM_CopyFileOnce(benchmark::State& state) {
+    const int from = ::open(folder().dataPath().c_str(), O_RDONLY | O_CLOEXEC);
+    const int to = ::open(folder().copyPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const auto buffer = std::make_unique<char[]>(kBlock);
+    for (auto _ : state) {
+        std::size_t total = 0;
+        for (ssize_t got; (got = ::pread(from, buffer.get(), kBlock, static_cast<off_t>(total))) > 0;) {
+            if (::pwrite(to, buffer.get(), static_cast<std::size_t>(got), static_cast<off_t>(total)) != got)
+                state.SkipWithError("copy failed");
+            total += static_cast<std::size_t>(got);
+        }
+        if (::ftruncate(to, static_cast<off_t>(total)) != 0) state.SkipWithError("truncate failed");
+    }
+    ::close(from);
+    ::close(to);
+    fileSizeCounters(state);
+}
+
+void BM_ListAllNames(benchmark::State& state) {
+    ScenarioFile file(folder().dataPath());
+    file.open();
+    for (auto _ : state) {
+        std::vector<std::string> names = file.names();
+        if (names.size() != kRecords) state.SkipWithError("wrong count");
+        benchmark::DoNotOptimize(names.data());
+    }
+    fileSizeCounters(state);
+}
+
+// What the window's list needs: every name as UTF-8.
+void BM_ListAllNamesAsUtf8(benchmark::State& state) {
+    ScenarioFile file(folder().dataPath());
+    file.open();
+    for (auto _ : state) {
+        std::vector<std::string> names = file.names();
+        for (std::string& name : names) name = gainwise::nameToUtf8(name);
+        benchmark::DoNotOptimize(names.data());
+    }
+    fileSizeCounters(state);
+}
+
+void BM_FindLastOfNameAndRead(benchmark::State& state) {
+    ScenarioFile file(folder().dataPath());
+    file.open();
+    for (auto _ : state) {
+        const std::vector<std::size_t> found = file.find(kSearchedName);
+        if (found.empty() || found.back() != kRecords - 1) state.SkipWithError("not found");
+        benchmark::DoNotOptimize(file.read(found.back()));
+    }
+    fileSizeCounters(state);
+}
+
+// Deletes record 0; outside the timing the deleted record is saved again at the end, so the
+// file keeps its 100,000 records.
+void BM_DeleteFirstRecord(benchmark::State& state) {
+    ScenarioFile file(folder().dataPath());
+    file.open();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const ScenarioRecord first = file.read(0);
+        state.ResumeTiming();
+        file.remove(0);
+        state.PauseTiming();
+        file.append(first);
+        state.ResumeTiming();
+    }
+    if (file.recordCount() != kRecords) state.SkipWithError("wrong count");
+    fileSizeCounters(state);
+}
+
+void BM_SaveOneMoreRecord(benchmark::State& state) {
+    ScenarioFile file(folder().dataPath());
+    file.open();
+    const ScenarioRecord record = recordNumber(12345);
+    for (auto _ : state) {
+        file.append(record);
+        state.PauseTiming();
+        file.truncate(kRecords);
+        state.ResumeTiming();
+    }
+}
+
+void configure(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_ReadFileOnce)->Apply(configure);
+BENCHMARK(BM_CopyFileOnce)->Apply(configure);
+BENCHMARK(BM_ListAllNames)->Apply(configure);
+BENCHMARK(BM_ListAllNamesAsUtf8)->Apply(configure);
+BENCHMARK(BM_FindLastOfNameAndRead)->Apply(configure);
+BENCHMARK(BM_DeleteFirstRecord)->Apply(configure);
+BENCHMARK(BM_SaveOneMoreRecord)->Apply([](benchmark::internal::Benchmark* b) {
+    configure(b);
+    b->Unit(benchmark::kMicrosecond);
+});
+
+}  // namespace

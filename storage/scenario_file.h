@@ -1,0 +1,66 @@
+// The scenario data file: a bare sequence of 140-byte records, oldest first, no header.
+// No Qt here; the files panel's commands call this class.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "storage/scenario_record.h"
+
+namespace gainwise {
+
+inline constexpr const char* kScenarioFileName = "Gainwise.dat";
+
+// Every failure throws gainwise::Error with the message the user sees (without the closing
+// full stop): "File not found", "Invalid filename", "Too many open files", "File access
+// denied", "Read beyond end of file", "Disk full" or "I/O error <errno>". Any operation but
+// open() and close() on a file that is not open throws "I/O error 103".
+//
+// Before each operation on the open file, the path is checked to still name the file that
+// was opened. When the file has been removed or replaced by another program, it is closed
+// and the operation throws "File not found": nothing is written to a file nobody can see.
+//
+// The record count is taken afresh by every operation (another program may write the file
+// too). Bytes after the last whole record are ignored; a save writes over them.
+class ScenarioFile {
+public:
+    explicit ScenarioFile(std::string path = kScenarioFileName);
+    ~ScenarioFile();
+    ScenarioFile(const ScenarioFile&) = delete;
+    ScenarioFile& operator=(const ScenarioFile&) = delete;
+
+    // Opens the file for reading and writing; only when it does not exist, creates it empty
+    // (mode 0666 less the umask). An existing file that cannot be opened is never replaced,
+    // and a symbolic link that leads nowhere is not followed to create one. An earlier
+    // opening is closed first, so after a failure no file is open.
+    void open();
+    void close() noexcept;
+    bool isOpen() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+
+    std::size_t recordCount();                   // file size / 140, rounded down
+    ScenarioRecord read(std::size_t index);      // the whole record; past the end: "Read beyond end of file"
+    void write(std::size_t index, const ScenarioRecord& record);
+    std::size_t append(const ScenarioRecord& record);  // writes at index recordCount(); returns it
+    void truncate(std::size_t records);          // the file keeps exactly this many records' bytes
+
+    // Removes record k of n: records k+1..n-1 move down one place unchanged, then the file is
+    // cut to n-1 records (with any trailing partial record). k >= n: "Read beyond end of file".
+    void remove(std::size_t index);
+
+    // Every whole record's name, raw bytes, in file order (duplicates included).
+    std::vector<std::string> names();
+    // Indices of the records whose raw name equals `name` exactly (length and bytes), in file
+    // order. `name` is compared as given; a name longer than 30 bytes matches nothing.
+    std::vector<std::size_t> find(std::string_view name);
+
+private:
+    std::size_t verifiedSize();  // checks the opening (see above); returns the file size
+
+    std::string path_;
+    int fd_ = -1;
+};
+
+}  // namespace gainwise

@@ -1,0 +1,305 @@
+// How the data file fails: the messages the user sees, and that a failure never replaces,
+// creates or changes a file it should not.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "storage/scenario_file.h"
+#include "storage_fixtures.h"
+
+namespace gainwise {
+namespace {
+
+using testing::asString;
+using testing::fileBytes;
+using testing::inChild;
+using testing::outcome;
+using testing::putFileBytes;
+using testing::randomBytes;
+using testing::sampleRecord;
+
+std::set<std::string> entriesOf(const std::string& dir) {
+    std::set<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ignored))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+bool isSymlink(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+class FileErrors : public testing::StorageTest {};
+
+struct OpenCase {
+    const char* what;
+    std::function<std::string(const std::string& dir)> pathIn;  // makes what the case needs
+    bool noFreeDescriptor;
+    const char* message;
+};
+
+TEST_F(FileErrors, opening_reports_why_it_failed_and_creates_nothing) {
+    const OpenCase cases[] = {
+        {"a folder on the path is missing", [](const std::string& d) { return d + "/missing/Gainwise.dat"; },
+         false, "Invalid filename"},
+        {"a file stands where a folder should",
+         [](const std::string& d) {
+             putFileBytes(d + "/plain", "x");
+             return d + "/plain/Gainwise.dat";
+         },
+         false, "Invalid filename"},
+        {"the name is too long", [](const std::string& d) { return d + "/" + std::string(300, 'x'); },
+         false, "Invalid filename"},
+        {"symbolic links in a loop",
+         [](const std::string& d) {
+             ::symlink("loop-b", (d + "/loop-a").c_str());
+             ::symlink("loop-a", (d + "/loop-b").c_str());
+             return d + "/loop-a";
+         },
+         false, "Invalid filename"},
+        {"the name is empty", [](const std::string&) { return std::string(); }, false, "Invalid filename"},
+        {"a link that leads nowhere",
+         [](const std::string& d) {
+             ::symlink((d + "/target.dat").c_str(), (d + "/dangling").c_str());
+             return d + "/dangling";
+         },
+         false, "File not found"},
+        {"a folder bears the name",
+         [](const std::string& d) {
+             ::mkdir((d + "/Gainwise.dat").c_str(), 0755);
+             return d + "/Gainwise.dat";
+         },
+         false, "I/O error 21"},
+        {"no descriptor is free", [](const std::string& d) { return d + "/Gainwise.dat"; }, true,
+         "Too many open files"},
+    };
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = c.pathIn(dir_);
+        const std::set<std::string> before = entriesOf(dir_);
+        const testing::ChildReport report = inChild(false, [&] {
+            if (c.noFreeDescriptor) {
+                const rlimit none{0, 0};
+                if (::setrlimit(RLIMIT_NOFILE, &none) != 0) return std::string("setrlimit failed");
+            }
+            ScenarioFile file(path);
+            const std::string result = outcome([&] { file.open(); });
+            return result + (file.isOpen() ? " (left open)" : "");
+        });
+        ASSERT_EQ(report.skipReason, "");
+        EXPECT_EQ(report.text, c.message);
+        EXPECT_EQ(entriesOf(dir_), before);
+    }
+    EXPECT_FALSE(exists(dir_ + "/target.dat")) << "the dangling link was followed";
+    EXPECT_TRUE(isSymlink(dir_ + "/dangling"));
+}
+
+TEST_F(FileErrors, a_link_to_an_existing_file_is_used_like_the_file) {
+    putFileBytes(in("target.dat"), asString(encodeRecord(sampleRecord(1))));
+    ASSERT_EQ(::symlink("target.dat", dataPath().c_str()), 0);
+    ScenarioFile file(dataPath());
+    file.open();
+    file.append(sampleRecord(2));
+    EXPECT_EQ(file.names(), (std::vector<std::string>{"Scenario 1", "Scenario 2"}));
+    EXPECT_EQ(fileBytes(in("target.dat")).size(), 2 * kRecordSize);
+    EXPECT_TRUE(isSymlink(dataPath()));
+}
+
+struct AccessCase {
+    const char* what;
+    mode_t folderMode;
+    bool fileExists;
+    mode_t fileMode;
+    const char* message;
+};
+
+// Root may read and write anything, so these run as user 65534 in a child process when the
+// tests run as root.
+TEST_F(FileErrors, refused_access_is_reported_and_an_existing_file_stays_as_it_was) {
+    const AccessCase cases[] = {
+        {"folder not writable and no file", 0555, false, 0, "File access denied"},
+        {"file without read permission", 0777, true, 0200, "File access denied"},
+        {"read-only file", 0777, true, 0444, "File access denied"},
+        {"file without any permission", 0777, true, 0000, "File access denied"},
+        {"writable file in a folder that is not writable", 0555, true, 0600, "ok"},
+    };
+    const std::string stored = randomBytes(2 * kRecordSize + 5, 6);
+    for (const AccessCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::chmod(dir_.c_str(), 0700);
+        ::unlink(dataPath().c_str());
+        struct stat before {};
+        if (c.fileExists) {
+            putFileBytes(dataPath(), stored);
+            if (testing::runningAsRoot()) {
+                ASSERT_EQ(::chown(dataPath().c_str(), testing::kNobody, testing::kNobody), 0);
+            }
+            ASSERT_EQ(::chmod(dataPath().c_str(), c.fileMode), 0);
+            ASSERT_EQ(::stat(dataPath().c_str(), &before), 0);
+        }
+        ASSERT_EQ(::chmod(dir_.c_str(), c.folderMode), 0);
+
+        const testing::ChildReport report = inChild(true, [&] {
+            ScenarioFile file(dataPath());
+            return outcome([&] { file.open(); }) + (file.isOpen() && c.message != std::string("ok") ? " (left open)" : "");
+        });
+        if (!report.skipReason.empty()) GTEST_SKIP() << "permissions cannot be tested as root: " << report.skipReason;
+        EXPECT_EQ(report.text, c.message);
+
+        ::chmod(dir_.c_str(), 0700);
+        struct stat after {};
+        if (!c.fileExists) {
+            EXPECT_FALSE(exists(dataPath()));
+            continue;
+        }
+        ASSERT_EQ(::stat(dataPath().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        ::chmod(dataPath().c_str(), 0600);
+        EXPECT_TRUE(fileBytes(dataPath()) == stored) << "the file's bytes changed";
+    }
+}
+
+TEST_F(FileErrors, a_data_file_linked_to_dev_full_opens_and_a_save_reports_a_full_disk) {
+    if (!exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+    ASSERT_EQ(::symlink("/dev/full", dataPath().c_str()), 0);
+    ScenarioFile file(dataPath());
+    file.open();
+    EXPECT_EQ(file.recordCount(), 0u);
+    EXPECT_TRUE(file.names().empty());
+    EXPECT_EQ(outcome([&] { file.append(sampleRecord(1)); }), "Disk full");
+    EXPECT_EQ(outcome([&] { file.write(0, sampleRecord(1)); }), "Disk full");
+}
+
+using Operation = std::pair<const char*, std::function<void(ScenarioFile&)>>;
+
+const std::vector<Operation>& everyOperation() {
+    static const std::vector<Operation> operations = {
+        {"recordCount", [](ScenarioFile& f) { f.recordCount(); }},
+        {"read", [](ScenarioFile& f) { f.read(0); }},
+        {"write", [](ScenarioFile& f) { f.write(0, sampleRecord(7)); }},
+        {"append", [](ScenarioFile& f) { f.append(sampleRecord(7)); }},
+        {"truncate", [](ScenarioFile& f) { f.truncate(0); }},
+        {"remove", [](ScenarioFile& f) { f.remove(0); }},
+        {"names", [](ScenarioFile& f) { f.names(); }},
+        {"find", [](ScenarioFile& f) { f.find("Scenario 1"); }},
+    };
+    return operations;
+}
+
+TEST_F(FileErrors, every_operation_on_a_file_that_is_not_open_fails_with_error_103) {
+    const std::string stored = asString(encodeRecord(sampleRecord(1)));
+    putFileBytes(dataPath(), stored);
+    const std::string aside = in("aside.dat");
+    const struct {
+        const char* what;
+        std::function<void(ScenarioFile&)> bringAbout;
+        std::function<void()> undo;
+    } states[] = {
+        {"never opened", [](ScenarioFile&) {}, [] {}},
+        {"closed", [](ScenarioFile& f) { f.open(); f.close(); }, [] {}},
+        {"opened again after the name came to mean a folder",
+         [&](ScenarioFile& f) {
+             f.open();
+             ASSERT_EQ(::rename(dataPath().c_str(), aside.c_str()), 0);
+             ASSERT_EQ(::mkdir(dataPath().c_str(), 0755), 0);
+             EXPECT_EQ(outcome([&] { f.open(); }), "I/O error 21");
+         },
+         [&] {
+             ::rmdir(dataPath().c_str());
+             ::rename(aside.c_str(), dataPath().c_str());
+         }},
+    };
+    for (const auto& state : states) {
+        for (const auto& [name, operation] : everyOperation()) {
+            SCOPED_TRACE(std::string(state.what) + ", " + name);
+            ScenarioFile file(dataPath());
+            state.bringAbout(file);
+            EXPECT_FALSE(file.isOpen());
+            EXPECT_EQ(outcome([&] { operation(file); }), "I/O error 103");
+            state.undo();
+        }
+    }
+    EXPECT_EQ(fileBytes(dataPath()), stored);
+    EXPECT_EQ(entriesOf(dir_), std::set<std::string>{kScenarioFileName});
+}
+
+struct GoneCase {
+    const char* what;
+    std::function<void(const std::string& path, const std::string& dir)> act;
+    bool pathNamesAFileAfterwards;
+};
+
+// On Linux the descriptor of a removed file still works: a save would land in a file nobody
+// can see and seem to succeed.
+TEST_F(FileErrors, a_file_removed_or_replaced_while_open_is_not_found_and_gets_nothing_written) {
+    const GoneCase cases[] = {
+        {"removed", [](const std::string& p, const std::string&) { ::unlink(p.c_str()); }, false},
+        {"removed but still linked elsewhere",
+         [](const std::string& p, const std::string& d) {
+             ::link(p.c_str(), (d + "/kept.dat").c_str());
+             ::unlink(p.c_str());
+         },
+         false},
+        {"replaced by another file",
+         [](const std::string& p, const std::string& d) {
+             putFileBytes(d + "/new.dat", asString(encodeRecord(sampleRecord(50))));
+             ::rename((d + "/new.dat").c_str(), p.c_str());
+         },
+         true},
+        {"replaced by a link to another file",
+         [](const std::string& p, const std::string& d) {
+             putFileBytes(d + "/new.dat", asString(encodeRecord(sampleRecord(50))));
+             ::unlink(p.c_str());
+             ::symlink("new.dat", p.c_str());
+         },
+         true},
+    };
+    const std::string stored = randomBytes(3 * kRecordSize, 8);
+    for (const GoneCase& c : cases) {
+        for (const auto& [name, operation] : everyOperation()) {
+            SCOPED_TRACE(std::string(c.what) + ", " + name);
+            putFileBytes(dataPath(), stored);
+            ScenarioFile file(dataPath());
+            file.open();
+            const int watch = ::open(dataPath().c_str(), O_RDONLY | O_CLOEXEC);  // the old file
+            ASSERT_GE(watch, 0);
+            c.act(dataPath(), dir_);
+            const std::string nowNamed = fileBytes(dataPath());
+
+            EXPECT_EQ(outcome([&] { operation(file); }), "File not found");
+            EXPECT_FALSE(file.isOpen());
+
+            struct stat old {};
+            ASSERT_EQ(::fstat(watch, &old), 0);
+            std::string oldBytes(stored.size() + 1, '\0');
+            oldBytes.resize(static_cast<std::size_t>(::pread(watch, oldBytes.data(), oldBytes.size(), 0)));
+            ::close(watch);
+            EXPECT_TRUE(oldBytes == stored) << "the old file changed";
+            EXPECT_EQ(exists(dataPath()), c.pathNamesAFileAfterwards);
+            EXPECT_EQ(fileBytes(dataPath()), nowNamed) << "the file now at the path changed";
+
+            for (const char* leftover : {"kept.dat", "new.dat", kScenarioFileName})
+                ::unlink(in(leftover).c_str());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace gainwise
