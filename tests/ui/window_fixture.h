@@ -1,0 +1,81 @@
+// Shared pieces of the window tests: a window with known regional settings, errors recorded
+// instead of shown, and the user's ways of editing a box.
+#pragma once
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <memory>
+
+#include "../model/settings_fixtures.h"
+#include "model/inputs.h"
+#include "ui/guard.h"
+#include "ui/winter.h"
+
+namespace gainwise::testing {
+
+// Records every error the window reports while it lives.
+class RecordedErrors {
+public:
+    RecordedErrors() {
+        previous_ = ui::setErrorReporter([this](const QString& message) { messages.append(message); });
+    }
+    ~RecordedErrors() { ui::setErrorReporter(std::move(previous_)); }
+    QStringList messages;
+
+private:
+    ui::ErrorReporter previous_;
+};
+
+inline std::unique_ptr<TForm1> makeWindow() {
+    return std::make_unique<TForm1>(dollarsWithParentheses());
+}
+
+inline void pressSplashOk(TForm1& window) {
+    QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("openOKbutton")), Qt::LeftButton);
+}
+
+template <class T = QWidget>
+T* child(const TForm1& window, const QString& name) {
+    T* found = window.findChild<T*>(name);
+    if (!found) qFatal("no control named %s", qPrintable(name));
+    return found;
+}
+
+inline QLineEdit* editOf(const TForm1& window, const char* stem) {
+    return child<QLineEdit>(window, QString::fromLatin1(findInput(stem)->editName.data()));
+}
+
+inline QScrollBar* barOf(const TForm1& window, const char* stem) {
+    const std::string_view name = findInput(stem)->scrollBarName;
+    return child<QScrollBar>(window, QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+inline QStringList memoLines(const QPlainTextEdit* memo) {
+    return memo->toPlainText().split(QLatin1Char('\n'));
+}
+
+// The user's edits, as key presses reach the box.
+inline void typeInto(QLineEdit* edit, const QString& keys) { QTest::keyClicks(edit, keys); }
+inline void replaceText(QLineEdit* edit, const QString& text) {
+    edit->selectAll();
+    QTest::keyClicks(edit, text);  // the first key replaces the selection
+}
+inline void emptyBox(QLineEdit* edit) {
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+}
+inline void deleteLastCharacter(QLineEdit* edit) {
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+}
+inline void pasteOver(QLineEdit* edit, const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+}
+
+}  // namespace gainwise::testing

@@ -1,0 +1,184 @@
+// The window: start-up, the start-up scenario, scaling, the exit question, and the errors.
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <ctime>
+
+#include "model/format.h"
+#include "window_fixture.h"
+
+using namespace gainwise;
+using namespace gainwise::testing;
+
+namespace {
+
+QString todayText() {
+    std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    return QString::fromStdString(formatDate(today, dollarsWithParentheses()));
+}
+
+const char* const kResultLabels[] = {"saleWtlabel", "FeedConLabel", "ADGLabel", "daysLabel",
+                                     "ttlIntLabel", "costHdLabel", "costGainTtlLabel", "costGainDayLabel",
+                                     "costGainLbLabel", "returnLabel", "bepLabel", "besLabel"};
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void before_ok_the_splash_covers_everything_and_results_show_underscores() {
+        auto window = makeWindow();
+        QVERIFY(child(*window, "OpenPanel")->isVisibleTo(window.get()));
+        QCOMPARE(child<QLabel>(*window, "caseLabel")->text(), QString(53, QLatin1Char('_')));
+        QCOMPARE(child<QLabel>(*window, "dateLabel")->text(), QString(8, QLatin1Char('_')));
+        for (const char* label : kResultLabels)
+            QCOMPARE(child<QLabel>(*window, label)->text(), QStringLiteral("_______"));
+        for (const InputSpec& input : kInputs) {
+            QCOMPARE(barOf(*window, input.stem.data())->value(), input.designPosition);
+            QVERIFY(editOf(*window, input.stem.data())->text().isEmpty());
+        }
+        for (const char* hidden : {"filesPanel", "closePanel", "helpMemo", "wrongMemo", "helpButtonOk", "Memo1",
+                                   "deleteListBox", "saveEdit", "saveButtonOk", "openListBox", "pleaseNameButton"})
+            QVERIFY2(!child(*window, hidden)->isVisibleTo(window.get()), hidden);
+        QCOMPARE(window->cellupdateCount(), 0);
+    }
+
+    void splash_ok_sets_the_start_up_scenario_with_42_recalculations() {
+        RecordedErrors errors;
+        auto window = makeWindow();
+        pressSplashOk(*window);
+
+        QVERIFY(errors.messages.isEmpty());
+        QCOMPARE(window->cellupdateCount(), 42);
+        QVERIFY(!child(*window, "OpenPanel")->isVisibleTo(window.get()));
+        QCOMPARE(child<QLabel>(*window, "caseLabel")->text(), QStringLiteral("Default Screen"));
+        QCOMPARE(child<QLabel>(*window, "dateLabel")->text(), todayText());
+
+        const QStringList results = {"840", "0.84", "2.00", "200", "$44.48", "$716.59", "$320.91",
+                                     "$1.60", "$0.80", "($86.93)", "$65.00", "$85.36"};
+        for (int i = 0; i < results.size(); ++i)
+            QCOMPARE(child<QLabel>(*window, kResultLabels[i])->text(), results[i]);
+
+        const std::pair<const char*, const char*> boxes[] = {
+            {"purchPrice", "85"}, {"purchWt", "475"}, {"sellPrice", "75"}, {"purchShrink", "2"},
+            {"saleShrink", "3"},  {"interest", "15"}, {"tax", ""},         {"medCost", "5"},
+            {"transFdlt", "5"},   {"transMkt", "5"},  {"facRep", ""},      {"fuel", ""},
+            {"death", "10"},      {"saleComm", "10"}, {"depr", ""},        {"labor", ""},
+            {"misc", "3"},        {"fg", "7.5"},      {"pasGain", "1.75"}, {"pasDays", "100"},
+            {"pasChg", "12"},     {"pasCustChg", ""}, {"penGain", "2.25"}, {"penDays", "100"},
+            {"penFeed", "80"},    {"penCustChg", "0.25"}, {"noAn", "100"}};
+        for (auto [stem, text] : boxes) {
+            QCOMPARE(editOf(*window, stem)->text(), QString::fromLatin1(text));
+            QCOMPARE(barOf(*window, stem)->value(), findInput(stem)->startupPosition());
+        }
+        QCOMPARE(barOf(*window, "interest")->value(), 1500);
+    }
+
+    void scale_percent_is_truncated_from_the_extended_ratio_data() {
+        QTest::addColumn<int>("screenHeight");
+        QTest::addColumn<int>("windowHeight");
+        QTest::addColumn<int>("percent");
+        QTest::newRow("768 over 699") << 768 << 699 << 109;
+        QTest::newRow("1080 over 699") << 1080 << 699 << 154;
+        QTest::newRow("screen as high as the window") << 699 << 699 << 100;
+        QTest::newRow("800 over 699") << 800 << 699 << 114;
+        QTest::newRow("600 over 700") << 600 << 700 << 85;
+    }
+    void scale_percent_is_truncated_from_the_extended_ratio() {
+        QFETCH(int, screenHeight);
+        QFETCH(int, windowHeight);
+        QFETCH(int, percent);
+        QCOMPARE(TForm1::scalePercentFor(screenHeight, windowHeight), percent);
+    }
+
+    void edges_scale_by_n_over_110_rounding_halves_away_from_zero() {
+        const std::tuple<int, int, int> cases[] = {
+            {110, 109, 109}, {55, 109, 55} /* 54.5 */, {0, 109, 0},     {973, 109, 964}, {669, 154, 937}, {5, 111, 5}, {-55, 109, -55} /* -54.5 */,
+        };
+        for (auto [edge, percent, expected] : cases)
+            QCOMPARE(TForm1::scaleEdge(edge, percent), expected);
+    }
+
+    void scaling_moves_every_edge_and_font_of_the_design() {
+        auto window = makeWindow();
+        window->scaleTo(154);
+        // Panel3 at 618, 24, 351 x 227: edges 618..969 and 24..251.
+        const QRect panel3 = child(*window, "Panel3")->geometry();
+        QCOMPARE(panel3, QRect(QPoint(TForm1::scaleEdge(618, 154), TForm1::scaleEdge(24, 154)),
+                               QPoint(TForm1::scaleEdge(969, 154) - 1, TForm1::scaleEdge(251, 154) - 1)));
+        QCOMPARE(child(*window, "fgEdit")->geometry().topLeft(), QPoint(11, 34));
+        QCOMPARE(child(*window, "Panel2")->font().pixelSize(), TForm1::scaleEdge(19, 154));
+        QCOMPARE(child(*window, "Label28")->font().pixelSize(), TForm1::scaleEdge(51, 154));
+        // Value labels keep their right edge.
+        pressSplashOk(*window);
+        const QWidget* value = child(*window, "returnLabel");
+        QCOMPARE(value->geometry().right() + 1, TForm1::scaleEdge(497, 154));
+    }
+
+    void window_scales_to_the_screen_when_created() {
+        auto window = makeWindow();
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        QCOMPARE(window->scalePercent(), TForm1::scalePercentFor(screen->geometry().height(), 699));
+        QCOMPARE(window->size(), screen->geometry().size());
+    }
+
+    void exit_asks_and_no_leaves_everything_as_it_was() {
+        auto window = makeWindow();
+        window->show();
+        pressSplashOk(*window);
+        const int before = window->cellupdateCount();
+        QWidget* question = child(*window, "closePanel");
+        QTest::mouseClick(child(*window, "closeButton"), Qt::LeftButton);
+        QTest::mouseClick(child(*window, "closeButton"), Qt::LeftButton);
+        QVERIFY(question->isVisible());
+        QCOMPARE(child<QLabel>(*window, "Label44")->text(), QStringLiteral("Are you sure you want to Exit?"));
+        QTest::mouseClick(child(*window, "Button2"), Qt::LeftButton);
+        QVERIFY(!question->isVisible());
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->cellupdateCount(), before);
+
+        QTest::mouseClick(child(*window, "closeButton"), Qt::LeftButton);
+        QTest::mouseClick(child(*window, "Button1"), Qt::LeftButton);
+        QVERIFY(!window->isVisible());
+    }
+
+    void the_close_box_closes_at_once_even_over_the_splash() {
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(window->close());
+        QVERIFY(!window->isVisible());
+    }
+
+    void the_real_error_box_has_the_title_the_icon_and_a_full_stop() {
+        auto window = makeWindow();
+        window->show();
+        pressSplashOk(*window);
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            box->accept();
+        });
+        replaceText(editOf(*window, "purchPrice"), QStringLiteral("12x"));
+        QCOMPARE(title, QStringLiteral("Gainwise"));
+        QCOMPARE(text, QStringLiteral("'12x' is not a valid floating point value."));
+        QCOMPARE(icon, QMessageBox::Critical);
+    }
+
+    void labels_that_show_data_never_read_markup() {
+        auto window = makeWindow();
+        for (const char* label : {"caseLabel", "dateLabel", "returnLabel", "Label1"})
+            QCOMPARE(child<QLabel>(*window, label)->textFormat(), Qt::PlainText);
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"

@@ -1,0 +1,71 @@
+#include "ui/controls.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace gainwise::ui {
+
+StepperBar* StepperBar::pressed_ = nullptr;
+
+StepperBar::StepperBar(QWidget* parent) : QScrollBar(Qt::Horizontal, parent) {
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void StepperBar::stopActiveRepeat() {
+    if (!pressed_) return;
+    pressed_->setRepeatAction(SliderNoAction);
+    pressed_->setSliderDown(false);
+    pressed_ = nullptr;
+}
+
+void StepperBar::keyPressEvent(QKeyEvent* event) {
+    SliderAction action = SliderNoAction;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up: action = SliderSingleStepSub; break;
+    case Qt::Key_Right:
+    case Qt::Key_Down: action = SliderSingleStepAdd; break;
+    case Qt::Key_PageUp: action = SliderPageStepSub; break;
+    case Qt::Key_PageDown: action = SliderPageStepAdd; break;
+    case Qt::Key_Home: action = SliderToMinimum; break;
+    case Qt::Key_End: action = SliderToMaximum; break;
+    default: QScrollBar::keyPressEvent(event); return;
+    }
+    triggerAction(action);
+    event->accept();
+}
+
+void StepperBar::mousePressEvent(QMouseEvent* event) {
+    pressed_ = this;
+    QScrollBar::mousePressEvent(event);
+}
+
+void StepperBar::mouseReleaseEvent(QMouseEvent* event) {
+    if (pressed_ == this) pressed_ = nullptr;
+    QScrollBar::mouseReleaseEvent(event);
+}
+
+FitLabel::FitLabel(Anchor anchor, QWidget* parent) : QLabel(parent), anchor_(anchor) {
+    setTextFormat(Qt::PlainText);
+    setAlignment(anchor == Anchor::Right ? Qt::AlignRight | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
+}
+
+void FitLabel::setDisplayText(const QString& text) {
+    if (text == this->text()) return;
+    setText(text);
+    fitToText();
+}
+
+void FitLabel::placeAt(int fixedEdgeX, int top) {
+    fixedEdge_ = fixedEdgeX;
+    move(x(), top);
+    fitToText();
+}
+
+void FitLabel::fitToText() {
+    const QSize size = sizeHint();
+    const int left = anchor_ == Anchor::Right ? fixedEdge_ - size.width() : fixedEdge_;
+    setGeometry(left, y(), size.width(), size.height());
+}
+
+}  // namespace gainwise::ui

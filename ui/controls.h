@@ -1,0 +1,87 @@
+// Small widgets that behave the way the window needs where Qt's own differ.
+#pragma once
+
+#include <QFrame>
+#include <QMouseEvent>
+#include <functional>
+#include <QLabel>
+#include <QScrollBar>
+
+namespace gainwise::ui {
+
+// A small horizontal scroll bar used as a stepper: Left and Up lower the position, Right and
+// Down raise it, Page Up lowers and Page Down raises by the page step, Home and End go to the
+// ends. Qt's own mapping runs the other way for several of these. Takes keyboard focus.
+class StepperBar : public QScrollBar {
+    Q_OBJECT
+public:
+    explicit StepperBar(QWidget* parent = nullptr);
+
+    // Ends a held arrow's auto-repeat: an error box must not be followed by another one
+    // for every repeat step while the button is still down.
+    static void stopActiveRepeat();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    static StepperBar* pressed_;
+};
+
+// A label that sizes itself to its text and keeps either its left or its right edge where
+// it stands. Its text is never interpreted as markup.
+class FitLabel : public QLabel {
+    Q_OBJECT
+public:
+    enum class Anchor { Left, Right };
+    explicit FitLabel(Anchor anchor, QWidget* parent = nullptr);
+
+    void setDisplayText(const QString& text);
+    // The fixed edge moves here (after scaling); the label is sized again.
+    void placeAt(int fixedEdgeX, int top);
+    void fitToText();
+
+private:
+    Anchor anchor_;
+    int fixedEdge_ = 0;
+};
+
+// Runs onClick for a left button pressed and released on the widget itself; clicks on its
+// children stay theirs.
+template <class Base>
+class Clickable : public Base {
+public:
+    using Base::Base;
+    std::function<void()> onClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        pressed_ = event->button() == Qt::LeftButton;
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        const bool click = pressed_ && event->button() == Qt::LeftButton &&
+                           this->rect().contains(event->position().toPoint());
+        pressed_ = false;
+        event->accept();
+        if (click && onClick) onClick();
+    }
+
+private:
+    bool pressed_ = false;
+};
+
+// A caption that explains itself on a click, with the help cursor.
+class HelpLabel : public Clickable<FitLabel> {
+public:
+    explicit HelpLabel(QWidget* parent = nullptr) : Clickable<FitLabel>(Anchor::Left, parent) {
+        setCursor(Qt::WhatsThisCursor);
+    }
+};
+
+// A panel whose free area reacts to a click.
+using ClickPanel = Clickable<QFrame>;
+
+}  // namespace gainwise::ui
