@@ -4,6 +4,7 @@
 // writes re-encodes the fonts, so its text cannot be extracted, and the test only checks
 // that it appeared. Where there is no such queue (not root, no scheduler), the same report
 // goes through QPrinter to a PDF file instead, and the test says which way it took.
+#include <pwd.h>
 #include <unistd.h>
 
 #include <functional>
@@ -117,7 +118,7 @@ bool jobPending(int id) {
     return run.finished && run.output.contains(QString("%1-%2 ").arg(kQueue).arg(id).toUtf8());
 }
 
-// Where cups-pdf puts the PDF of a job of the current user ("Out" in its configuration).
+// Where cups-pdf puts the PDFs of this user's jobs ("Out" in its configuration).
 QString cupsPdfOutputDir() {
     QString out = "/var/spool/cups-pdf/${USER}";
     QFile config("/etc/cups/cups-pdf.conf");
@@ -128,8 +129,11 @@ QString cupsPdfOutputDir() {
             if (match.hasMatch()) out = match.captured(1);
         }
     }
-    return out.replace("${HOME}", QDir::homePath())
-        .replace("${USER}", qEnvironmentVariable("USER", getuid() == 0 ? "root" : ""));
+    // cups-pdf takes both from the password entry of the job's user, not from the environment.
+    const passwd* user = getpwuid(geteuid());
+    if (user == nullptr) return out;
+    return out.replace("${HOME}", QString::fromLocal8Bit(user->pw_dir))
+        .replace("${USER}", QString::fromLocal8Bit(user->pw_name));
 }
 
 // The PDF cups-pdf wrote for the job with this title: its name holds the title.
