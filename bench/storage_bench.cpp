@@ -82,6 +82,7 @@ void BM_ReadFileOnce(benchmark::State& state) {
         std::size_t total = 0;
         for (ssize_t got; (got = ::pread(fd, buffer.get(), kBlock, static_cast<off_t>(total))) > 0;)
             total += static_cast<std::size_t>(got);
+        if (total != kRecords * kRecordSize) state.SkipWithError("short read");
         benchmark::DoNotOptimize(total);
     }
     ::close(fd);

@@ -163,11 +163,6 @@ RecordBytes encodeRecord(const ScenarioRecord& record) {
     return bytes;
 }
 
-std::string_view recordName(const unsigned char* bytes) {
-    const std::size_t length = std::min<std::size_t>(bytes[0], kMaxNameLength);
-    return {reinterpret_cast<const char*>(bytes + kNameOffset), length};
-}
-
 ScenarioRecord decodeRecord(const unsigned char* bytes) {
     ScenarioRecord record;
     record.name = recordName(bytes);

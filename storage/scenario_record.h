@@ -37,8 +37,11 @@ void encodeRecord(const ScenarioRecord& record, unsigned char* out);  // out: 14
 ScenarioRecord decodeRecord(const RecordBytes& bytes);
 ScenarioRecord decodeRecord(const unsigned char* bytes);  // bytes: 140 of them
 
-// The name's raw bytes only, as listing needs them.
-std::string_view recordName(const unsigned char* bytes);  // bytes: 140 of them
+// The name's raw bytes only, as listing needs them (bytes: 140 of them).
+inline std::string_view recordName(const unsigned char* bytes) {
+    const std::size_t length = bytes[0] < kMaxNameLength ? bytes[0] : kMaxNameLength;
+    return {reinterpret_cast<const char*>(bytes + 1), length};
+}
 
 // UTF-8 text (what the window shows and takes) -> the name as stored: cut to its first 30
 // characters (code points), each character encoded as its Windows-1252 byte; a character

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,10 @@ struct DeleteCase {
     std::size_t trailingBytes;
     std::size_t index;
 };
+
+void PrintTo(const DeleteCase& c, std::ostream* out) {
+    *out << "record " << c.index << " of " << c.records << " with " << c.trailingBytes << " bytes after them";
+}
 
 class DeletingRecords : public ScenarioFileTest, public ::testing::WithParamInterface<DeleteCase> {};
 
