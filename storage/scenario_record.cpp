@@ -183,11 +183,30 @@ std::string nameFromUtf8(std::string_view utf8) {
 }
 
 void appendNameAsUtf8(std::string_view name, std::string& out) {
+    // Most names are plain ASCII, which is UTF-8 already.
+    std::size_t ascii = 0;
+    while (ascii < name.size() && static_cast<unsigned char>(name[ascii]) < 0x80) ++ascii;
+    out.append(name.data(), ascii);
+    name.remove_prefix(ascii);
+    if (name.empty()) return;
+
     const CodePage& table = codePage();
+    char buffer[96];  // a whole name at most three bytes a character, appended at once
+    std::size_t used = 0;
     for (char ch : name) {
-        const Utf8Char& u = table.utf8(static_cast<unsigned char>(ch));
-        out.append(u.bytes, u.length);
+        if (used + 3 > sizeof buffer) {
+            out.append(buffer, used);
+            used = 0;
+        }
+        if (static_cast<unsigned char>(ch) < 0x80) {
+            buffer[used++] = ch;
+        } else {
+            const Utf8Char& u = table.utf8(static_cast<unsigned char>(ch));
+            std::memcpy(buffer + used, u.bytes, sizeof u.bytes);
+            used += u.length;
+        }
     }
+    out.append(buffer, used);
 }
 
 std::string nameToUtf8(std::string_view name) {
