@@ -42,6 +42,7 @@ public:
 
     std::size_t recordCount();                   // file size / 140, rounded down
     ScenarioRecord read(std::size_t index);      // the whole record; past the end: "Read beyond end of file"
+    // Writes the whole record at `index`; an index past the end leaves zero bytes between.
     void write(std::size_t index, const ScenarioRecord& record);
     std::size_t append(const ScenarioRecord& record);  // writes at index recordCount(); returns it
     void truncate(std::size_t records);          // the file keeps exactly this many records' bytes
