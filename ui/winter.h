@@ -12,6 +12,7 @@
 
 #include "model/inputs.h"
 #include "model/model.h"
+#include "report/report_printer.h"
 
 class QLineEdit;
 class QListWidget;
@@ -79,6 +80,10 @@ public:
 
     // The report.
     void printButtonClick();
+    // The report's lines from the texts on screen, copied as they stand.
+    std::vector<std::string> reportLines() const;
+    // Replaces the print dialog's run (tests confirm or cancel it without a modal loop).
+    void setPrintDialogRunner(gainwise::DialogRunner runner);
 
     // Scaling: N = trunc(screen height / window height x 100) in extended precision; the
     // design is scaled by N/110, every edge rounded half away from zero.
@@ -136,6 +141,7 @@ private:
     gainwise::ui::FitLabel* caseLabel_ = nullptr;
 
     std::unique_ptr<gainwise::ScenarioFile> scenarioFile_;
+    gainwise::DialogRunner printDialogRunner_;
     // The raw name bytes behind each line of the two lists: a choice is matched byte for byte.
     std::vector<std::string> openListNames_;
     std::vector<std::string> deleteListNames_;

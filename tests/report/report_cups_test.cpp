@@ -1,5 +1,6 @@
-// The report printed through a real CUPS queue: the queue GainwisePDF that script/cups-queue
-// sets up, which hands every job to cups-pdf. CUPS keeps each job's document in its spool
+// The report printed through a real CUPS queue: the window after its splash panel's OK, PRINT
+// pressed and the dialog confirmed on the queue GainwisePDF that script/cups-queue sets up,
+// which hands every job to cups-pdf. CUPS keeps each job's document in its spool
 // folder as it received it, and that is what the test reads back; the PDF that cups-pdf
 // writes re-encodes the fonts, so its text cannot be extracted, and the test only checks
 // that it appeared. Where there is no such queue (not root, no scheduler), the same report
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -30,6 +32,7 @@
 #include "model/model.h"
 #include "print_check.h"
 #include "report/report_printer.h"
+#include "../ui/window_fixture.h"
 
 using namespace gainwise;
 using gainwise::test::asReadBack;
@@ -179,7 +182,7 @@ private:
     QString whyNot_;
     QStringList outputsToRemove_;  // what cups-pdf wrote for this run's jobs
 
-    // The PDF document holds the sample report, line for line.
+    // The PDF document holds the report as composed, line for line.
     void checkPrintedPage(const QString& document, const std::vector<std::string>& lines);
 };
 
@@ -205,25 +208,35 @@ void ReportCupsTest::checkPrintedPage(const QString& document,
     QCOMPARE(printed.size(), 55);
     QCOMPARE(printed.at(0), "GAINWISE - DATA AND RESULTS");
     QCOMPARE(printed.at(2), "Default Screen");
-    QCOMPARE(printed.at(3), "16 Dec 2026");
     QCOMPARE(printed.at(8), "Purchase weight, lbs = 475");
-    QCOMPARE(printed.at(53), "Total cost/hd including purchase = $716.59");
 }
 
 void ReportCupsTest::the_report_goes_through_the_queue_as_composed() {
-    const std::vector<std::string> lines = sampleReport();
+    testing::RecordedErrors errors;
+    const auto window = testing::makeWindow();
+    window->show();
+    testing::pressSplashOk(*window);
+    const std::vector<std::string> lines = window->reportLines();
+    QCOMPARE(QString::fromStdString(lines.at(53)),
+             "Total cost/hd including purchase = " + testing::child<QLabel>(*window, "costHdLabel")->text());
+    const auto print = [&](const DialogRunner& runDialog) {
+        window->setPrintDialogRunner(runDialog);
+        QTest::mouseClick(testing::child(*window, "printButton"), Qt::LeftButton);
+        QCOMPARE(errors.messages, QStringList());
+    };
+
     if (!queueReady_) {
         qInfo("printing to a PDF file: %s", qPrintable(whyNot_));
         QTemporaryDir dir;
         const QString path = dir.filePath("report.pdf");
-        printReport(lines, nullptr, test::confirmToPdfFile(path));
+        print(test::confirmToPdfFile(path));
         checkPrintedPage(path, lines);
         return;
     }
 
     const QString title = uniqueTitle();
     const std::set<int> before = spooledJobs();
-    printReport(lines, nullptr, confirmOnQueue(title));
+    print(confirmOnQueue(title));
 
     const std::optional<int> id = jobOfPrint(before, title);
     QVERIFY2(id.has_value(), qPrintable("CUPS has no job titled " + title));

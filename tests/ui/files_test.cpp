@@ -1,0 +1,359 @@
+// The files panel: saving, opening and deleting scenarios through the window, with the data
+// file in a fresh folder for every test.
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <unistd.h>
+
+#include "storage/scenario_record.h"
+#include "window_fixture.h"
+
+using namespace gainwise;
+using namespace gainwise::testing;
+
+namespace {
+
+const QString kDataFile = QStringLiteral("Gainwise.dat");
+
+QByteArray recordBytes(const std::string& name, const Positions& positions) {
+    const RecordBytes bytes = encodeRecord(ScenarioRecord{name, positions});
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+void writeFile(const QByteArray& contents) {
+    QFile file(kDataFile);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(contents);
+}
+
+QByteArray fileBytes() {
+    QFile file(kDataFile);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList lines(const QListWidget* list) {
+    QStringList result;
+    for (int row = 0; row < list->count(); ++row) result << list->item(row)->text();
+    return result;
+}
+
+}  // namespace
+
+class FilesTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::unique_ptr<TForm1> window_;
+    std::unique_ptr<RecordedErrors> errors_;
+
+    QWidget* w(const char* name) const { return child(*window_, name); }
+    QListWidget* list(const char* name) const { return child<QListWidget>(*window_, name); }
+    bool shown(const char* name) const { return w(name)->isVisibleTo(window_.get()); }
+    void click(const char* name) { QTest::mouseClick(w(name), Qt::LeftButton); }
+    void choose(const char* listName, int row) {
+        QListWidget* box = list(listName);
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(box->item(row)).center());
+    }
+    void save(const QString& name) {
+        click("filesButton");
+        click("saveButton");
+        child<QLineEdit>(*window_, "saveEdit")->setText(name);
+        click("saveButtonOk");
+    }
+    void setPrice(const char* text) { pasteOver(editOf(*window_, "purchPrice"), QString::fromLatin1(text)); }
+    int price() const { return barOf(*window_, "purchPrice")->value(); }
+    QString caseName() const { return child<QLabel>(*window_, "caseLabel")->text(); }
+
+private Q_SLOTS:
+    void init() {
+        folder_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(QDir::setCurrent(folder_->path()));
+        window_ = makeWindow();
+        window_->show();
+        pressSplashOk(*window_);
+        errors_ = std::make_unique<RecordedErrors>();
+    }
+    void cleanup() {
+        window_.reset();
+        errors_.reset();
+        QDir::setCurrent(QDir::tempPath());
+        folder_.reset();
+    }
+
+    void files_creates_the_data_file_and_empty_lists() {
+        QVERIFY(!QFile::exists(kDataFile));
+        click("filesButton");
+        QVERIFY(shown("filesPanel"));
+        QVERIFY(QFile::exists(kDataFile));
+        click("openButton");
+        QCOMPARE(list("openListBox")->count(), 0);
+        click("deleteButton");
+        QCOMPARE(list("deleteListBox")->count(), 0);
+        QVERIFY(errors_->messages.isEmpty());
+    }
+
+    void each_command_shows_and_hides_its_controls() {
+        struct Step {
+            const char* command;
+            QStringList shownAfter;
+        };
+        const QString panel = "filesPanel";
+        const Step steps[] = {
+            {"filesButton", {panel}},
+            {"saveButton", {panel, "saveEdit", "saveButtonOk"}},
+            {"saveButtonOk", {panel, "saveEdit", "saveButtonOk", "pleaseNameButton"}},  // no name yet
+            {"pleaseNameButton", {panel, "saveEdit", "saveButtonOk"}},
+            {"openButton", {panel, "saveButtonOk", "openListBox"}},
+            {"deleteButton", {panel, "saveButtonOk", "deleteListBox"}},
+            {"Button3", {}},
+            {"filesButton", {panel, "saveButtonOk", "deleteListBox"}},
+            {"saveButton", {panel, "saveEdit", "saveButtonOk"}},
+        };
+        const char* const controls[] = {"filesPanel", "saveEdit", "saveButtonOk", "pleaseNameButton",
+                                        "openListBox", "deleteListBox"};
+        for (const Step& step : steps) {
+            click(step.command);
+            for (const char* control : controls)
+                QVERIFY2(shown(control) == step.shownAfter.contains(QLatin1String(control)),
+                         qPrintable(QStringLiteral("%1 after %2").arg(control, step.command)));
+        }
+        QVERIFY(fileBytes().isEmpty());  // OK with no name wrote nothing
+        QVERIFY(errors_->messages.isEmpty());
+    }
+
+    void save_writes_the_bars_and_closes_the_panel_keeping_the_name() {
+        setPrice("90");
+        save("Steers fall");
+        QVERIFY(!shown("filesPanel"));
+        const QByteArray bytes = fileBytes();
+        QCOMPARE(bytes.size(), 140);
+        QCOMPARE(bytes, recordBytes("Steers fall", window_->positions()));
+        QCOMPARE(caseName(), QStringLiteral("Default Screen"));  // saving does not rename the screen
+        click("filesButton");
+        click("saveButton");
+        QCOMPARE(child<QLineEdit>(*window_, "saveEdit")->text(), QStringLiteral("Steers fall"));
+    }
+
+    void open_loads_the_later_of_two_like_named_and_delete_removes_the_earlier() {
+        setPrice("90");
+        save("Heifers");
+        setPrice("95");
+        save("Heifers");
+        setPrice("80");
+
+        click("filesButton");
+        click("openButton");
+        QCOMPARE(lines(list("openListBox")), (QStringList{"Heifers", "Heifers"}));
+        choose("openListBox", 0);
+        QCOMPARE(price(), 9500);
+        QCOMPARE(caseName(), QStringLiteral("Heifers"));
+        QVERIFY(!shown("filesPanel"));
+        QCOMPARE(list("openListBox")->count(), 0);
+
+        click("filesButton");
+        click("deleteButton");
+        choose("deleteListBox", 1);
+        QCOMPARE(fileBytes().size(), 140);
+        click("filesButton");
+        click("openButton");
+        choose("openListBox", 0);
+        QCOMPARE(price(), 9500);  // the later one is left
+
+        click("filesButton");
+        click("deleteButton");
+        choose("deleteListBox", 0);
+        QCOMPARE(fileBytes().size(), 0);
+        QCOMPARE(price(), 9500);  // deleting changes nothing on screen
+        QVERIFY(errors_->messages.isEmpty());
+    }
+
+    void names_differing_by_case_or_a_trailing_blank_are_different_scenarios() {
+        const std::pair<const char*, const char*> saves[] = {{"Plan", "81"}, {"plan", "82"}, {"Plan ", "83"}, {"   ", "84"}};
+        for (auto [name, value] : saves) {
+            setPrice(value);
+            save(QString::fromLatin1(name));
+        }
+        click("filesButton");
+        click("openButton");
+        QCOMPARE(lines(list("openListBox")), (QStringList{"Plan", "plan", "Plan ", "   "}));
+        for (int row : {2, 0, 3, 1}) {
+            if (row != 2) {
+                click("filesButton");
+                click("openButton");
+            }
+            choose("openListBox", row);
+            QCOMPARE(price(), 8100 + 100 * row);
+        }
+    }
+
+    void a_long_name_is_stored_as_its_first_30_characters() {
+        save(QStringLiteral("A name that is much longer than thirty characters"));
+        click("filesButton");
+        click("openButton");
+        QCOMPARE(lines(list("openListBox")), QStringList{"A name that is much longer tha"});
+    }
+
+    void a_file_of_300_bytes_lists_two_and_the_next_save_lands_at_byte_280() {
+        QByteArray contents = recordBytes("first", startupPositions()) + recordBytes("second", startupPositions());
+        contents += QByteArray(20, '\x7f');
+        writeFile(contents);
+        click("filesButton");
+        click("openButton");
+        QCOMPARE(lines(list("openListBox")), (QStringList{"first", "second"}));
+        click("saveButton");
+        child<QLineEdit>(*window_, "saveEdit")->setText("third");
+        click("saveButtonOk");
+        const QByteArray bytes = fileBytes();
+        QCOMPARE(bytes.size(), 420);
+        QCOMPARE(bytes.mid(280), recordBytes("third", window_->positions()));
+        QCOMPARE(bytes.left(280), contents.left(280));
+    }
+
+    void save_then_delete_leaves_ok_acting_on_the_hidden_name() {
+        click("filesButton");
+        click("saveButton");
+        child<QLineEdit>(*window_, "saveEdit")->setText("hidden");
+        click("deleteButton");
+        QVERIFY(!shown("saveEdit"));
+        QVERIFY(shown("saveButtonOk"));
+        click("saveButtonOk");
+        QVERIFY(!shown("filesPanel"));
+        QCOMPARE(fileBytes(), recordBytes("hidden", window_->positions()));
+    }
+
+    void closing_the_panel_keeps_the_list_and_a_choice_searches_the_file_as_it_is_now() {
+        save("one");
+        save("two");
+        click("filesButton");
+        click("openButton");
+        click("Button3");
+        QVERIFY(!shown("filesPanel"));
+        // Another program rewrites the file meanwhile: "two" now holds other values.
+        Positions changed = startupPositions();
+        changed[Slot::purchPrice] = 12000;
+        writeFile(recordBytes("one", startupPositions()) + recordBytes("two", changed));
+        click("filesButton");
+        QCOMPARE(lines(list("openListBox")), (QStringList{"one", "two"}));
+        choose("openListBox", 1);
+        QCOMPARE(price(), 12000);
+    }
+
+    void loading_clamps_stored_values_and_sets_feed_per_gain_after_the_pasture() {
+        Positions stored = startupPositions();
+        stored[Slot::purchPrice] = 999999;   // above the maximum
+        stored[Slot::noAn] = -5;             // below the minimum
+        stored[Slot::fg] = 100;
+        writeFile(recordBytes("<b>wild</b>", stored));
+        const int before = window_->cellupdateCount();
+        click("filesButton");
+        click("openButton");
+        choose("openListBox", 0);
+        QCOMPARE(price(), 13000);
+        QCOMPARE(barOf(*window_, "noAn")->value(), 1);
+        QCOMPARE(editOf(*window_, "fg")->text(), QStringLiteral("10"));
+        QCOMPARE(caseName(), QStringLiteral("<b>wild</b>"));
+        QCOMPARE(child<QLabel>(*window_, "caseLabel")->textFormat(), Qt::PlainText);
+        // Three bars change (two recalculations each), then one more at the end.
+        QCOMPARE(window_->cellupdateCount() - before, 7);
+    }
+
+    void loading_the_values_on_screen_only_renames_and_recalculates_once() {
+        save("same");
+        const int before = window_->cellupdateCount();
+        click("filesButton");
+        click("openButton");
+        choose("openListBox", 0);
+        QCOMPARE(caseName(), QStringLiteral("same"));
+        QCOMPARE(window_->cellupdateCount() - before, 1);
+    }
+
+    void a_fault_while_loading_is_shown_twice_and_ends_the_command() {
+        Positions stored = startupPositions();
+        stored[Slot::pasDays] = 0;
+        stored[Slot::penDays] = 0;
+        stored[Slot::purchPrice] = 9000;
+        stored[Slot::penFeed] = 9000;  // set after the failing bar: stays as it was
+        writeFile(recordBytes("no days", stored) + recordBytes("no days", startupPositions()));
+        click("filesButton");
+        click("openButton");
+        choose("openListBox", 0);
+        const QString invalid = QStringLiteral("Invalid floating point operation");
+        QCOMPARE(errors_->messages, (QStringList{invalid, invalid}));
+        QCOMPARE(caseName(), QStringLiteral("no days"));
+        QCOMPARE(price(), 9000);
+        QCOMPARE(barOf(*window_, "penDays")->value(), 0);
+        QCOMPARE(barOf(*window_, "penFeed")->value(), 8000);
+        QVERIFY(shown("openListBox"));
+        QVERIFY(shown("filesPanel"));
+        // The file is still open: saving works without pressing FILES again.
+        click("saveButton");
+        child<QLineEdit>(*window_, "saveEdit")->setText("after");
+        click("saveButtonOk");
+        QCOMPARE(fileBytes().size(), 420);
+    }
+
+    void damaged_files_list_and_open_without_harm() {
+        QByteArray garbage(140 * 3 + 7, '\0');
+        for (int i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 73 + 11) & 0xff);
+        garbage[0] = static_cast<char>(200);  // length byte above 30
+        writeFile(garbage);
+        click("filesButton");
+        click("openButton");
+        QCOMPARE(list("openListBox")->count(), 3);
+        QCOMPARE(list("openListBox")->item(0)->text().size(), 30);
+        choose("openListBox", 0);
+        for (const InputSpec& input : kInputs) {
+            const int value = barOf(*window_, input.stem.data())->value();
+            QVERIFY(value >= input.min && value <= input.max);
+        }
+        QCOMPARE(fileBytes(), garbage);
+    }
+
+    void a_data_file_linked_to_a_full_disk_reports_it() {
+        if (!QFile::exists("/dev/full")) QSKIP("no /dev/full here");
+        QVERIFY(QFile::link("/dev/full", kDataFile));
+        save("full");
+        QCOMPARE(errors_->messages, QStringList{"Disk full"});
+        QVERIFY(shown("filesPanel"));
+    }
+
+    void without_an_open_file_the_commands_fail_as_not_open() {
+        // A link that leads nowhere is neither followed nor replaced: no file is open.
+        QVERIFY(QFile::link(folder_->filePath("missing/elsewhere.dat"), kDataFile));
+        click("filesButton");
+        QCOMPARE(errors_->messages.size(), 1);
+        QVERIFY(shown("filesPanel"));
+        errors_->messages.clear();
+
+        click("openButton");
+        QVERIFY(shown("openListBox"));
+        QCOMPARE(errors_->messages, QStringList{"I/O error 103"});
+
+        click("deleteButton");
+        QVERIFY(!shown("deleteListBox"));
+        QCOMPARE(errors_->messages.size(), 2);
+
+        click("saveButton");
+        child<QLineEdit>(*window_, "saveEdit")->setText("nowhere");
+        click("saveButtonOk");
+        QCOMPARE(errors_->messages.size(), 3);
+        QCOMPARE(errors_->messages.last(), QStringLiteral("I/O error 103"));
+        QVERIFY(shown("saveEdit"));
+    }
+
+    void a_file_removed_while_open_is_reported_and_nothing_is_saved_elsewhere() {
+        click("filesButton");
+        QVERIFY(QFile::remove(kDataFile));
+        click("saveButton");
+        child<QLineEdit>(*window_, "saveEdit")->setText("lost?");
+        click("saveButtonOk");
+        QCOMPARE(errors_->messages, QStringList{"File not found"});
+        QVERIFY(!QFile::exists(kDataFile));
+    }
+};
+
+QTEST_MAIN(FilesTest)
+#include "files_test.moc"
