@@ -24,9 +24,10 @@ namespace {
 
 QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-QFont fontOf(const FontSpec& spec) {
+// The design's font at the window's scale.
+QFont fontOf(const FontSpec& spec, int percent) {
     QFont font(qs(spec.family));
-    font.setPixelSize(spec.pixelSize);
+    font.setPixelSize(std::max(1, TForm1::scaleEdge(spec.pixelSize, percent)));
     font.setBold(spec.bold);
     font.setItalic(spec.italic);
     return font;
@@ -86,7 +87,10 @@ TForm1::TForm1(gainwise::FormatSettings settings, QWidget* parent)
     setWindowTitle(qs(gainwise::product::kApplicationTitle));
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
-    setFont(fontOf(kWindowFont));
+    // Controls are made at the screen's scale at once: every font resolved twice, or changed
+    // on a parent with all its children in place, would cost start-up time for nothing.
+    scalePercent_ = screenScalePercent();
+    setFont(fontOf(kWindowFont, scalePercent_));
     placed_.push_back({this, 0, 0, kDesignClientWidth, kDesignClientHeight, kWindowFont.pixelSize, false});
     buildControls();
     connectCommands();
@@ -106,13 +110,15 @@ void TForm1::buildControls() {
         }
         QWidget* widget = createControl(layout, parent);
         widget->setObjectName(qs(layout.name));
-        if (!layout.font.family.empty()) widget->setFont(fontOf(layout.font));
+        if (!layout.font.family.empty()) widget->setFont(fontOf(layout.font, scalePercent_));
         if (layout.font.color >= 0) {
             QPalette palette = widget->palette();
             palette.setColor(QPalette::WindowText, QColor::fromRgb(static_cast<QRgb>(layout.font.color)));
             widget->setPalette(palette);
         }
-        widget->setVisible(layout.visibleAtStart);
+        // Shown controls need no call: they appear with their parent. Showing a label here
+        // would size it to its text now and again after scaling.
+        if (!layout.visibleAtStart) widget->hide();
         controls_.insert(qs(layout.name), widget);
         placed_.push_back({widget, layout.left, layout.top, layout.width, layout.height,
                            layout.font.family.empty() ? 0 : layout.font.pixelSize,
@@ -290,19 +296,27 @@ int TForm1::scaleEdge(int designEdge, int percent) {
     return static_cast<int>((scaled2 + half) / 220);
 }
 
+QSize TForm1::screenSize() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize(kDesignClientWidth, kDesignClientHeight + kDesignFrameHeight);
+}
+
+int TForm1::screenScalePercent() {
+    return scalePercentFor(screenSize().height(), kDesignClientHeight + kDesignFrameHeight);
+}
+
 void TForm1::FormCreate() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize screenSize = screen ? screen->geometry().size() : QSize(kDesignClientWidth, kDesignClientHeight);
-    scaleTo(scalePercentFor(screenSize.height(), kDesignClientHeight + kDesignFrameHeight));
-    resize(screenSize);
+    scaleTo(screenScalePercent());
+    resize(screenSize());
 }
 
 void TForm1::scaleTo(int percent) {
     scalePercent_ = percent;
     for (const Placed& placed : placed_) {
-        if (placed.fontPixels > 0) {
+        const int pixels = std::max(1, scaleEdge(placed.fontPixels, percent));
+        if (placed.fontPixels > 0 && placed.widget->font().pixelSize() != pixels) {
             QFont font = placed.widget->font();
-            font.setPixelSize(std::max(1, scaleEdge(placed.fontPixels, percent)));
+            font.setPixelSize(pixels);
             placed.widget->setFont(font);
         }
     }

@@ -90,6 +90,8 @@ public:
     static int scalePercentFor(int screenHeight, int windowHeight);
     static int scaleEdge(int designEdge, int percent);
     void scaleTo(int percent);
+    static QSize screenSize();
+    static int screenScalePercent();
     int scalePercent() const { return scalePercent_; }
 
 private:

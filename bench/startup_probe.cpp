@@ -1,0 +1,23 @@
+// One whole start of Gainwise for timing: the window shown maximized, the splash panel's OK
+// (42 recalculations), then quit. Run it under the offscreen platform; bench/startup.sh
+// times it against bench/minimal_window.
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
+
+#include "ui/guard.h"
+#include "ui/winter.h"
+
+int main(int argc, char* argv[]) {
+    gainwise::ui::GuardedApplication application(argc, argv);
+    TForm1 window;
+    window.showMaximized();
+    QTimer::singleShot(0, &window, [&window] {
+        window.findChild<QPushButton*>(QStringLiteral("openOKbutton"))->click();
+        if (window.cellupdateCount() != 42) std::fprintf(stderr, "unexpected start-up\n");
+        if (qEnvironmentVariableIsSet("GAINWISE_COUNT_WIDGETS"))
+            std::printf("%lld\n", static_cast<long long>(window.findChildren<QWidget*>().size()));
+        QApplication::quit();
+    });
+    return QApplication::exec();
+}
