@@ -35,6 +35,7 @@ void BM_ArrowStep(benchmark::State& state) {
     bool up = true;
     for (auto _ : state) {
         bar->triggerAction(up ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+        QCoreApplication::sendPostedEvents();  // the result labels size themselves to their texts
         up = !up;
     }
 }

@@ -53,7 +53,14 @@ FitLabel::FitLabel(Anchor anchor, QWidget* parent) : QLabel(parent), anchor_(anc
 void FitLabel::setDisplayText(const QString& text) {
     if (text == this->text()) return;
     setText(text);
-    fitToText();
+    // One user action may rewrite a label many times (start-up: 42 times); measuring the
+    // text once, when the event loop comes back, is enough.
+    if (fitPending_) return;
+    fitPending_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        fitPending_ = false;
+        fitToText();
+    }, Qt::QueuedConnection);
 }
 
 void FitLabel::placeAt(int fixedEdgeX, int top) {

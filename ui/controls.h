@@ -38,6 +38,7 @@ public:
     enum class Anchor { Left, Right };
     explicit FitLabel(Anchor anchor, QWidget* parent = nullptr);
 
+    // Sizes itself to the new text when the event loop next runs.
     void setDisplayText(const QString& text);
     // The fixed edge moves here (after scaling); the label is sized again.
     void placeAt(int fixedEdgeX, int top);
@@ -46,6 +47,7 @@ public:
 private:
     Anchor anchor_;
     int fixedEdge_ = 0;
+    bool fitPending_ = false;
 };
 
 // Runs onClick for a left button pressed and released on the widget itself; clicks on its

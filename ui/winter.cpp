@@ -87,6 +87,9 @@ TForm1::TForm1(gainwise::FormatSettings settings, QWidget* parent)
     setWindowTitle(qs(gainwise::product::kApplicationTitle));
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
+    // The design's "MS Sans Serif" is a Windows face; without a substitute fontconfig falls back
+    // to a wider face of another family, loaded for one heading. Arial's stand-in takes its place.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Arial"));
     // Controls are made at the screen's scale at once: every font resolved twice, or changed
     // on a parent with all its children in place, would cost start-up time for nothing.
     scalePercent_ = screenScalePercent();
