@@ -130,7 +130,6 @@ void TForm1::buildControls() {
     // Labels have no window of their own in the design: they lie below their siblings.
     for (QWidget* widget : std::as_const(controls_))
         if (qobject_cast<QLabel*>(widget)) widget->lower();
-    for (InputRow& row : rows_) row.caption->lower();
 
     openPanel_ = control<QWidget>("OpenPanel");
     closePanel_ = control<QWidget>("closePanel");
