@@ -6,6 +6,7 @@
 #include <functional>
 #include <QLabel>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 namespace gainwise::ui {
 
@@ -85,5 +86,18 @@ public:
 
 // A panel whose free area reacts to a click.
 using ClickPanel = Clickable<QFrame>;
+
+// List lines of one fixed height, whatever the font asks for.
+class FixedRowHeight : public QStyledItemDelegate {
+public:
+    FixedRowHeight(std::function<int()> height, QObject* parent)
+        : QStyledItemDelegate(parent), height_(std::move(height)) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), height_()};
+    }
+
+private:
+    std::function<int()> height_;
+};
 
 }  // namespace gainwise::ui

@@ -33,6 +33,8 @@ QFont fontOf(const FontSpec& spec, int percent) {
     return font;
 }
 
+constexpr int kListLineHeight = 22;  // design pixels
+
 // The Windows "active border" grey the output panel was designed with.
 const QColor kOutputPanelColor(180, 180, 180);
 
@@ -218,6 +220,7 @@ QWidget* TForm1::createControl(const ControlLayout& layout, QWidget* parent) {
         auto* list = new QListWidget(parent);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setUniformItemSizes(true);
+        list->setItemDelegate(new FixedRowHeight([this] { return scaleEdge(kListLineHeight, scalePercent_); }, list));
         return list;
     }
     case ControlKind::InputRows: break;

@@ -203,6 +203,8 @@ private Q_SLOTS:
         click("filesButton");
         click("openButton");
         QCOMPARE(lines(list("openListBox")), (QStringList{"first", "second"}));
+        QCOMPARE(list("openListBox")->visualItemRect(list("openListBox")->item(1)).height(),
+                 TForm1::scaleEdge(22, window_->scalePercent()));
         click("saveButton");
         child<QLineEdit>(*window_, "saveEdit")->setText("third");
         click("saveButtonOk");
