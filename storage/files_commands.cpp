@@ -104,7 +104,6 @@ void TForm1::deleteButtonClick() {
     std::vector<std::string> names = scenarioFile_->names();  // fails here when no file is open
     setShown("deleteListBox", true);
     emptyList(deleteList());
-    deleteListNames_.clear();
     fillScenarioList(deleteList(), deleteListNames_, std::move(names));
 }
 

@@ -46,11 +46,11 @@ InputGroup groupOfPanel(std::string_view panel) {
 }
 
 using Command = void (TForm1::*)();
-struct ButtonCommand {
-    const char* button;
+struct ControlCommand {
+    const char* control;
     Command command;
 };
-const ButtonCommand kButtonCommands[] = {
+const ControlCommand kButtonCommands[] = {
     {"openOKbutton", &TForm1::openOKbuttonClick},   {"closeButton", &TForm1::closeButtonClick},
     {"Button1", &TForm1::Button1Click},             {"Button2", &TForm1::Button2Click},
     {"filesButton", &TForm1::filesButtonClick},     {"saveButton", &TForm1::saveButtonClick},
@@ -59,6 +59,10 @@ const ButtonCommand kButtonCommands[] = {
     {"Button3", &TForm1::Button3Click},             {"helpButton", &TForm1::helpButtonClick},
     {"Button4", &TForm1::Button4Click},             {"helpButtonOk", &TForm1::helpButtonOkClick},
     {"printButton", &TForm1::printButtonClick},
+};
+const ControlCommand kListCommands[] = {
+    {"openListBox", &TForm1::openListBoxClick},
+    {"deleteListBox", &TForm1::deleteListBoxClick},
 };
 
 // Keyboard order inside the input panels, panel by panel; the output panel's controls
@@ -157,13 +161,8 @@ QWidget* TForm1::createControl(const ControlLayout& layout, QWidget* parent) {
         label->setText(text);
         return label;
     }
-    case ControlKind::HelpLabel: {
-        auto* label = new HelpLabel(parent);
-        label->setText(qs(gainwise::findHelpLabel(layout.name)->caption));
-        const QString name = qs(layout.name);
-        label->onClick = [this, name] { guarded([&] { helpLabelClick(name); }); };
-        return label;
-    }
+    case ControlKind::HelpLabel:
+        return makeHelpLabel(qs(layout.name), qs(gainwise::findHelpLabel(layout.name)->caption), parent);
     case ControlKind::Panel:
     case ControlKind::SplashPanel:
     case ControlKind::WhitePanel: {
@@ -247,38 +246,39 @@ void TForm1::createInputRows(QWidget* panel, InputGroup group) {
         row.bar->setValue(spec.designPosition);
         placed_.push_back({row.bar, layout.barLeft, layout.barTop, layout.barWidth, layout.barHeight, 0, false});
 
-        row.caption = new HelpLabel(panel);
-        row.caption->setObjectName(qs(spec.captionLabelName));
-        row.caption->setText(qs(spec.caption));
-        placed_.push_back({row.caption, layout.captionLeft, layout.captionTop, 0, 0, 0, false});
+        HelpLabel* caption = makeHelpLabel(qs(spec.captionLabelName), qs(spec.caption), panel);
+        placed_.push_back({caption, layout.captionLeft, layout.captionTop, 0, 0, 0, false});
         for (QWidget* widget : {static_cast<QWidget*>(row.edit), static_cast<QWidget*>(row.bar),
-                                static_cast<QWidget*>(row.caption)})
+                                static_cast<QWidget*>(caption)})
             controls_.insert(widget->objectName(), widget);
 
         const int slot = spec.slot;
-        const QString captionName = row.caption->objectName();
         // User actions only: the program's own changes go through setBarPosition and
         // setEditText, which call the handlers directly.
         connect(row.bar, &QScrollBar::valueChanged, this, [this, slot] { guarded([&] { scrollBarChange(slot); }); });
         connect(row.edit, &QLineEdit::textEdited, this, [this, slot] { guarded([&] { editChange(slot); }); });
-        row.caption->onClick = [this, captionName] { guarded([&] { helpLabelClick(captionName); }); };
     }
 }
 
+HelpLabel* TForm1::makeHelpLabel(const QString& name, const QString& caption, QWidget* parent) {
+    auto* label = new HelpLabel(parent);
+    label->setObjectName(name);
+    label->setText(caption);
+    label->onClick = [this, name] { guarded([&] { helpLabelClick(name); }); };
+    return label;
+}
+
 void TForm1::connectCommands() {
-    for (const ButtonCommand& entry : kButtonCommands) {
-        auto* button = control<QPushButton>(entry.button);
+    for (const ControlCommand& entry : kButtonCommands) {
+        auto* button = control<QPushButton>(entry.control);
         const Command command = entry.command;
         connect(button, &QPushButton::clicked, this, [this, command] { guarded([&] { (this->*command)(); }); });
     }
-    for (const char* list : {"openListBox", "deleteListBox"}) {
-        auto* box = control<QListWidget>(list);
-        const Command command = std::string_view(list) == "openListBox" ? &TForm1::openListBoxClick
-                                                                         : &TForm1::deleteListBoxClick;
+    for (const ControlCommand& entry : kListCommands) {
+        const Command command = entry.command;
         // Filling and emptying the lists block their signals, so this is the user's choice.
-        connect(box, &QListWidget::itemSelectionChanged, this, [this, command] {
-            guarded([&] { (this->*command)(); });
-        });
+        connect(control<QListWidget>(entry.control), &QListWidget::itemSelectionChanged, this,
+                [this, command] { guarded([&] { (this->*command)(); }); });
     }
 }
 

@@ -99,7 +99,6 @@ private:
         const gainwise::InputSpec* spec = nullptr;
         gainwise::ui::StepperBar* bar = nullptr;
         QLineEdit* edit = nullptr;
-        gainwise::ui::HelpLabel* caption = nullptr;
     };
     // What scaling needs to know of each control.
     struct Placed {
@@ -112,6 +111,7 @@ private:
     void buildControls();
     QWidget* createControl(const gainwise::ui::ControlLayout& layout, QWidget* parent);
     void createInputRows(QWidget* panel, gainwise::InputGroup group);
+    gainwise::ui::HelpLabel* makeHelpLabel(const QString& name, const QString& caption, QWidget* parent);
     void connectCommands();
     void setTabOrder();
     void showHelp(const std::vector<std::string>& lines);

@@ -71,9 +71,7 @@ private Q_SLOTS:
     void init() {
         folder_ = std::make_unique<QTemporaryDir>();
         QVERIFY(QDir::setCurrent(folder_->path()));
-        window_ = makeWindow();
-        window_->show();
-        pressSplashOk(*window_);
+        window_ = startedWindow();
         errors_ = std::make_unique<RecordedErrors>();
     }
     void cleanup() {

@@ -30,9 +30,7 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(QDir::setCurrent(folder_.path())); }
 
     void init() {
-        window_ = makeWindow();
-        window_->show();
-        pressSplashOk(*window_);
+        window_ = startedWindow();
         memo_ = child<QPlainTextEdit>(*window_, "helpMemo");
         ok_ = child(*window_, "helpButtonOk");
     }

@@ -33,9 +33,7 @@ class PrintTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        window_ = makeWindow();
-        window_->show();
-        pressSplashOk(*window_);
+        window_ = startedWindow();
         errors_ = std::make_unique<RecordedErrors>();
     }
     void cleanup() {

@@ -38,6 +38,14 @@ inline void pressSplashOk(TForm1& window) {
     QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("openOKbutton")), Qt::LeftButton);
 }
 
+// A shown window after the splash panel's OK, as a user works with it.
+inline std::unique_ptr<TForm1> startedWindow() {
+    auto window = makeWindow();
+    window->show();
+    pressSplashOk(*window);
+    return window;
+}
+
 template <class T = QWidget>
 T* child(const TForm1& window, const QString& name) {
     T* found = window.findChild<T*>(name);
