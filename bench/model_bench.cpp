@@ -1,9 +1,11 @@
 // One full recalculation (all twelve texts and the date) and one typed-text conversion:
-// the window runs the first twice per keystroke and 42 times at start-up.
+// the window runs the first twice per keystroke and 42 times at start-up. Then the What-if
+// grid and solving at their largest.
 #include <benchmark/benchmark.h>
 
 #include "model/inputs.h"
 #include "model/model.h"
+#include "model/whatif.h"
 
 namespace {
 
@@ -28,5 +30,23 @@ void BM_DisplayText(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(gainwise::displayText(8550, 100, settings));
 }
 BENCHMARK(BM_DisplayText);
+
+// The What-if grid at its largest: 101 x 101 budgets.
+void BM_BudgetGrid101x101(benchmark::State& state) {
+    using namespace gainwise;
+    const std::vector<std::int32_t> rows = evenlySpacedPositions(Slot::purchPrice, 35, 135, 101);
+    const std::vector<std::int32_t> columns = evenlySpacedPositions(Slot::sellPrice, 20, 120, 101);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(budgetGrid(startupPositions(), Slot::purchPrice, rows, Slot::sellPrice, columns));
+}
+BENCHMARK(BM_BudgetGrid101x101)->Unit(benchmark::kMillisecond);
+
+// Solving over the largest range: facility repair's 500,001 positions.
+void BM_SolveForOver500001Positions(benchmark::State& state) {
+    using namespace gainwise;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(solveFor(startupPositions(), Slot::facRep, Result::NetReturn, -100));
+}
+BENCHMARK(BM_SolveForOver500001Positions)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "model/budget.h"
 
 #include "model/format.h"
+#include "model/calculation_values.h"
 #include "model/inputs.h"
 
 namespace gainwise {
@@ -31,33 +32,6 @@ std::string_view faultMessage(Fault fault) {
 
 namespace {
 
-// The 27 inputs in their calculation units. The four counts stay whole numbers; every other
-// value is the position divided in extended precision and stored as a double.
-struct CalculationValues {
-    double purchPrice, sellPrice, purchShrink, saleShrink, interest, tax, medCost, transFdlt,
-        transMkt, facRep, fuel, death, saleComm, depr, labor, misc, fg, pasGain, pasChg,
-        pasCustChg, penGain, penFeed, penCustChg;
-    std::int32_t purchWt, pasDays, penDays, noAn;
-
-    explicit CalculationValues(const Positions& p) {
-        auto value = [&p](int slot) {
-            return static_cast<double>(static_cast<long double>(p[slot]) / kInputs[slot].calcDivisor);
-        };
-        purchPrice = value(Slot::purchPrice); sellPrice = value(Slot::sellPrice);
-        purchShrink = value(Slot::purchShrink); saleShrink = value(Slot::saleShrink);
-        interest = value(Slot::interest); tax = value(Slot::tax); medCost = value(Slot::medCost);
-        transFdlt = value(Slot::transFdlt); transMkt = value(Slot::transMkt);
-        facRep = value(Slot::facRep); fuel = value(Slot::fuel); death = value(Slot::death);
-        saleComm = value(Slot::saleComm); depr = value(Slot::depr); labor = value(Slot::labor);
-        misc = value(Slot::misc); fg = value(Slot::fg); pasGain = value(Slot::pasGain);
-        pasChg = value(Slot::pasChg); pasCustChg = value(Slot::pasCustChg);
-        penGain = value(Slot::penGain); penFeed = value(Slot::penFeed);
-        penCustChg = value(Slot::penCustChg);
-        purchWt = p[Slot::purchWt]; pasDays = p[Slot::pasDays]; penDays = p[Slot::penDays];
-        noAn = p[Slot::noAn];
-    }
-};
-
 // IEEE division does not trap, so every divisor is checked before it is used.
 struct Divider {
     Fault fault = Fault::None;
@@ -74,8 +48,9 @@ struct Divider {
 
 }  // namespace
 
-BudgetResult computeBudget(const Positions& positions) {
-    const CalculationValues v(positions);
+BudgetResult computeBudget(const Positions& positions) { return computeBudget(CalculationValues(positions)); }
+
+BudgetResult computeBudget(const CalculationValues& v) {
     BudgetResult r;
     Divider divide;
     auto set = [&r](Result which, double value) {

@@ -1,0 +1,80 @@
+#include "model/whatif.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "model/calculation_values.h"
+#include "model/inputs.h"
+
+namespace gainwise {
+namespace {
+
+const InputSpec& inputAt(int slot) {
+    if (slot < 0 || slot >= kInputCount) throw Error("There is no input in slot " + std::to_string(slot));
+    return kInputs[static_cast<std::size_t>(slot)];
+}
+
+}  // namespace
+
+std::vector<BudgetResult> budgetGrid(const Positions& base,
+                                     int rowSlot, std::span<const std::int32_t> rowPositions,
+                                     int columnSlot, std::span<const std::int32_t> columnPositions) {
+    const InputSpec& rowInput = inputAt(rowSlot);
+    const InputSpec& columnInput = inputAt(columnSlot);
+    if (rowSlot == columnSlot) throw Error("The rows and the columns must vary different inputs");
+
+    std::vector<BudgetResult> cells;
+    cells.reserve(rowPositions.size() * columnPositions.size());
+    CalculationValues values(base);
+    for (std::int32_t rowPosition : rowPositions) {
+        values.set(rowSlot, rowInput.clamp(rowPosition));
+        for (std::int32_t columnPosition : columnPositions) {
+            values.set(columnSlot, columnInput.clamp(columnPosition));
+            cells.push_back(computeBudget(values));
+        }
+    }
+    return cells;
+}
+
+std::optional<std::int32_t> solveFor(const Positions& base, int slot, Result result, double target) {
+    const InputSpec& input = inputAt(slot);
+    if (std::isnan(target)) throw Error("The target is not a number");
+    const std::int64_t from = base[static_cast<std::size_t>(slot)];
+
+    // Every position is tried: several results are not monotone in their inputs, and only a
+    // full sweep agrees with "closest" to the last bit. Positions run upwards, so of two
+    // equally good ones the lower is met first and kept.
+    std::optional<std::int32_t> best;
+    double bestDistance = 0;
+    std::int64_t bestFromBase = 0;
+    CalculationValues values(base);
+    for (std::int64_t position = input.min; position <= input.max; ++position) {
+        values.set(slot, static_cast<std::int32_t>(position));
+        const BudgetResult budget = computeBudget(values);
+        if (!reached(budget, result)) continue;
+        const double distance = std::fabs(budget[result] - target);
+        const std::int64_t fromBase = std::llabs(position - from);
+        if (!best || distance < bestDistance || (distance == bestDistance && fromBase < bestFromBase)) {
+            best = static_cast<std::int32_t>(position);
+            bestDistance = distance;
+            bestFromBase = fromBase;
+        }
+    }
+    return best;
+}
+
+std::vector<std::int32_t> evenlySpacedPositions(int slot, double first, double last, int count) {
+    const InputSpec& input = inputAt(slot);
+    if (count < 2) throw Error("A range needs at least two values");
+    std::vector<std::int32_t> positions;
+    positions.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        // lerp gives `first` and `last` exactly at the ends.
+        const double value = std::lerp(first, last, static_cast<double>(i) / (count - 1));
+        positions.push_back(input.clamp(positionFromValue(value, input.displayDivisor)));
+    }
+    return positions;
+}
+
+}  // namespace gainwise

@@ -1,0 +1,40 @@
+// What-if questions on the budget: a grid of budgets over two inputs, and the position of one
+// input that brings a result closest to a target. No Qt here.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "model/budget.h"
+#include "model/model.h"
+
+namespace gainwise {
+
+// One budget per pair of positions, row-major: cell r * columnPositions.size() + c is the
+// budget of `base` with rowSlot at rowPositions[r] and columnSlot at columnPositions[c].
+// A position outside its bar's range is clamped to it, as the bar clamps a request.
+// rowSlot == columnSlot, or a slot outside 0..26, throws gainwise::Error. `base` is used as given.
+std::vector<BudgetResult> budgetGrid(const Positions& base,
+                                     int rowSlot, std::span<const std::int32_t> rowPositions,
+                                     int columnSlot, std::span<const std::int32_t> columnPositions);
+
+// Among all positions of `slot` within its bar's range (every other slot as in `base`), the one
+// at which `result` is reached without a fault and comes closest to `target` (smallest
+// |value - target| in double); a tie goes to the position nearest base[slot], then to the lower.
+// std::nullopt when no position reaches `result`. A slot outside 0..26 throws gainwise::Error;
+// `base` is used as given.
+std::optional<std::int32_t> solveFor(const Positions& base, int slot, Result result, double target);
+
+// True when the budget got as far as `result` before any fault.
+inline bool reached(const BudgetResult& budget, Result result) {
+    return static_cast<int>(result) < budget.resultsReached;
+}
+
+// `count` values evenly spaced from `first` to `last` (both included; count >= 2), each turned
+// into a position of the input in `slot` as a typed value is (extended precision, ties to
+// even), then clamped to the bar's range. Throws gainwise::Error for a bad slot or count < 2.
+std::vector<std::int32_t> evenlySpacedPositions(int slot, double first, double last, int count);
+
+}  // namespace gainwise
