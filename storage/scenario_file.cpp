@@ -124,6 +124,13 @@ void ScenarioFile::open() {
     fd_ = fd;
 }
 
+void ScenarioFile::openForReading() {
+    close();
+    const int fd = openPath(path_, O_RDONLY);
+    if (fd < 0) fail(errno, true);
+    fd_ = fd;
+}
+
 void ScenarioFile::close() noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -173,6 +180,16 @@ std::size_t ScenarioFile::append(const ScenarioRecord& record) {
     return index;
 }
 
+std::size_t ScenarioFile::appendAll(std::span<const ScenarioRecord> records) {
+    const std::size_t index = recordCount();
+    if (records.empty()) return index;
+    if (records.size() > kIndexLimit - index) fail(EFBIG);
+    std::vector<unsigned char> bytes(records.size() * kRecordSize);
+    for (std::size_t i = 0; i < records.size(); ++i) encodeRecord(records[i], bytes.data() + i * kRecordSize);
+    writeAt(fd_, bytes.data(), bytes.size(), offsetOf(index));
+    return index;
+}
+
 void ScenarioFile::truncate(std::size_t records) {
     verifiedSize();
     if (records > kIndexLimit) fail(EFBIG);
@@ -196,6 +213,14 @@ void ScenarioFile::remove(std::size_t index) {
     }
     while (::ftruncate(fd_, offsetOf(count - 1)) != 0)
         if (errno != EINTR) fail(errno);
+}
+
+std::vector<ScenarioRecord> ScenarioFile::records() {
+    const std::size_t count = recordCount();
+    std::vector<ScenarioRecord> result;
+    result.reserve(count);
+    scanRecords(fd_, count, [&](std::size_t, const unsigned char* bytes) { result.push_back(decodeRecord(bytes)); });
+    return result;
 }
 
 std::vector<std::string> ScenarioFile::names() {

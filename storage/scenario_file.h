@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,9 @@ public:
     // and a symbolic link that leads nowhere is not followed to create one. An earlier
     // opening is closed first, so after a failure no file is open.
     void open();
+    // Opens an existing file without ever creating one ("File not found" when there is none),
+    // for reading only: listing and exporting must not need write access or leave a file behind.
+    void openForReading();
     void close() noexcept;
     bool isOpen() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
@@ -45,12 +49,17 @@ public:
     // Writes the whole record at `index`; an index past the end leaves zero bytes between.
     void write(std::size_t index, const ScenarioRecord& record);
     std::size_t append(const ScenarioRecord& record);  // writes at index recordCount(); returns it
+    // Writes all the records after the last whole one in a single write; returns the index of
+    // the first. An empty list writes nothing.
+    std::size_t appendAll(std::span<const ScenarioRecord> records);
     void truncate(std::size_t records);          // the file keeps exactly this many records' bytes
 
     // Removes record k of n: records k+1..n-1 move down one place unchanged, then the file is
     // cut to n-1 records (with any trailing partial record). k >= n: "Read beyond end of file".
     void remove(std::size_t index);
 
+    // Every whole record, in file order.
+    std::vector<ScenarioRecord> records();
     // Every whole record's name, raw bytes, in file order (duplicates included).
     std::vector<std::string> names();
     // Indices of the records whose raw name equals `name` exactly (length and bytes), in file

@@ -87,6 +87,38 @@ TEST_F(ScenarioFileTest, opening_an_existing_file_changes_nothing_and_opening_ag
     EXPECT_EQ(fileBytes(dataPath()), before);
 }
 
+TEST_F(ScenarioFileTest, opening_for_reading_never_creates_and_reads_every_whole_record) {
+    EXPECT_THROW(
+        {
+            try {
+                file.openForReading();
+            } catch (const Error& error) {
+                EXPECT_STREQ(error.what(), "File not found");
+                throw;
+            }
+        },
+        Error);
+    EXPECT_FALSE(std::filesystem::exists(dataPath()));
+
+    const std::string tail = randomBytes(33, 7);
+    std::string bytes = asString(encodeRecord(sampleRecord(1))) + asString(encodeRecord(sampleRecord(2)));
+    putFileBytes(dataPath(), bytes + tail);
+    ::chmod(dataPath().c_str(), 0444);
+    file.openForReading();
+    EXPECT_EQ(file.records(), (std::vector<ScenarioRecord>{sampleRecord(1), sampleRecord(2)}));
+    EXPECT_THROW(file.append(sampleRecord(3)), Error);  // opened for reading only
+    EXPECT_EQ(fileBytes(dataPath()), bytes + tail);
+}
+
+TEST_F(ScenarioFileTest, appending_several_records_writes_them_after_the_last_whole_one) {
+    store({sampleRecord(1)}, randomBytes(20, 3));
+    const std::vector<ScenarioRecord> more{sampleRecord(2), sampleRecord(3)};
+    EXPECT_EQ(file.appendAll(more), 1u);
+    EXPECT_EQ(file.appendAll({}), 3u);
+    EXPECT_EQ(file.records(), (std::vector<ScenarioRecord>{sampleRecord(1), sampleRecord(2), sampleRecord(3)}));
+    EXPECT_EQ(fileBytes(dataPath()).size(), 3 * kRecordSize);
+}
+
 TEST_F(ScenarioFileTest, counts_whole_records_and_saves_over_a_trailing_partial_one) {
     const std::string partial = randomBytes(20, 2);
     store({sampleRecord(1), sampleRecord(2)}, partial);
