@@ -154,7 +154,7 @@ std::vector<int> readHeading(const Row& heading, std::vector<CsvProblem>& proble
         } else if (const InputSpec* input = findInput(field)) {
             slot = input->slot;
         } else {
-            problems.push_back({heading.line, field, "Not a column of scenarios; the columns are " + headingText()});
+            problems.push_back({heading.line, field, "Not a column of scenarios"});
             continue;
         }
         bool& named = seen[static_cast<std::size_t>(slot + 1)];
@@ -162,11 +162,12 @@ std::vector<int> readHeading(const Row& heading, std::vector<CsvProblem>& proble
         named = true;
         slots.push_back(slot);
     }
+    std::string missing;
     for (int slot = kNameSlot; slot < kInputCount; ++slot)
         if (!seen[static_cast<std::size_t>(slot + 1)])
-            problems.push_back({heading.line, "",
-                                "The column " + std::string(slot == kNameSlot ? kNameColumn : kInputs[static_cast<std::size_t>(slot)].stem) +
-                                    " is missing"});
+            missing += (missing.empty() ? "" : ", ") +
+                       std::string(slot == kNameSlot ? kNameColumn : kInputs[static_cast<std::size_t>(slot)].stem);
+    if (!missing.empty()) problems.push_back({heading.line, "", "Missing columns: " + missing});
     return slots;
 }
 

@@ -80,7 +80,6 @@ std::string row(const std::string& name, int slot = -1, const std::string& value
 
 TEST(ScenariosFromCsv, names_every_bad_line_and_field) {
     const std::string heading = kHeading + "\r\n";
-    const std::string allColumns = "the columns are " + kHeading;
     const ProblemCase cases[] = {
         {"a value outside its range, unreadable text, no value",
          heading + row("a") + row("b", Slot::purchPrice, "130.01") + row("c", Slot::fuel, "12x") + row("d", Slot::fg, ""),
@@ -103,10 +102,12 @@ TEST(ScenariosFromCsv, names_every_bad_line_and_field) {
          heading + "a,1,2\r\n" + row("b").insert(1, ",x") + "z\r\n",
          {"line 2: 3 fields where the heading has 28", "line 3: 29 fields where the heading has 28",
           "line 4: 1 field where the heading has 28"}},
-        {"a heading with an unknown, a doubled and a missing column",
-         "name,purchPrice,purchPrice,sellPrice,colour\r\n",
-         {"line 1, purchPrice: The column is named twice", "line 1, colour: Not a column of scenarios; " + allColumns,
-          "line 1: The column purchWt is missing"}},
+        {"a heading with a doubled, an unknown and missing columns",
+         "name,purchPrice,purchPrice,colour,sellPrice,purchShrink,saleShrink,interest,tax,medCost,transFdlt,"
+         "transMkt,facRep,fuel,death,saleComm,depr,labor,misc,fg,pasDays,pasChg,pasCustChg,penGain,penDays,"
+         "penFeed,penCustChg\r\n" + row("a"),
+         {"line 1, purchPrice: The column is named twice", "line 1, colour: Not a column of scenarios",
+          "line 1: Missing columns: purchWt, pasGain, noAn"}},
         {"a stray double quote stops the reading where it stands",
          heading + row("ok") + row("say \"hi\"") + row("after"),
          {"line 3: A double quote out of place: a field that holds one is quoted throughout, and the quote "
@@ -122,9 +123,6 @@ TEST(ScenariosFromCsv, names_every_bad_line_and_field) {
         const CsvScenarios read = scenariosFromCsv(c.text);
         std::vector<std::string> described;
         for (const CsvProblem& problem : read.problems) described.push_back(describe(problem));
-        // The missing-column case lists every missing column; compare its first lines only.
-        if (described.size() > c.problems.size() && std::string(c.what).starts_with("a heading"))
-            described.resize(c.problems.size());
         EXPECT_EQ(described, c.problems) << c.what;
     }
 }
