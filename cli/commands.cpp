@@ -1,14 +1,14 @@
 #include "cli/commands.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fstream>
-#include <iostream>
-#include <iterator>
 #include <sstream>
 #include <utility>
 
@@ -203,12 +203,21 @@ Axis axisFrom(const std::string& option, const std::string& spec) {
 std::string systemMessage(int err) { return std::strerror(err); }
 
 std::string readAll(const std::string& path) {
-    if (path == "-") return {std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw Error("Cannot read " + path + ": " + systemMessage(errno));
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) throw Error("Cannot read " + path + ": " + systemMessage(errno));
-    return text;
+    const int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw Error("Cannot read " + path + ": " + systemMessage(errno));
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            const int err = errno;
+            if (fd != STDIN_FILENO) ::close(fd);
+            if (got < 0) throw Error("Cannot read " + (path == "-" ? std::string("standard input") : path) + ": " + systemMessage(err));
+            return text;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
 }
 
 bool sameFile(const std::string& a, const std::string& b) {

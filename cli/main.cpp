@@ -114,6 +114,9 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         std::cerr << "Out of memory\n";
         return kFault;
+    } catch (const std::exception& unexpected) {
+        std::cerr << unexpected.what() << '\n';
+        return kFault;
     }
     std::cout.flush();
     if (!std::cout) {
