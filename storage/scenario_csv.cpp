@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
+#include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -55,29 +58,33 @@ struct Row {
     std::vector<std::string> fields;
 };
 
+using RowHandler = std::function<void(const Row&)>;
+
 struct RowReader {
-    std::vector<Row> rows;
+    const RowHandler& onRow;
     Row current;
     bool inRow = false;
-    bool outOfMemory = false;
+    std::exception_ptr failure;  // thrown by the handler; libcsv is C, nothing may pass through it
 
-    // libcsv is C: nothing may be thrown through it.
     static void onField(void* data, std::size_t length, void* self) {
         auto& reader = *static_cast<RowReader*>(self);
+        if (reader.failure) return;
         try {
             reader.current.fields.emplace_back(static_cast<const char*>(data), length);
-        } catch (const std::bad_alloc&) {
-            reader.outOfMemory = true;
+        } catch (...) {
+            reader.failure = std::current_exception();
         }
     }
     static void onRowEnd(int, void* self) {
         auto& reader = *static_cast<RowReader*>(self);
-        try {
-            reader.rows.push_back(std::move(reader.current));
-        } catch (const std::bad_alloc&) {
-            reader.outOfMemory = true;
+        if (!reader.failure) {
+            try {
+                reader.onRow(reader.current);
+            } catch (...) {
+                reader.failure = std::current_exception();
+            }
         }
-        reader.current = Row{};
+        reader.current.fields.clear();
         reader.inRow = false;
     }
 };
@@ -86,22 +93,18 @@ int noSpaces(unsigned char) { return 0; }  // keep blanks around unquoted fields
 
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
-struct ReadRows {
-    std::vector<Row> rows;
-    std::optional<CsvProblem> syntax;  // the fault that stopped the reading
-};
-
-// Strict RFC 4180: a field holding a comma, a double quote or a line end is quoted, a double
-// quote inside it doubled; nothing stands before an opening or after a closing quote. The
-// text is fed to the parser one line at a time so that every row knows where it begins.
-ReadRows readRows(std::string_view text) {
+// Hands each row to `onRow` as soon as it is complete, and returns the fault that stopped the
+// reading, if any. Strict RFC 4180: a field holding a comma, a double quote or a line end is
+// quoted, a double quote inside it doubled; nothing stands before an opening or after a closing
+// quote. The text is fed to the parser one line at a time so that every row knows where it begins.
+std::optional<CsvProblem> readRows(std::string_view text, const RowHandler& onRow) {
     csv_parser parser;
     if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0) throw std::bad_alloc();
+    const std::unique_ptr<csv_parser, void (*)(csv_parser*)> freed(&parser, csv_free);
     csv_set_space_func(&parser, noSpaces);
-    RowReader reader;
-    ReadRows result;
+    RowReader reader{onRow, Row{}, false, nullptr};
     std::size_t lineNumber = 0;
-    for (std::size_t begin = 0; begin < text.size() && !result.syntax;) {
+    for (std::size_t begin = 0; begin < text.size();) {
         // A line ends after LF, after CR LF, or after a CR alone.
         std::size_t end = begin;
         while (end < text.size() && !isLineEnd(text[end])) ++end;
@@ -113,23 +116,21 @@ ReadRows readRows(std::string_view text) {
             reader.current.line = lineNumber;
         }
         const std::string_view line = text.substr(begin, end - begin);
-        if (csv_parse(&parser, line.data(), line.size(), RowReader::onField, RowReader::onRowEnd, &reader) < line.size()) {
-            if (csv_error(&parser) != CSV_EPARSE) {
-                csv_free(&parser);
-                throw std::bad_alloc();
-            }
-            result.syntax = CsvProblem{lineNumber, "",
-                                       "A double quote out of place: a field that holds one is quoted "
-                                       "throughout, and the quote inside it doubled"};
+        const bool parsed =
+            csv_parse(&parser, line.data(), line.size(), RowReader::onField, RowReader::onRowEnd, &reader) == line.size();
+        if (reader.failure) std::rethrow_exception(reader.failure);
+        if (!parsed) {
+            if (csv_error(&parser) != CSV_EPARSE) throw std::bad_alloc();
+            return CsvProblem{lineNumber, "",
+                              "A double quote out of place: a field that holds one is quoted throughout, and "
+                              "the quote inside it doubled"};
         }
         begin = end;
     }
-    if (!result.syntax && csv_fini(&parser, RowReader::onField, RowReader::onRowEnd, &reader) != 0)
-        result.syntax = CsvProblem{reader.current.line, "", "A quoted field is not closed"};
-    csv_free(&parser);
-    if (reader.outOfMemory) throw std::bad_alloc();
-    result.rows = std::move(reader.rows);
-    return result;
+    const bool closed = csv_fini(&parser, RowReader::onField, RowReader::onRowEnd, &reader) == 0;
+    if (reader.failure) std::rethrow_exception(reader.failure);
+    if (!closed) return CsvProblem{reader.current.line, "", "A quoted field is not closed"};
+    return std::nullopt;
 }
 
 bool allEmpty(const Row& row) {
@@ -171,10 +172,11 @@ std::vector<int> readHeading(const Row& heading, std::vector<CsvProblem>& proble
     return slots;
 }
 
-std::string valueProblem(const InputSpec& input, const std::string& text, std::int32_t& position) {
+std::string valueProblem(const InputSpec& input, const std::string& text, const FormatSettings& point,
+                         std::int32_t& position) {
     if (text.empty()) return "No value";
     try {
-        position = positionOfValue(input, typedValue(input, text, pointDecimalSettings()));
+        position = positionOfValue(input, typedValue(input, text, point));
         return {};
     } catch (const RefusedValue&) {
         return std::string(input.nameLine) + "; " + std::string(input.rangeLine);
@@ -226,53 +228,57 @@ std::string scenariosToCsv(std::span<const ScenarioRecord> records) {
 
 CsvScenarios scenariosFromCsv(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    ReadRows read = readRows(text);
-    std::erase_if(read.rows, allEmpty);
-
+    const FormatSettings point = pointDecimalSettings();
     CsvScenarios result;
     auto& problems = result.problems;
-    if (read.rows.empty()) {
-        if (read.syntax) problems.push_back(*read.syntax);
-        else problems.push_back({1, "", "No heading row; the first row names the columns: " + headingText()});
-        return result;
-    }
-    const Row& heading = read.rows.front();
-    const std::vector<int> slots = readHeading(heading, problems);
-    if (!problems.empty()) return result;
+    bool sawHeading = false, headingUsable = false;
+    std::vector<int> slots;  // of the heading's columns
+    std::vector<std::string> columns;
 
-    for (auto row = read.rows.begin() + 1; row != read.rows.end(); ++row) {
-        if (row->fields.size() != slots.size()) {
-            problems.push_back({row->line, "",
-                                std::to_string(row->fields.size()) +
-                                    (row->fields.size() == 1 ? " field" : " fields") +
+    const auto onRow = [&](const Row& row) {
+        if (allEmpty(row)) return;
+        if (!sawHeading) {
+            sawHeading = true;
+            slots = readHeading(row, problems);
+            headingUsable = problems.empty();
+            columns = row.fields;
+            return;
+        }
+        if (!headingUsable) return;  // no row can be read without knowing its columns
+        if (row.fields.size() != slots.size()) {
+            problems.push_back({row.line, "",
+                                std::to_string(row.fields.size()) + (row.fields.size() == 1 ? " field" : " fields") +
                                     " where the heading has " + std::to_string(slots.size())});
-            continue;
+            return;
         }
         ScenarioRecord record;
         bool good = true;
         for (std::size_t column = 0; column < slots.size(); ++column) {
-            const std::string& field = row->fields[column];
-            const std::string& columnName = heading.fields[column];
+            const std::string& field = row.fields[column];
             if (slots[column] == kNameSlot) {
                 try {
                     record.name = storedName(field);
                 } catch (const Error& error) {
-                    problems.push_back({row->line, columnName, error.what()});
+                    problems.push_back({row.line, columns[column], error.what()});
                     good = false;
                 }
                 continue;
             }
             const InputSpec& input = kInputs[static_cast<std::size_t>(slots[column])];
             std::int32_t position = 0;
-            if (std::string message = valueProblem(input, field, position); !message.empty()) {
-                problems.push_back({row->line, columnName, std::move(message)});
+            if (std::string message = valueProblem(input, field, point, position); !message.empty()) {
+                problems.push_back({row.line, columns[column], std::move(message)});
                 good = false;
             }
             record.slots[static_cast<std::size_t>(input.slot)] = position;
         }
         if (good) result.records.push_back(std::move(record));
-    }
-    if (read.syntax) problems.push_back(*read.syntax);
+    };
+
+    const std::optional<CsvProblem> syntax = readRows(text, onRow);
+    if (!sawHeading && !syntax)
+        problems.push_back({1, "", "No heading row; the first row names the columns: " + headingText()});
+    if (syntax) problems.push_back(*syntax);
     return result;
 }
 
