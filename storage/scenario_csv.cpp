@@ -155,7 +155,7 @@ std::vector<int> readHeading(const Row& heading, std::vector<CsvProblem>& proble
         } else if (const InputSpec* input = findInput(field)) {
             slot = input->slot;
         } else {
-            problems.push_back({heading.line, field, "Not a column of scenarios"});
+            problems.push_back({heading.line, field, field.empty() ? "A column without a heading" : "Not a column of scenarios"});
             continue;
         }
         bool& named = seen[static_cast<std::size_t>(slot + 1)];

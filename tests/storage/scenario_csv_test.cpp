@@ -105,9 +105,9 @@ TEST(ScenariosFromCsv, names_every_bad_line_and_field) {
         {"a heading with a doubled, an unknown and missing columns",
          "name,purchPrice,purchPrice,colour,sellPrice,purchShrink,saleShrink,interest,tax,medCost,transFdlt,"
          "transMkt,facRep,fuel,death,saleComm,depr,labor,misc,fg,pasDays,pasChg,pasCustChg,penGain,penDays,"
-         "penFeed,penCustChg\r\n" + row("a"),
+         "penFeed,penCustChg,\r\n" + row("a"),
          {"line 1, purchPrice: The column is named twice", "line 1, colour: Not a column of scenarios",
-          "line 1: Missing columns: purchWt, pasGain, noAn"}},
+          "line 1: A column without a heading", "line 1: Missing columns: purchWt, pasGain, noAn"}},
         {"a stray double quote stops the reading where it stands",
          heading + row("ok") + row("say \"hi\"") + row("after"),
          {"line 3: A double quote out of place: a field that holds one is quoted throughout, and the quote "
