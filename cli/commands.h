@@ -1,0 +1,64 @@
+// gainwise-cli's commands: the budget model and the data file from the shell. No Qt here.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "model/model.h"
+#include "storage/scenario_file.h"
+
+namespace gainwise::cli {
+
+// Exit status: 0 done, 1 a file or budget fault, 2 a usage error or a refused value.
+inline constexpr int kDone = 0;
+inline constexpr int kFault = 1;
+inline constexpr int kMisuse = 2;
+
+// A usage error: the command line asks for something that does not exist or cannot be read.
+// Exits with kMisuse, as a refused value (gainwise::RefusedValue) does; any other
+// gainwise::Error is a file or budget fault.
+class Misuse : public Error {
+public:
+    using Error::Error;
+};
+
+// The scenario a budget, grid or solve starts from: the start-up scenario, or the last saved
+// scenario of that name in the data file, then each --set as if typed into that input's box.
+struct BaseOptions {
+    std::string file = kScenarioFileName;
+    std::string scenario;
+    bool hasScenario = false;
+    std::vector<std::string> sets;  // "STEM=VALUE"
+};
+
+struct BudgetOptions : BaseOptions {
+    std::string format = "text";  // text, csv or json
+};
+
+struct GridOptions : BaseOptions {
+    std::string rows, columns;  // "STEM=FIRST:LAST:COUNT"
+    std::string result;         // a result key
+};
+
+struct SolveOptions : BaseOptions {
+    std::string input;   // a stem
+    std::string result;  // a result key
+    std::string target;
+};
+
+struct FileOptions {
+    std::string file = kScenarioFileName;
+    std::string csv = "-";  // export's --output, import's IN.csv; "-" is standard output or input
+};
+
+// Each writes what it produces to `out`, its messages to `err`, and returns the exit status;
+// usage errors, refused values and file faults are thrown for the caller to report.
+int budget(const BudgetOptions& options, std::ostream& out, std::ostream& err);
+int grid(const GridOptions& options, std::ostream& out, std::ostream& err);
+int solve(const SolveOptions& options, std::ostream& out, std::ostream& err);
+int list(const FileOptions& options, std::ostream& out, std::ostream& err);
+int exportCsv(const FileOptions& options, std::ostream& out, std::ostream& err);
+int importCsv(const FileOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace gainwise::cli

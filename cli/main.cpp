@@ -1,0 +1,127 @@
+// gainwise-cli: budgets, What-if grids and solving from the shell, and the scenarios of the
+// data file to and from CSV. Results on standard output, messages on standard error.
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/commands.h"
+#include "model/typed_value.h"
+
+namespace {
+
+using namespace gainwise::cli;
+
+constexpr const char* kFileHelp = "the data file (default: Gainwise.dat in the current folder)";
+
+void addFile(CLI::App& command, std::string& file) {
+    command.add_option("--file", file, kFileHelp)->type_name("PATH");
+}
+
+void addBase(CLI::App& command, BaseOptions& options) {
+    command.add_option("--scenario", options.scenario, "start from the last saved scenario of this name")
+        ->type_name("NAME")
+        ->each([&options](const std::string&) { options.hasScenario = true; });
+    command.add_option("--set", options.sets,
+                       "set an input as if typed into its box, with '.' before the decimals (repeatable)")
+        ->type_name("STEM=VALUE")
+        ->allow_extra_args(false);
+    addFile(command, options.file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Gainwise from the shell: budgets of backgrounding calves, What-if grids, solving for a target, "
+                 "and the saved scenarios as CSV.",
+                 "gainwise-cli"};
+    app.require_subcommand(1);
+    app.set_version_flag("--version", "gainwise-cli " GAINWISE_VERSION);
+    app.footer("Exit status: 0 done, 1 a file or budget fault, 2 a usage error or a refused value.\n"
+               "See gainwise-cli(1).");
+
+    BudgetOptions budgetOptions;
+    CLI::App& budgetCommand = *app.add_subcommand(
+        "budget", "The 27 inputs and 12 results of the start-up scenario or of a saved one");
+    addBase(budgetCommand, budgetOptions);
+    budgetCommand.add_option("--format", budgetOptions.format, "text (regional settings), csv or json")
+        ->check(CLI::IsMember({"text", "csv", "json"}))
+        ->capture_default_str();
+
+    GridOptions gridOptions;
+    CLI::App& gridCommand = *app.add_subcommand("grid", "One result over two inputs, as CSV");
+    gridCommand.add_option("--rows", gridOptions.rows, "the input down the rows, COUNT values from FIRST to LAST")
+        ->type_name("STEM=FIRST:LAST:COUNT")
+        ->required();
+    gridCommand.add_option("--columns", gridOptions.columns, "the input across the columns")
+        ->type_name("STEM=FIRST:LAST:COUNT")
+        ->required();
+    gridCommand.add_option("--result", gridOptions.result, "the result in the cells (netReturn, breakevenSale, ...)")
+        ->type_name("KEY")
+        ->required();
+    addBase(gridCommand, gridOptions);
+
+    SolveOptions solveOptions;
+    CLI::App& solveCommand = *app.add_subcommand(
+        "solve", "The value of one input that brings a result closest to a target, and the result there");
+    solveCommand.add_option("--input", solveOptions.input, "the input to vary")->type_name("STEM")->required();
+    solveCommand.add_option("--result", solveOptions.result, "the result to aim at")->type_name("KEY")->required();
+    solveCommand.add_option("--target", solveOptions.target, "the value to aim at, with '.' before the decimals")
+        ->type_name("VALUE")
+        ->required();
+    addBase(solveCommand, solveOptions);
+
+    FileOptions listOptions;
+    CLI::App& listCommand = *app.add_subcommand("list", "The saved scenarios' names, one a line, in file order");
+    addFile(listCommand, listOptions.file);
+
+    FileOptions exportOptions;
+    CLI::App& exportCommand = *app.add_subcommand("export", "Every saved scenario as CSV");
+    addFile(exportCommand, exportOptions.file);
+    exportCommand.add_option("--output", exportOptions.csv, "write the CSV here instead of to standard output")
+        ->type_name("OUT.csv");
+
+    FileOptions importOptions;
+    CLI::App& importCommand = *app.add_subcommand(
+        "import", "Add the scenarios of a CSV file to the data file: all of them, or none when any row is bad");
+    importCommand.add_option("IN.csv", importOptions.csv, "the CSV file; - for standard input")
+        ->type_name("PATH")
+        ->required();
+    addFile(importCommand, importOptions.file);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error, std::cout, std::cerr) == 0 ? kDone : kMisuse;
+    }
+
+    int status = kDone;
+    try {
+        if (budgetCommand) status = budget(budgetOptions, std::cout, std::cerr);
+        else if (gridCommand) status = grid(gridOptions, std::cout, std::cerr);
+        else if (solveCommand) status = solve(solveOptions, std::cout, std::cerr);
+        else if (listCommand) status = list(listOptions, std::cout, std::cerr);
+        else if (exportCommand) status = exportCsv(exportOptions, std::cout, std::cerr);
+        else if (importCommand) status = importCsv(importOptions, std::cout, std::cerr);
+    } catch (const gainwise::RefusedValue& refused) {
+        std::cerr << refused.what() << '\n';
+        return kMisuse;
+    } catch (const Misuse& misuse) {
+        std::cerr << misuse.what() << '\n';
+        return kMisuse;
+    } catch (const gainwise::Error& fault) {
+        std::cerr << fault.what() << '\n';
+        return kFault;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "Out of memory\n";
+        return kFault;
+    } catch (const std::exception& unexpected) {
+        std::cerr << unexpected.what() << '\n';
+        return kFault;
+    }
+    std::cout.flush();
+    if (!std::cout) {
+        std::cerr << "Cannot write to standard output\n";
+        return kFault;
+    }
+    return status;
+}

@@ -1,0 +1,71 @@
+// Scenarios to and from CSV, for spreadsheets and scripts (RFC 4180). The text has a heading
+// row, "name" and then the 27 input stems in slot order, and one row per scenario: its name in
+// UTF-8 and each input's value as the input's box shows it, always with a '.' decimal point,
+// whatever the user's regional settings. No Qt here.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "storage/scenario_record.h"
+
+namespace gainwise {
+
+// One fault found in CSV text. `line` counts from 1 and is where the row begins (a quoted field
+// may go on over several lines); `field` is "name" or an input's stem as the heading names it,
+// or empty when the fault is the row's or the text's; `message` is one line.
+struct CsvProblem {
+    std::size_t line = 0;
+    std::string field;
+    std::string message;
+
+    friend bool operator==(const CsvProblem&, const CsvProblem&) = default;
+};
+
+// "line 3, purchPrice: Purchase Price is invalid; use a number between $1 and $130 per cwt",
+// or "line 5: 27 fields where the heading has 28".
+std::string describe(const CsvProblem& problem);
+
+// Every record as CSV, CR LF line ends. Each position is clamped to its bar's range, as OPEN
+// would show it; the name is decoded from Windows-1252 as the lists show it.
+std::string scenariosToCsv(std::span<const ScenarioRecord> records);
+
+struct CsvScenarios {
+    std::vector<ScenarioRecord> records;  // every scenario row in order; use only when problems is empty
+    std::vector<CsvProblem> problems;     // every fault found, in the order of the text
+};
+
+// Reads and checks every row: the heading must name each column once ("name" and the 27
+// stems, in any order); every name must be storable (see storedName); every value is read as
+// the input's box reads a typed value, with '.' before the decimals, and must lie in the
+// input's accepted range (the message is the input's name line and range line, joined by
+// "; "); an empty value is refused. A leading byte order mark, blank lines and rows of empty
+// fields are skipped; lines may end in CR LF, LF or CR.
+CsvScenarios scenariosFromCsv(std::string_view text);
+
+// The stored form of a scenario name given in UTF-8: one Windows-1252 byte a character.
+// Throws gainwise::Error when the name is empty, longer than 30 characters, not UTF-8 or holds
+// a character with no byte in Windows-1252. The five bytes Windows-1252 leaves undefined stand
+// for the code points of the same number, as the lists show them, so that every stored name
+// but the empty one comes back unchanged.
+std::string storedName(std::string_view utf8);
+
+// The data file at `dataPath` as CSV. Never creates the file; throws gainwise::Error with the
+// file's message ("File not found", "File access denied", ...).
+std::string exportScenarios(const std::string& dataPath);
+
+struct ImportReport {
+    std::size_t added = 0;             // scenarios appended to the data file
+    std::vector<CsvProblem> problems;  // non-empty: nothing was written
+};
+
+// All rows or none: with any problem in the text, returns the problems and writes nothing, not
+// even a new data file. Otherwise appends every scenario, in order, in one write after the last
+// whole record, creating the data file when it is missing. A file error throws gainwise::Error
+// with the file's message, and the file keeps the whole records it had.
+ImportReport importScenarios(std::string_view csvText, const std::string& dataPath);
+
+}  // namespace gainwise

@@ -1,0 +1,440 @@
+// gainwise-cli as scripts call it: whole processes, their standard output, standard error and
+// exit status, in folders of their own.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "model/budget.h"
+#include "model/csv.h"
+#include "model/inputs.h"
+#include "model/result_names.h"
+#include "storage/scenario_file.h"
+
+namespace gainwise {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void putFileBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+struct Outcome {
+    std::string out;
+    std::string err;
+    int status = -1;
+
+    friend bool operator==(const Outcome&, const Outcome&) = default;
+    friend std::ostream& operator<<(std::ostream& os, const Outcome& o) {
+        return os << "status " << o.status << "\n--- standard output:\n" << o.out << "--- standard error:\n" << o.err;
+    }
+};
+
+class Cli : public ::testing::Test {
+protected:
+    Cli() {
+        char name[] = "/tmp/gainwise-cli-XXXXXX";
+        if (!::mkdtemp(name)) std::abort();
+        root_ = name;
+        fs::create_directory(work());
+        fs::create_directory(root_ / "io");
+    }
+    ~Cli() override {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    // The folder the command runs in: empty unless a test puts something there.
+    fs::path work() const { return root_ / "work"; }
+
+    // Runs gainwise-cli with these arguments in work(), the environment holding only PATH and
+    // LC_ALL, `input` on standard input.
+    Outcome run(const std::vector<std::string>& args, const std::string& locale = "C.UTF-8",
+                const std::string& input = "") const {
+        const fs::path in = root_ / "io" / "in", out = root_ / "io" / "out", err = root_ / "io" / "err";
+        putFileBytes(in, input);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            std::vector<std::string> words{GAINWISE_CLI};
+            words.insert(words.end(), args.begin(), args.end());
+            std::vector<char*> argv;
+            for (std::string& word : words) argv.push_back(word.data());
+            argv.push_back(nullptr);
+            std::string path = "PATH=/usr/bin:/bin", lcAll = "LC_ALL=" + locale;
+            char* envp[] = {path.data(), lcAll.data(), nullptr};
+            const int inFd = ::open(in.c_str(), O_RDONLY);
+            const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (inFd < 0 || outFd < 0 || errFd < 0 || ::chdir(work().c_str()) != 0 || ::dup2(inFd, 0) < 0 ||
+                ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0)
+                ::_exit(126);
+            ::execve(GAINWISE_CLI, argv.data(), envp);
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return {fileBytes(out), fileBytes(err), WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+    }
+
+    std::vector<std::string> filesInWork() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(work())) names.push_back(entry.path().filename());
+        return names;
+    }
+
+    // A data file in work() made the way the window's SAVE makes it: whole records, zeros in the
+    // unused name bytes and the padding.
+    void storeScenarios(const std::vector<ScenarioRecord>& records, const std::string& name = kScenarioFileName) {
+        ScenarioFile file((work() / name).string());
+        file.open();
+        file.appendAll(records);
+    }
+
+    fs::path root_;
+};
+
+const std::string kStartupCsvHeading =
+    "purchPrice,purchWt,sellPrice,purchShrink,saleShrink,interest,tax,medCost,transFdlt,transMkt,facRep,fuel,"
+    "death,saleComm,depr,labor,misc,fg,pasGain,pasDays,pasChg,pasCustChg,penGain,penDays,penFeed,penCustChg,noAn,"
+    "saleWeight,feedUse,totalDays,averageDailyGain,interestCharge,costPerHead,costOfGain,costOfGainPerDay,"
+    "costOfGainPerLb,netReturn,breakevenPurchase,breakevenSale\r\n";
+
+const std::string kScenarioHeading =
+    "name,purchPrice,purchWt,sellPrice,purchShrink,saleShrink,interest,tax,medCost,transFdlt,transMkt,facRep,"
+    "fuel,death,saleComm,depr,labor,misc,fg,pasGain,pasDays,pasChg,pasCustChg,penGain,penDays,penFeed,"
+    "penCustChg,noAn\r\n";
+
+const std::string kPriceRefused = "Purchase Price is invalid\nuse a number between $1 and $130 per cwt\n";
+
+// The twelve results of these positions, unrounded, comma-separated.
+std::string resultsCsv(const Positions& positions) {
+    const BudgetResult budget = computeBudget(positions);
+    std::string text;
+    for (const ResultName& name : kResultNames) text += (text.empty() ? "" : ",") + shortestNumber(budget[name.result]);
+    return text;
+}
+
+struct CommandCase {
+    const char* what;
+    std::vector<std::string> args;
+    Outcome expected;
+};
+
+ScenarioRecord scenario(const std::string& name, std::initializer_list<std::pair<int, std::int32_t>> changes) {
+    ScenarioRecord record{name, startupPositions()};
+    for (const auto& [slot, position] : changes) record.slots[static_cast<std::size_t>(slot)] = position;
+    return record;
+}
+
+TEST_F(Cli, command_lines_give_their_output_messages_and_exit_status) {
+    // Two scenarios of one name: the later one counts, as OPEN leaves it on screen.
+    storeScenarios({scenario("Heifers, fall", {{Slot::purchPrice, 9000}}), scenario("Steers", {}),
+                    scenario("Heifers, fall", {{Slot::purchPrice, 8000}, {Slot::pasGain, 150}}),
+                    scenario("Caf\xE9", {{Slot::noAn, 20}})});
+    putFileBytes(work() / "bad.csv", kScenarioHeading +
+                                         "ok,85,475,75,2,3,15,0,5,5,5,0,0,10,10,0,0,3,7.5,1.75,100,12,0,2.25,100,80,0.25,100\r\n"
+                                         "price,130.01,475,75,2,3,15,0,5,5,5,0,0,10,10,0,0,3,7.5,1.75,100,12,0,2.25,100,80,0.25,100\r\n"
+                                         "short,85,475\r\n");
+    const std::string dataBefore = fileBytes(work() / kScenarioFileName);
+    Positions heifersTyped = startupPositions();
+    heifersTyped[Slot::purchPrice] = 8000;
+    heifersTyped[Slot::pasGain] = 150;
+    heifersTyped[Slot::sellPrice] = 7050;
+    const std::string startupValues =
+        "85,475,75,2,3,15,0,5,5,5,0,0,10,10,0,0,3,7.5,1.75,100,12,0,2.25,100,80,0.25,100,";
+
+    const CommandCase cases[] = {
+        {"the start-up budget as CSV, unrounded",
+         {"budget", "--format", "csv"},
+         {kStartupCsvHeading + startupValues +
+              "839.535,0.84375,200,2,44.48013698630137,716.5853869863014,320.9103869863014,1.604551934931507,"
+              "0.8022759674657535,-86.93413698630138,64.99807642393655,85.35503427329432\r\n",
+          "", 0}},
+        {"a budget that faults lists only the results reached and exits 1",
+         {"budget", "--format=csv", "--set", "pasDays=0", "--set=penDays=0"},
+         {kStartupCsvHeading +
+              "85,475,75,2,3,15,0,5,5,5,0,0,10,10,0,0,3,7.5,1.75,0,12,0,2.25,0,80,0.25,100,451.53499999999997,0,0,,,,,,,,,\r\n",
+          "Invalid floating point operation\n", 1}},
+        {"the last scenario of a name, with a value typed over it",
+         {"budget", "--scenario", "Heifers, fall", "--set", "sellPrice=70.5", "--format", "csv"},
+         {kStartupCsvHeading + "80,475,70.5,2,3,15,0,5,5,5,0,0,10,10,0,0,3,7.5,1.5,100,12,0,2.25,100,80,0.25,100," +
+              resultsCsv(heifersTyped) + "\r\n",
+          "", 0}},
+        {"a refused value prints the message's last two lines and exits 2",
+         {"budget", "--set", "purchPrice=130.01"}, {"", kPriceRefused, 2}},
+        {"an empty value reads as the emptied box's text, and purchase weight refuses it",
+         {"budget", "--set", "purchWt="}, {"", "Purchase weight is invalid\nuse a number between 300 and 800 lbs\n", 2}},
+        {"unreadable text prints the conversion's message",
+         {"budget", "--set", "sellPrice=12x"}, {"", "'12x' is not a valid floating point value\n", 2}},
+        {"a decimal comma is never read, whatever the regional settings",
+         {"budget", "--set", "sellPrice=85,5"}, {"", "'85,5' is not a valid floating point value\n", 2}},
+        {"an unknown input",
+         {"budget", "--set", "colour=3"},
+         {"", "Unknown input 'colour'; the inputs are purchPrice, purchWt, sellPrice, purchShrink, saleShrink, "
+              "interest, tax, medCost, transFdlt, transMkt, facRep, fuel, death, saleComm, depr, labor, misc, fg, "
+              "pasGain, pasDays, pasChg, pasCustChg, penGain, penDays, penFeed, penCustChg, noAn\n", 2}},
+        {"--set without a value", {"budget", "--set", "purchPrice"},
+         {"", "--set takes STEM=VALUE, as in purchPrice=85; not 'purchPrice'\n", 2}},
+        {"a scenario that is not in the file", {"budget", "--scenario", "Cows"},
+         {"", "No scenario named 'Cows' in Gainwise.dat\n", 1}},
+        {"an unknown format", {"budget", "--format", "xml"},
+         {"", "--format: xml not in {text,csv,json}\nRun with --help for more information.\n", 2}},
+        {"no command", {}, {"", "A subcommand is required\nRun with --help for more information.\n", 2}},
+        {"the grid in the analysis window's CSV form",
+         {"grid", "--rows", "purchPrice=80:90:3", "--columns", "sellPrice=70:80:3", "--result", "netReturn"},
+         {"\"Net return (loss) per head ($ per head); rows: Purch. price, $/cwt ($ per cwt); columns: Selling price, "
+          "$/cwt ($ per cwt)\",70,75,80\r\n"
+          "80,-95.32752328767128,-61.74612328767125,-28.164723287671222\r\n"
+          "85,-120.51553698630141,-86.93413698630138,-53.35273698630135\r\n"
+          "90,-145.70355068493143,-112.1221506849314,-78.54075068493137\r\n",
+          "", 0}},
+        {"grid cells whose budgets fault are empty",
+         {"grid", "--rows", "pasDays=0:10:2", "--columns", "penDays=0:10:2", "--result", "averageDailyGain",
+          "--set", "pasGain=0"},
+         {"Average daily gain for total program (lb per day); rows: Days on pasture (days); columns: Days on feed "
+          "(days),0,10\r\n0,,2.25\r\n10,0,1.125\r\n",
+          "", 0}},
+        {"a grid value outside the input's range", {"grid", "--rows", "purchPrice=80:131:3", "--columns",
+                                                     "sellPrice=70:80:3", "--result", "netReturn"},
+         {"", kPriceRefused, 2}},
+        {"a grid of one value",
+         {"grid", "--rows", "purchPrice=80:90:1", "--columns", "sellPrice=70:80:3", "--result", "netReturn"},
+         {"", "--rows: COUNT is a whole number from 2 to 13001 for purchPrice; not '1'\n", 2}},
+        {"a grid over one input twice",
+         {"grid", "--rows", "fuel=0:10:2", "--columns", "fuel=0:10:2", "--result", "netReturn"},
+         {"", "--rows and --columns must vary two different inputs\n", 2}},
+        {"a grid axis without its count",
+         {"grid", "--rows", "fuel=0:10", "--columns", "labor=0:10:2", "--result", "netReturn"},
+         {"", "--rows takes STEM=FIRST:LAST:COUNT, as in purchPrice=77:93:9; not 'fuel=0:10'\n", 2}},
+        {"an unknown result",
+         {"grid", "--rows", "fuel=0:10:2", "--columns", "labor=0:10:2", "--result", "profit"},
+         {"", "Unknown result 'profit'; the results are saleWeight, feedUse, totalDays, averageDailyGain, "
+              "interestCharge, costPerHead, costOfGain, costOfGainPerDay, costOfGainPerLb, netReturn, "
+              "breakevenPurchase, breakevenSale\n", 2}},
+        {"solving prints the value as its box shows it, then the result there",
+         {"solve", "--input", "sellPrice", "--result", "netReturn", "--target", "0"},
+         {"87.94\n-0.02547378630140429\n", "", 0}},
+        {"a negative target", {"solve", "--input", "sellPrice", "--result", "netReturn", "--target", "-50"},
+         {"80.5\n-49.9945969863013\n", "", 0}},
+        {"no value reaches the result",
+         {"solve", "--input", "penGain", "--result", "averageDailyGain", "--target", "2", "--set", "pasDays=0",
+          "--set", "penDays=0"},
+         {"", "No value of Expected daily gain , lbs reaches Average daily gain for total program: every such "
+              "budget faults first\n", 1}},
+        {"an unreadable target", {"solve", "--input", "sellPrice", "--result", "netReturn", "--target", "zero"},
+         {"", "'zero' is not a valid floating point value\n", 2}},
+        {"a missing option", {"solve", "--input", "sellPrice", "--result", "netReturn"},
+         {"", "--target is required\nRun with --help for more information.\n", 2}},
+        {"the names in file order, as UTF-8", {"list"}, {"Heifers, fall\nSteers\nHeifers, fall\nCaf\xC3\xA9\n", "", 0}},
+        {"a bad CSV line: every fault named, nothing imported",
+         {"import", "bad.csv"},
+         {"", "bad.csv: line 3, purchPrice: Purchase Price is invalid; use a number between $1 and $130 per cwt\n"
+              "bad.csv: line 4: 3 fields where the heading has 28\nNothing was imported\n", 2}},
+        {"a CSV file that is not there", {"import", "none.csv"},
+         {"", "Cannot read none.csv: No such file or directory\n", 1}},
+        {"export never writes over the data file", {"export", "--output", "Gainwise.dat"},
+         {"", "--output names the data file itself: Gainwise.dat\n", 2}},
+    };
+    for (const CommandCase& c : cases) EXPECT_EQ(run(c.args), c.expected) << c.what;
+    EXPECT_EQ(fileBytes(work() / kScenarioFileName), dataBefore);
+    std::vector<std::string> files = filesInWork();
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"Gainwise.dat", "bad.csv"}));
+}
+
+TEST_F(Cli, a_missing_data_file_is_reported_and_nothing_is_created) {
+    const std::vector<std::string> commands[] = {
+        {"list"},
+        {"export"},
+        {"export", "--output", "out.csv"},
+        {"budget", "--scenario", "Steers"},
+        {"budget", "--scenario", "Steers", "--file", "other.dat"},
+        {"grid", "--rows", "fuel=0:10:2", "--columns", "labor=0:10:2", "--result", "netReturn", "--scenario", "Steers"},
+        {"solve", "--input", "fuel", "--result", "netReturn", "--target", "0", "--scenario", "Steers"},
+    };
+    for (const auto& args : commands) {
+        EXPECT_EQ(run(args), (Outcome{"", "File not found\n", 1})) << args.front() << " " << args.back();
+        EXPECT_TRUE(filesInWork().empty()) << args.front() << " " << args.back();
+    }
+    // Without --scenario the budget needs no data file at all.
+    EXPECT_EQ(run({"budget", "--format", "csv"}).status, 0);
+    EXPECT_TRUE(filesInWork().empty());
+}
+
+TEST_F(Cli, every_command_has_help_and_the_man_page_names_each_of_its_options) {
+    const std::string manPage = fileBytes(GAINWISE_MAN_PAGE);
+    for (const std::string command : {"", "budget", "grid", "solve", "list", "export", "import"}) {
+        std::vector<std::string> args;
+        if (!command.empty()) args.push_back(command);
+        args.push_back("--help");
+        const Outcome help = run(args);
+        EXPECT_EQ(help.status, 0) << command;
+        EXPECT_EQ(help.err, "") << command;
+        EXPECT_NE(help.out.find("Usage: gainwise-cli" + (command.empty() ? "" : " " + command)), std::string::npos)
+            << help.out;
+        if (!command.empty()) {
+            EXPECT_NE(manPage.find(".SS " + command), std::string::npos) << command;
+        }
+        // Each long option the help lists, as the man page writes it ("\-\-set").
+        for (std::size_t at = help.out.find("  --"); at != std::string::npos; at = help.out.find("  --", at + 1)) {
+            const std::size_t end = help.out.find_first_of(" =,\n", at + 4);
+            const std::string option = help.out.substr(at + 4, end - at - 4);
+            if (option == "help" || option == "version") continue;
+            EXPECT_NE(manPage.find("\\-\\-" + option), std::string::npos) << command << " --" << option;
+        }
+    }
+}
+
+TEST_F(Cli, json_holds_inputs_in_box_units_and_unrounded_results_that_read_back_exactly) {
+    using nlohmann::ordered_json;
+    const Outcome whole = run({"budget", "--format", "json", "--set", "pasGain=1.8"});
+    ASSERT_EQ(whole.status, 0) << whole;
+    EXPECT_EQ(whole.err, "");
+    const ordered_json json = ordered_json::parse(whole.out);
+    std::vector<std::string> keys;
+    for (const auto& item : json.items()) keys.push_back(item.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"inputs", "results", "fault"}));
+
+    Positions positions = startupPositions();
+    positions[Slot::pasGain] = 180;
+    ASSERT_EQ(json["inputs"].size(), static_cast<std::size_t>(kInputCount));
+    std::size_t slot = 0;
+    for (const auto& [stem, value] : json["inputs"].items()) {
+        const InputSpec& input = kInputs[slot++];
+        EXPECT_EQ(stem, input.stem);  // in slot order
+        EXPECT_EQ(value.get<double>(), static_cast<double>(positions[static_cast<std::size_t>(input.slot)]) / input.displayDivisor) << stem;
+    }
+    EXPECT_TRUE(json["inputs"]["purchPrice"].is_number_integer());  // 85, as the box shows it
+    EXPECT_EQ(json["inputs"]["fg"].get<double>(), 7.5);
+
+    const BudgetResult budget = computeBudget(positions);
+    ASSERT_EQ(json["results"].size(), static_cast<std::size_t>(kResultCount));
+    std::size_t index = 0;
+    for (const auto& [key, value] : json["results"].items()) {
+        const ResultName& name = kResultNames[index++];
+        EXPECT_EQ(key, name.key);
+        EXPECT_EQ(value.get<double>(), budget[name.result]) << key;  // bit for bit
+    }
+    EXPECT_TRUE(json["fault"].is_null());
+
+    // Pasture days without pen days and no pasture gain: the fault comes after the cost of gain per day.
+    const Outcome faulting = run({"budget", "--format", "json", "--set", "pasGain=0", "--set", "penDays=0"});
+    EXPECT_EQ(faulting.status, 1);
+    EXPECT_EQ(faulting.err, "Floating point division by zero\n");
+    const ordered_json partial = ordered_json::parse(faulting.out);
+    keys.clear();
+    for (const auto& item : partial["results"].items()) keys.push_back(item.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"saleWeight", "feedUse", "totalDays", "averageDailyGain", "interestCharge",
+                                              "costPerHead", "costOfGain", "costOfGainPerDay"}));
+    EXPECT_EQ(partial["fault"], "Floating point division by zero");
+}
+
+// The value on the text form's line of this caption.
+std::string valueOf(const std::string& text, const std::string& caption) {
+    const std::size_t line = text.find("\n  " + caption + "  ");
+    if (line == std::string::npos) return "(no line for " + caption + ")";
+    const std::size_t value = text.find_first_not_of(' ', line + 3 + caption.size());
+    return text.substr(value, text.find('\n', value) - value);
+}
+
+bool localeExists(const char* name) {
+    const locale_t locale = ::newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+    if (locale == static_cast<locale_t>(nullptr)) return false;
+    ::freelocale(locale);
+    return true;
+}
+
+TEST_F(Cli, the_text_form_follows_the_regional_settings_and_csv_and_json_never_do) {
+    const std::string resultsInC =
+        "Results\n"
+        "  Computed sale wt, lbs, with shrink         840\n"
+        "  Est. feed use, tons, pen phase            0.84\n"
+        "  Total days on wintering program            200\n"
+        "  Average daily gain for total program      2.00\n"
+        "  Interest charge, $ per head             $44.48\n"
+        "  Total costs/hd (incl. purchase $)      $716.59\n"
+        "  Cost of gain/hd (excludes purchase $)  $320.91\n"
+        "  Cost of gain per day on feed             $1.60\n"
+        "  Cost of gain per pound                   $0.80\n"
+        "  Net return (loss) per head             -$86.93\n"
+        "  Breakeven purchase price                $65.00\n"
+        "  Breakeven selling price                 $85.36\n";
+    const Outcome text = run({"budget"});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_TRUE(text.out.starts_with("Inputs\n  Purch. price, $/cwt                         85\n")) << text.out;
+    EXPECT_NE(text.out.find("\n  Est. daily gain, lbs                      1.75\n"), std::string::npos) << text.out;
+    EXPECT_TRUE(text.out.ends_with("\n\n" + resultsInC)) << text.out;
+
+    if (!localeExists("de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale here (script/test makes one)";
+    const Outcome german = run({"budget"}, "de_DE.UTF-8");
+    EXPECT_EQ(valueOf(german.out, "Est. daily gain, lbs"), "1,75");
+    EXPECT_EQ(valueOf(german.out, "Net return (loss) per head"), "-86,93 \u20AC");
+    EXPECT_EQ(valueOf(german.out, "Interest charge, $ per head"), "44,48 \u20AC");
+
+    storeScenarios({scenario("Steers", {{Slot::pasGain, 175}, {Slot::fg, 75}})});
+    const std::vector<std::string> machineForms[] = {
+        {"budget", "--format", "csv", "--set", "penCustChg=0.3"},
+        {"budget", "--format", "json", "--set", "penCustChg=0.3"},
+        {"grid", "--rows", "pasGain=1.5:2:3", "--columns", "fg=6.5:8.5:3", "--result", "costOfGainPerLb"},
+        {"solve", "--input", "pasGain", "--result", "netReturn", "--target", "-80.5"},
+        {"export"},
+    };
+    for (const auto& args : machineForms) {
+        const Outcome inC = run(args);
+        EXPECT_EQ(inC.status, 0) << args.front() << "\n" << inC;
+        EXPECT_EQ(run(args, "de_DE.UTF-8"), inC) << args.front();
+        EXPECT_NE(inC.out.find('.'), std::string::npos) << args.front();
+    }
+}
+
+TEST_F(Cli, export_then_import_into_an_empty_file_gives_the_same_data_file_byte_for_byte) {
+    std::vector<ScenarioRecord> records;
+    for (const InputSpec& input : kInputs)  // both ends of every bar
+        for (std::int32_t end : {input.min, input.max})
+            records.push_back(scenario(std::string(input.stem) + (end == input.min ? " lowest" : " highest"),
+                                       {{input.slot, end}}));
+    records.push_back(scenario("Comma, \"quotes\"\r\nand a line", {{Slot::pasCustChg, 12}}));
+    records.push_back(scenario(std::string("Caf\xE9 \x80\x81\x8D\x8F\x90\x9D\xFF  "), {{Slot::facRep, 123456}}));
+    records.push_back(scenario(std::string(30, 'x'), {}));
+    records.push_back(scenario(" ", {}));
+    storeScenarios(records);
+    const std::string original = fileBytes(work() / kScenarioFileName);
+
+    EXPECT_EQ(run({"export", "--output", "scenarios.csv"}), (Outcome{"", "", 0}));
+    EXPECT_EQ(run({"import", "scenarios.csv", "--file", "copy.dat"}),
+              (Outcome{"", "58 scenarios added to copy.dat\n", 0}));
+    EXPECT_EQ(fileBytes(work() / "copy.dat"), original);
+
+    // Through a pipe, into a file that exists and is empty.
+    const Outcome exported = run({"export"});
+    EXPECT_EQ(exported.out, fileBytes(work() / "scenarios.csv"));
+    putFileBytes(work() / "empty.dat", "");
+    EXPECT_EQ(run({"import", "-", "--file", "empty.dat"}, "C.UTF-8", exported.out).status, 0);
+    EXPECT_EQ(fileBytes(work() / "empty.dat"), original);
+
+    // Importing again appends every row once more.
+    EXPECT_EQ(run({"import", "scenarios.csv", "--file", "copy.dat"}).status, 0);
+    EXPECT_EQ(fileBytes(work() / "copy.dat"), original + original);
+}
+
+}  // namespace
+}  // namespace gainwise
