@@ -65,7 +65,7 @@ the_man_page_renders_cleanly_and_names_the_data_file() {
     local page=$prefix/share/man/man1/gainwise.1 text warnings
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
     [[ -z $warnings ]] || fail "man warns: $warnings"
-    text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$page" 2>/dev/null | col -b)
+    text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$page" 2>/dev/null)
     local expected
     for expected in "gainwise - budget for backgrounding" "~/Gainwise.dat" "--version" "--help" \
                     "Gainwise $version"; do
