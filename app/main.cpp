@@ -1,10 +1,16 @@
-// Gainwise: start the application, show the window, run until it closes.
+// Gainwise: answer the command line, then start the application, show the window and run
+// until it closes.
+#include "app/command_line.h"
+#include "app/identity.h"
 #include "ui/guard.h"
 #include "ui/winter.h"
 
 int main(int argc, char* argv[]) {
+    gainwise::app::setIdentity();
+    if (const std::optional<int> status = gainwise::app::answerCommandLine(argc, argv)) return *status;
+
     gainwise::ui::GuardedApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Gainwise"));
+    QApplication::setWindowIcon(gainwise::app::icon());
     TForm1 window;
     window.showMaximized();
     return QApplication::exec();
