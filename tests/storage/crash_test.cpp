@@ -110,6 +110,8 @@ protected:
             ASSERT_GT(put, 0);
             done += static_cast<std::size_t>(put);
         }
+        // On the disk, so that no delete pays for writing it out.
+        ASSERT_EQ(::fdatasync(fd), 0);
         ::close(fd);
     }
 
@@ -163,30 +165,37 @@ TEST_F(CrashTest, a_delete_killed_at_any_moment_leaves_the_whole_old_file_or_the
     SCOPED_TRACE(::testing::Message() << "GAINWISE_CRASH_SEED=" << seed);
     std::mt19937_64 random(seed);
     std::uniform_int_distribution<std::size_t> anyRecord(0, kRecords - 1);
+    std::set<std::string> earlierLeftovers;  // what the last kill left behind
 
-    // How long a whole delete takes here, from the child's start to its end.
+    // How long a whole delete takes, from the child's start to its end: measured before the
+    // kills and again every tenth kill, since the disk's pace drifts over a long run. Each of
+    // these deletes also runs beside the leftovers of the kill before.
     std::vector<Clock::duration> lengths;
-    for (int run = 0; run < 3; ++run) {
+    const auto measureADelete = [&] {
         restore();
         const std::size_t index = anyRecord(random);
         const DeletingChild child(dataPath(), index);
         const int status = child.wait();
         lengths.push_back(Clock::now() - child.started());
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an uninterrupted delete failed, status " << status;
-        ASSERT_TRUE(whatTheFileHolds(index) == Found::newFile);
-    }
-    ASSERT_TRUE(leftovers().empty());
-    std::sort(lengths.begin(), lengths.end());
-    const Clock::duration typical = lengths[1];
-    // A little past the typical end as well, so that kills also land after the rename.
-    std::uniform_int_distribution<Clock::rep> anyMoment(0, typical.count() * 6 / 5);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an uninterrupted delete failed, status " << status;
+        EXPECT_TRUE(whatTheFileHolds(index) == Found::newFile);
+        EXPECT_EQ(leftovers(), earlierLeftovers) << "a leftover was touched, or a new one left";
+    };
+    const auto typicalLength = [&] {
+        std::vector<Clock::duration> recent(lengths.end() - 3, lengths.end());
+        std::sort(recent.begin(), recent.end());
+        return recent[1];
+    };
+    for (int run = 0; run < 3; ++run) measureADelete();
+    ASSERT_FALSE(HasFailure());
 
     std::size_t oldFiles = 0, newFiles = 0, finishedFirst = 0, leftoverFiles = 0;
-    std::set<std::string> earlierLeftovers;
     for (std::uint64_t kill = 0; kill < kills; ++kill) {
+        if (kill > 0 && kill % 10 == 0) measureADelete();
         restore();
         const std::size_t index = anyRecord(random);
-        const Clock::duration delay(anyMoment(random));
+        // A little past the typical end as well, so that kills also land after the rename.
+        const Clock::duration delay(std::uniform_int_distribution<Clock::rep>(0, typicalLength().count() * 6 / 5)(random));
         SCOPED_TRACE(::testing::Message() << "kill " << kill << ": record " << index << " after "
                                           << std::chrono::duration_cast<std::chrono::microseconds>(delay).count()
                                           << " us");
@@ -210,19 +219,13 @@ TEST_F(CrashTest, a_delete_killed_at_any_moment_leaves_the_whole_old_file_or_the
         leftoverFiles += earlierLeftovers.size();
         for (const std::string& name : earlierLeftovers) EXPECT_EQ(name.front(), '.') << name << " is not hidden";
     }
+    measureADelete();
 
-    // Once more to the end, beside the last kill's leftovers.
-    restore();
-    const std::size_t index = anyRecord(random);
-    const int status = DeletingChild(dataPath(), index).wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_TRUE(whatTheFileHolds(index) == Found::newFile);
-    EXPECT_EQ(leftovers(), earlierLeftovers) << "a leftover was touched, or a new one left";
-
-    std::cout << "crash test: " << kills << " kills over deletes of about "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(typical).count() << " ms (seed " << seed
-              << "): " << oldFiles << " left the old file, " << newFiles << " the new one (" << finishedFirst
-              << " of them finished before the kill); " << leftoverFiles << " temporary files left\n";
+    const auto [shortest, longest] = std::minmax_element(lengths.begin(), lengths.end());
+    const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+    std::cout << "crash test: " << kills << " kills over deletes of " << ms(*shortest) << " to " << ms(*longest)
+              << " ms (seed " << seed << "): " << oldFiles << " left the old file, " << newFiles << " the new one ("
+              << finishedFirst << " of them finished before the kill); " << leftoverFiles << " temporary files left\n";
 }
 
 }  // namespace
