@@ -149,9 +149,8 @@ protected:
 
     // Every entry of the folder but the data file.
     std::set<std::string> leftovers() const {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir_))
-            if (entry.path().filename() != kScenarioFileName) names.insert(entry.path().filename().string());
+        std::set<std::string> names = testing::entriesOf(dir_);
+        names.erase(kScenarioFileName);
         return names;
     }
 

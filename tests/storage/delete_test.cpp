@@ -19,18 +19,13 @@ namespace {
 
 using testing::asString;
 using testing::deleteOneByOne;
+using testing::entriesOf;
 using testing::fileBytes;
 using testing::inChild;
 using testing::outcome;
 using testing::putFileBytes;
 using testing::randomBytes;
 using testing::sampleRecord;
-
-std::set<std::string> entriesOf(const std::string& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename().string());
-    return names;
-}
 
 struct stat statOf(const std::string& path) {
     struct stat info {};

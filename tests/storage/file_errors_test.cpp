@@ -24,20 +24,13 @@ namespace gainwise {
 namespace {
 
 using testing::asString;
+using testing::entriesOf;
 using testing::fileBytes;
 using testing::inChild;
 using testing::outcome;
 using testing::putFileBytes;
 using testing::randomBytes;
 using testing::sampleRecord;
-
-std::set<std::string> entriesOf(const std::string& dir) {
-    std::set<std::string> names;
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ignored))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 bool isSymlink(const std::string& path) {
     struct stat info {};

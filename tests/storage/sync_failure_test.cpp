@@ -57,11 +57,7 @@ protected:
     }
     void TearDown() override { failingCall = 0; }
 
-    std::set<std::string> entries() const {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.insert(entry.path().filename().string());
-        return names;
-    }
+    std::set<std::string> entries() const { return testing::entriesOf(dir_); }
 
     ino_t inode() const {
         struct stat info {};
