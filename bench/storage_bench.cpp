@@ -1,8 +1,10 @@
-// The data file's commands on a file of 100,000 scenarios (14 MB), next to two baselines:
-// reading the file once and copying it once. Goals: deleting the first record within 3x
-// the copy, listing every name within 2x the read. Run with the default settings; each
-// benchmark repeats 9 times and reports mean, median and spread (wall-clock time, since
-// the work is mostly in the kernel).
+// The data file's commands on a file of 100,000 scenarios (14 MB), next to three baselines:
+// reading the file once, copying it once, and copying it into a new file synced to the disk.
+// A delete writes the file anew and syncs it (so that a crash leaves either the old file or
+// the new one), and a save syncs its record. Goals: deleting the first record within 1.5x the
+// synced copy, listing every name within 2x the read. Run with the default settings; each
+// benchmark repeats 9 times and reports mean, median and spread (wall-clock time, since the
+// work is mostly in the kernel and the disk).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -108,6 +110,25 @@ void BM_CopyFileOnce(benchmark::State& state) {
     fileSizeCounters(state);
 }
 
+// What a delete must do at least: the whole file into a new file, on the disk.
+void BM_CopyFileAndSync(benchmark::State& state) {
+    const int from = ::open(folder().dataPath().c_str(), O_RDONLY | O_CLOEXEC);
+    const auto buffer = std::make_unique<char[]>(kBlock);
+    for (auto _ : state) {
+        const int to = ::open(folder().copyPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        std::size_t total = 0;
+        for (ssize_t got; (got = ::pread(from, buffer.get(), kBlock, static_cast<off_t>(total))) > 0;) {
+            if (::pwrite(to, buffer.get(), static_cast<std::size_t>(got), static_cast<off_t>(total)) != got)
+                state.SkipWithError("copy failed");
+            total += static_cast<std::size_t>(got);
+        }
+        if (::fsync(to) != 0) state.SkipWithError("sync failed");
+        ::close(to);
+    }
+    ::close(from);
+    fileSizeCounters(state);
+}
+
 void BM_ListAllNames(benchmark::State& state) {
     ScenarioFile file(folder().dataPath());
     file.open();
@@ -143,7 +164,7 @@ void BM_FindLastOfNameAndRead(benchmark::State& state) {
 }
 
 // Deletes record 0; outside the timing the deleted record is saved again at the end, so the
-// file keeps its 100,000 records.
+// file keeps its 100,000 records. The file is a new one after each delete.
 void BM_DeleteFirstRecord(benchmark::State& state) {
     ScenarioFile file(folder().dataPath());
     file.open();
@@ -178,6 +199,7 @@ void configure(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_ReadFileOnce)->Apply(configure);
 BENCHMARK(BM_CopyFileOnce)->Apply(configure);
+BENCHMARK(BM_CopyFileAndSync)->Apply(configure);
 BENCHMARK(BM_ListAllNames)->Apply(configure);
 BENCHMARK(BM_ListAllNamesAsUtf8)->Apply(configure);
 BENCHMARK(BM_FindLastOfNameAndRead)->Apply(configure);

@@ -1,6 +1,7 @@
 // The window's costs: one arrow step (two recalculations with their label updates), and the
 // files panel's commands on a data file of 100,000 scenarios, against the bare cost of
-// reading that file once and filling a list of that size.
+// reading that file once and filling a list of that size. A delete writes the file anew and
+// syncs it, and a save syncs its record: both wait for the disk.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+
+#include <unistd.h>
 
 #include "model/inputs.h"
 #include "storage/scenario_record.h"
@@ -57,10 +60,13 @@ public:
         QDir::setCurrent(folder_.path());
         restore();
     }
+    // On the disk, so that a delete's own sync does not also write out this copy.
     void restore() const {
         QFile file(QStringLiteral("Gainwise.dat"));
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(bytes_);
+        file.flush();
+        ::fdatasync(file.handle());
     }
 
 private:

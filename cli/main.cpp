@@ -1,5 +1,6 @@
 // gainwise-cli: budgets, What-if grids and solving from the shell, and the scenarios of the
 // data file to and from CSV. Results on standard output, messages on standard error.
+#include <csignal>
 #include <iostream>
 
 #include <CLI/CLI.hpp>
@@ -31,6 +32,9 @@ void addBase(CLI::App& command, BaseOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // At a file-size limit an import fails with "Disk full" and is undone, instead of the
+    // signal ending the program half-way.
+    std::signal(SIGXFSZ, SIG_IGN);
     CLI::App app{"Gainwise from the shell: budgets of backgrounding calves, What-if grids, solving for a target, "
                  "and the saved scenarios as CSV.",
                  "gainwise-cli"};

@@ -4,9 +4,13 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -20,20 +24,13 @@ namespace gainwise {
 namespace {
 
 using testing::asString;
+using testing::entriesOf;
 using testing::fileBytes;
 using testing::inChild;
 using testing::outcome;
 using testing::putFileBytes;
 using testing::randomBytes;
 using testing::sampleRecord;
-
-std::set<std::string> entriesOf(const std::string& dir) {
-    std::set<std::string> names;
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ignored))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 bool isSymlink(const std::string& path) {
     struct stat info {};
@@ -80,12 +77,6 @@ TEST_F(FileErrors, opening_reports_why_it_failed_and_creates_nothing) {
              return d + "/dangling";
          },
          false, "File not found"},
-        {"a folder bears the name",
-         [](const std::string& d) {
-             ::mkdir((d + "/Gainwise.dat").c_str(), 0755);
-             return d + "/Gainwise.dat";
-         },
-         false, "I/O error 21"},
         {"no descriptor is free", [](const std::string& d) { return d + "/Gainwise.dat"; }, true,
          "Too many open files"},
     };
@@ -176,15 +167,162 @@ TEST_F(FileErrors, refused_access_is_reported_and_an_existing_file_stays_as_it_w
     }
 }
 
-TEST_F(FileErrors, a_data_file_linked_to_dev_full_opens_and_a_save_reports_a_full_disk) {
-    if (!exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
-    ASSERT_EQ(::symlink("/dev/full", dataPath().c_str()), 0);
+struct NotAFileCase {
+    const char* what;
+    std::function<bool(const std::string& path)> make;  // false: this system cannot make it
+};
+
+// Opening a pipe for reading would wait for a writer, and a device or a pipe takes writes that
+// land nowhere: none of these is ever used as the data file, by either kind of opening.
+TEST_F(FileErrors, a_folder_device_pipe_or_socket_at_the_path_is_refused_and_gets_nothing_written) {
+    const NotAFileCase cases[] = {
+        {"a folder", [](const std::string& p) { return ::mkdir(p.c_str(), 0755) == 0; }},
+        {"a link to a folder", [&](const std::string& p) { return ::symlink(dir_.c_str(), p.c_str()) == 0; }},
+        {"a link to /dev/null", [](const std::string& p) { return ::symlink("/dev/null", p.c_str()) == 0; }},
+        {"a link to /dev/full",
+         [](const std::string& p) { return exists("/dev/full") && ::symlink("/dev/full", p.c_str()) == 0; }},
+        {"a named pipe", [](const std::string& p) { return ::mkfifo(p.c_str(), 0666) == 0; }},
+        {"a socket",
+         [](const std::string& p) {
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             if (p.size() >= sizeof address.sun_path) return false;
+             p.copy(address.sun_path, p.size());
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+             const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+             if (fd >= 0) ::close(fd);  // the socket file stays
+             return bound;
+         }},
+    };
+    for (const NotAFileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        std::filesystem::remove(dataPath(), ignored);
+        if (!c.make(dataPath())) {
+            ADD_FAILURE() << "cannot make " << c.what << " here";
+            continue;
+        }
+        // A reader kept on a pipe would see anything written into it.
+        struct stat made {};
+        const int pipeReader = ::lstat(dataPath().c_str(), &made) == 0 && S_ISFIFO(made.st_mode)
+                                   ? ::open(dataPath().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)
+                                   : -1;
+        const std::set<std::string> before = entriesOf(dir_);
+
+        const testing::ChildReport report = inChild(false, [&] {
+            ::alarm(10);  // a hang ends the child instead of the test
+            ScenarioFile file(dataPath());
+            std::string result = outcome([&] { file.open(); }) + (file.isOpen() ? " (left open)" : "");
+            result += ", " + outcome([&] { file.append(sampleRecord(1)); });
+            result += ", " + outcome([&] { file.openForReading(); }) + (file.isOpen() ? " (left open)" : "");
+            return result;
+        });
+        ASSERT_EQ(report.skipReason, "");
+        EXPECT_EQ(report.text, "File access denied, I/O error 103, File access denied");
+
+        EXPECT_EQ(entriesOf(dir_), before);
+        if (pipeReader >= 0) {
+            char byte;
+            EXPECT_LE(::read(pipeReader, &byte, 1), 0) << "something was written to it";
+            ::close(pipeReader);
+        }
+    }
+}
+
+// The process ignores SIGXFSZ, so that a write past the file-size limit fails with EFBIG.
+struct SizeLimitCase {
+    const char* what;
+    std::size_t storedRecords;
+    rlim_t limit;
+    std::function<void(ScenarioFile&)> command;
+    const char* message;
+};
+
+TEST_F(FileErrors, a_write_stopped_part_way_is_a_full_disk_whatever_the_next_attempt_says) {
+    const SizeLimitCase cases[] = {
+        {"a save that writes part of its record", 1, kRecordSize + 100,
+         [](ScenarioFile& f) { f.append(sampleRecord(9)); }, "Disk full"},
+        {"a save at the limit that writes nothing", 1, kRecordSize,
+         [](ScenarioFile& f) { f.append(sampleRecord(9)); }, "I/O error 27"},
+        {"a write of one record past the limit", 2, kRecordSize + 1,
+         [](ScenarioFile& f) { f.write(1, sampleRecord(9)); }, "Disk full"},
+        {"several records of which two fit", 1, 3 * kRecordSize,
+         [](ScenarioFile& f) {
+             const std::vector<ScenarioRecord> more{sampleRecord(7), sampleRecord(8), sampleRecord(9)};
+             f.appendAll(more);
+         },
+         "Disk full"},
+        {"a delete whose new file cannot be written whole", 4, 2 * kRecordSize + 10,
+         [](ScenarioFile& f) { f.remove(0); }, "Disk full"},
+    };
+    for (const SizeLimitCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string stored;
+        for (std::size_t i = 0; i < c.storedRecords; ++i) stored += asString(encodeRecord(sampleRecord(static_cast<int>(i))));
+        putFileBytes(dataPath(), stored);
+
+        const testing::ChildReport report = inChild(false, [&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = c.limit;
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
+            ScenarioFile file(dataPath());
+            file.open();
+            return outcome([&] { c.command(file); });
+        });
+        ASSERT_EQ(report.skipReason, "");
+        EXPECT_EQ(report.text, c.message);
+
+        // Whatever was written part-way lies after the records, where every command ignores it.
+        const std::string after = fileBytes(dataPath());
+        EXPECT_EQ(after.substr(0, stored.size()), stored);
+        EXPECT_LE(after.size(), std::max<std::size_t>(c.limit, stored.size()));
+        ScenarioFile file(dataPath());
+        file.open();
+        EXPECT_EQ(file.names().size(), after.size() / kRecordSize);
+        EXPECT_EQ(entriesOf(dir_), std::set<std::string>{kScenarioFileName}) << "a temporary file was left";
+    }
+}
+
+// Sparse files: only their size costs nothing to make.
+void makeSparseFile(const std::string& path, off_t size) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, size), 0);
+    ::close(fd);
+}
+
+// A list of 23 million lines, or a search through 3 GB, would keep the window frozen for
+// long: such a file is refused, while a file at the limit still lists.
+TEST_F(FileErrors, a_file_of_more_than_a_million_records_is_refused_by_whole_file_commands_only) {
+    const std::string tooLarge = kTooLargeMessage;
+    const std::vector<std::pair<const char*, std::function<void(ScenarioFile&)>>> wholeFile = {
+        {"names", [](ScenarioFile& f) { f.names(); }},
+        {"find", [](ScenarioFile& f) { f.find("Scenario 1"); }},
+        {"records", [](ScenarioFile& f) { f.records(); }},
+        {"remove", [](ScenarioFile& f) { f.remove(0); }},
+    };
+    for (const off_t size : {off_t{3'000'000'000}, static_cast<off_t>((kMaxScannedRecords + 1) * kRecordSize)}) {
+        SCOPED_TRACE(size);
+        makeSparseFile(dataPath(), size);
+        ScenarioFile file(dataPath());
+        file.open();
+        for (const auto& [name, command] : wholeFile) EXPECT_EQ(outcome([&] { command(file); }), tooLarge) << name;
+        EXPECT_EQ(std::filesystem::file_size(dataPath()), static_cast<std::uintmax_t>(size));
+        EXPECT_EQ(entriesOf(dir_), std::set<std::string>{kScenarioFileName});
+        // Saving and reading one record need no scan.
+        const std::size_t count = static_cast<std::size_t>(size) / kRecordSize;
+        EXPECT_EQ(file.recordCount(), count);
+        EXPECT_EQ(file.append(sampleRecord(5)), count);
+        EXPECT_EQ(file.read(count), sampleRecord(5));
+    }
+
+    makeSparseFile(dataPath(), static_cast<off_t>(kMaxScannedRecords * kRecordSize + kRecordSize - 1));
     ScenarioFile file(dataPath());
     file.open();
-    EXPECT_EQ(file.recordCount(), 0u);
-    EXPECT_TRUE(file.names().empty());
-    EXPECT_EQ(outcome([&] { file.append(sampleRecord(1)); }), "Disk full");
-    EXPECT_EQ(outcome([&] { file.write(0, sampleRecord(1)); }), "Disk full");
+    EXPECT_EQ(file.names().size(), kMaxScannedRecords);
+    EXPECT_EQ(file.find("").size(), kMaxScannedRecords);
 }
 
 using Operation = std::pair<const char*, std::function<void(ScenarioFile&)>>;
@@ -219,7 +357,7 @@ TEST_F(FileErrors, every_operation_on_a_file_that_is_not_open_fails_with_error_1
              f.open();
              ASSERT_EQ(::rename(dataPath().c_str(), aside.c_str()), 0);
              ASSERT_EQ(::mkdir(dataPath().c_str(), 0755), 0);
-             EXPECT_EQ(outcome([&] { f.open(); }), "I/O error 21");
+             EXPECT_EQ(outcome([&] { f.open(); }), "File access denied");
          },
          [&] {
              ::rmdir(dataPath().c_str());

@@ -18,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <random>
+#include <set>
 #include <string>
 
 #include "model/inputs.h"
@@ -40,6 +41,15 @@ inline std::string randomBytes(std::size_t size, unsigned seed) {
     std::string bytes(size, '\0');
     for (char& b : bytes) b = static_cast<char>(generator() & 0xFF);
     return bytes;
+}
+
+// The names in a folder.
+inline std::set<std::string> entriesOf(const std::string& dir) {
+    std::set<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ignored))
+        names.insert(entry.path().filename().string());
+    return names;
 }
 
 inline std::string recordAt(const std::string& fileBytes, std::size_t index) {

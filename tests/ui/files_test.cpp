@@ -2,12 +2,20 @@
 // file in a fresh folder for every test.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <functional>
+#include <limits>
+
+#include "storage/scenario_file.h"
 #include "storage/scenario_record.h"
 #include "window_fixture.h"
 
@@ -32,6 +40,16 @@ void writeFile(const QByteArray& contents) {
 QByteArray fileBytes() {
     QFile file(kDataFile);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// "ok", or the message of the Error the step threw.
+QString outcome(const std::function<void()>& step) {
+    try {
+        step();
+        return QStringLiteral("ok");
+    } catch (const Error& error) {
+        return QString::fromUtf8(error.what());
+    }
 }
 
 QStringList lines(const QListWidget* list) {
@@ -312,12 +330,116 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(), garbage);
     }
 
-    void a_data_file_linked_to_a_full_disk_reports_it() {
-        if (!QFile::exists("/dev/full")) QSKIP("no /dev/full here");
-        QVERIFY(QFile::link("/dev/full", kDataFile));
-        save("full");
+    // Nothing of these is ever used as the data file: a save would go nowhere, and opening a
+    // pipe for reading would wait for a writer.
+    void a_folder_device_or_pipe_at_the_data_file_is_refused_and_gets_nothing_written() {
+        const std::pair<const char*, std::function<bool()>> cases[] = {
+            {"a folder", [] { return QDir().mkdir(kDataFile); }},
+            {"a link to /dev/null", [] { return QFile::link("/dev/null", kDataFile); }},
+            {"a named pipe", [] { return ::mkfifo(qPrintable(kDataFile), 0666) == 0; }},
+        };
+        for (const auto& [what, make] : cases) {
+            QVERIFY2(make(), what);
+            errors_->messages.clear();
+            click("filesButton");
+            QVERIFY2(shown("filesPanel"), what);
+            save("nowhere");
+            QCOMPARE(errors_->messages, (QStringList{"File access denied", "File access denied", "I/O error 103"}));
+            QVERIFY(shown("saveEdit"));
+            click("Button3");
+            QVERIFY(QFile::remove(kDataFile) || QDir().rmdir(kDataFile));
+        }
+    }
+
+    void a_save_stopped_part_way_by_a_file_size_limit_reports_a_full_disk() {
+        click("filesButton");
+        click("saveButton");
+        child<QLineEdit>(*window_, "saveEdit")->setText("too big");
+        rlimit limit{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const rlimit before = limit;
+        limit.rlim_cur = 100;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        click("saveButtonOk");
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+
         QCOMPARE(errors_->messages, QStringList{"Disk full"});
-        QVERIFY(shown("filesPanel"));
+        QCOMPARE(fileBytes().size(), 100);
+        QVERIFY(shown("saveEdit"));
+        click("openButton");
+        QCOMPARE(list("openListBox")->count(), 0);  // the part record is ignored...
+        click("saveButton");
+        click("saveButtonOk");
+        QCOMPARE(fileBytes(), recordBytes("too big", window_->positions()));  // ...and saved over
+    }
+
+    void a_file_of_more_than_a_million_records_is_refused_by_open_and_delete() {
+        {
+            QFile file(kDataFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(3'000'000'000));  // sparse: 21 million records of zeros
+        }
+        const QString tooLarge = QString::fromLatin1(kTooLargeMessage);
+        click("filesButton");
+        click("openButton");
+        QVERIFY(shown("openListBox"));
+        QCOMPARE(list("openListBox")->count(), 0);
+        click("deleteButton");
+        QVERIFY(!shown("deleteListBox"));
+        QCOMPARE(errors_->messages, (QStringList{tooLarge, tooLarge}));
+        QCOMPARE(QFileInfo(kDataFile).size(), 3'000'000'000);
+    }
+
+    // Another running copy of the program has the file open while this one deletes.
+    void after_a_delete_another_opening_of_the_file_finds_it_gone() {
+        save("first");
+        save("second");
+        ScenarioFile other(kScenarioFileName);
+        other.open();
+        click("filesButton");
+        click("deleteButton");
+        choose("deleteListBox", 0);
+        QVERIFY(errors_->messages.isEmpty());
+        QCOMPARE(outcome([&] { other.append(ScenarioRecord{"lost?", startupPositions()}); }), QStringLiteral("File not found"));
+        QCOMPARE(fileBytes(), recordBytes("second", window_->positions()));
+
+        // And the other way round: this window's next command after someone else's delete.
+        click("filesButton");
+        other.open();
+        other.remove(0);
+        click("openButton");
+        QCOMPARE(errors_->messages, QStringList{"File not found"});
+        click("filesButton");
+        click("openButton");
+        QCOMPARE(list("openListBox")->count(), 0);
+        QCOMPARE(errors_->messages.size(), 1);
+    }
+
+    void records_with_wild_values_load_clamped_and_change_nothing() {
+        const std::int32_t extremes[] = {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()};
+        QByteArray contents;
+        for (std::int32_t value : extremes) {
+            Positions stored;
+            stored.fill(value);
+            contents += recordBytes(value > 0 ? "highest" : "lowest", stored);
+        }
+        // No day in the pen is a fault of its own (shown twice while loading).
+        contents.replace(140 + 32 + 4 * Slot::penDays, 4, QByteArray("\x01\x00\x00\x00", 4));
+        contents[0] = static_cast<char>(255);  // a name length far over 30
+        writeFile(contents);
+        for (int row : {0, 1}) {
+            click("filesButton");
+            click("openButton");
+            choose("openListBox", row);
+            for (const InputSpec& input : kInputs)
+                QCOMPARE(barOf(*window_, input.stem.data())->value(),
+                         row == 0 ? input.max : input.clamp(input.slot == Slot::penDays ? 1 : input.min));
+        }
+        QCOMPARE(caseName(), QStringLiteral("lowest"));
+        QVERIFY(errors_->messages.isEmpty());
+        QCOMPARE(fileBytes(), contents);
     }
 
     void without_an_open_file_the_commands_fail_as_not_open() {
