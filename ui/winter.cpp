@@ -206,6 +206,8 @@ QWidget* TForm1::createControl(const ControlLayout& layout, QWidget* parent) {
     case ControlKind::WrapMemo: {
         auto* memo = new QPlainTextEdit(parent);
         memo->setPlainText(text);
+        // Tab moves on through the window's order: a memo must not keep the keyboard.
+        memo->setTabChangesFocus(true);
         if (layout.kind == ControlKind::WrapMemo) {
             memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
             memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

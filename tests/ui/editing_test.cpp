@@ -273,6 +273,48 @@ private Q_SLOTS:
         }
         QCOMPARE(visited, expected);
     }
+
+    // A shown message or help text keeps its place in the order between the pen panel and
+    // the cost panel; Tab and Shift+Tab leave it and never type into it.
+    void tab_passes_through_shown_memos_on_to_the_cost_panel_data() {
+        QTest::addColumn<bool>("refusal");
+        QTest::addColumn<bool>("help");
+        QTest::addColumn<QStringList>("stops");
+        QTest::newRow("a refusal") << true << false
+                                   << QStringList{"fgScrollBar", "wrongMemo", "interestEdit"};
+        QTest::newRow("a help text") << false << true
+                                     << QStringList{"fgScrollBar", "helpMemo", "helpButtonOk", "interestEdit"};
+        QTest::newRow("both") << true << true
+                              << QStringList{"fgScrollBar", "helpMemo", "wrongMemo", "helpButtonOk", "interestEdit"};
+    }
+    void tab_passes_through_shown_memos_on_to_the_cost_panel() {
+        QFETCH(bool, refusal);
+        QFETCH(bool, help);
+        QFETCH(QStringList, stops);
+        auto window = startedWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        if (refusal) pasteOver(editOf(*window, "purchPrice"), QStringLiteral("200"));
+        if (help) QTest::mouseClick(child(*window, "Label1"), Qt::LeftButton);
+        const QString wrongText = child<QPlainTextEdit>(*window, "wrongMemo")->toPlainText();
+        const QString helpText = child<QPlainTextEdit>(*window, "helpMemo")->toPlainText();
+
+        for (Qt::KeyboardModifier direction : {Qt::NoModifier, Qt::ShiftModifier}) {
+            QStringList visited;
+            child(*window, direction == Qt::NoModifier ? stops.first() : stops.last())->setFocus();
+            for (int i = 0; i < stops.size(); ++i) {
+                QWidget* focused = QApplication::focusWidget();
+                QVERIFY(focused);
+                visited << focused->objectName();
+                QTest::keyClick(focused, direction == Qt::NoModifier ? Qt::Key_Tab : Qt::Key_Backtab, direction);
+            }
+            QStringList expected = stops;
+            if (direction == Qt::ShiftModifier) std::reverse(expected.begin(), expected.end());
+            QCOMPARE(visited, expected);
+        }
+        QCOMPARE(child<QPlainTextEdit>(*window, "wrongMemo")->toPlainText(), wrongText);
+        QCOMPARE(child<QPlainTextEdit>(*window, "helpMemo")->toPlainText(), helpText);
+    }
 };
 
 QTEST_MAIN(EditingTest)
