@@ -45,6 +45,17 @@ void StepperBar::mouseReleaseEvent(QMouseEvent* event) {
     QScrollBar::mouseReleaseEvent(event);
 }
 
+InputEdit::InputEdit(QWidget* parent) : QLineEdit(parent) {
+    // textEdited comes before textChanged; both read the box itself, since a handler run by
+    // textEdited may already have rewritten it when textChanged reports the older text.
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (text() == lastText_) return;
+        lastText_ = text();
+        Q_EMIT userChangedText();
+    });
+    connect(this, &QLineEdit::textChanged, this, [this] { lastText_ = text(); });
+}
+
 FitLabel::FitLabel(Anchor anchor, QWidget* parent) : QLabel(parent), anchor_(anchor) {
     setTextFormat(Qt::PlainText);
     setAlignment(anchor == Anchor::Right ? Qt::AlignRight | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);

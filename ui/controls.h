@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <functional>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -29,6 +30,22 @@ protected:
 
 private:
     static StepperBar* pressed_;
+};
+
+// An input's edit box. userChangedText() reports an edit by the user (a key, a deletion,
+// cut, paste or undo) only when it leaves a different text: Qt's textEdited also fires when a
+// paste or a key replaces a selection by the same text. Changes made with setText() are
+// never reported.
+class InputEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit InputEdit(QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    void userChangedText();
+
+private:
+    QString lastText_;  // the text before the edit now under way
 };
 
 // A label that sizes itself to its text and keeps either its left or its right edge where

@@ -236,7 +236,7 @@ void TForm1::createInputRows(QWidget* panel, InputGroup group) {
         InputRow& row = rows_[static_cast<std::size_t>(spec.slot)];
         row.spec = &spec;
 
-        row.edit = new QLineEdit(panel);
+        row.edit = new InputEdit(panel);
         row.edit->setObjectName(qs(spec.editName));
         placed_.push_back({row.edit, layout.editLeft, layout.editTop, layout.editWidth, layout.editHeight, 0, false});
 
@@ -258,7 +258,7 @@ void TForm1::createInputRows(QWidget* panel, InputGroup group) {
         // User actions only: the program's own changes go through setBarPosition and
         // setEditText, which call the handlers directly.
         connect(row.bar, &QScrollBar::valueChanged, this, [this, slot] { guarded([&] { scrollBarChange(slot); }); });
-        connect(row.edit, &QLineEdit::textEdited, this, [this, slot] { guarded([&] { editChange(slot); }); });
+        connect(row.edit, &InputEdit::userChangedText, this, [this, slot] { guarded([&] { editChange(slot); }); });
     }
 }
 

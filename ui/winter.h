@@ -25,6 +25,7 @@ struct ScenarioRecord;
 namespace ui {
 class FitLabel;
 class HelpLabel;
+class InputEdit;
 class StepperBar;
 struct ControlLayout;
 }  // namespace ui
@@ -98,7 +99,7 @@ private:
     struct InputRow {
         const gainwise::InputSpec* spec = nullptr;
         gainwise::ui::StepperBar* bar = nullptr;
-        QLineEdit* edit = nullptr;
+        gainwise::ui::InputEdit* edit = nullptr;
     };
     // What scaling needs to know of each control.
     struct Placed {

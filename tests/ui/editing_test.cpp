@@ -27,6 +27,13 @@ Action type(const char* keys) {
 Action typeOver(const char* keys) {
     return [keys](TForm1&, QLineEdit* edit, QScrollBar*) { replaceText(edit, QString::fromUtf8(keys)); };
 }
+Action typeOverLastCharacter(const char* keys) {
+    return [keys](TForm1&, QLineEdit* edit, QScrollBar*) {
+        edit->end(false);
+        edit->cursorBackward(true, 1);
+        typeInto(edit, QString::fromUtf8(keys));
+    };
+}
 void empty(TForm1&, QLineEdit* edit, QScrollBar*) { emptyBox(edit); }
 void backspace(TForm1&, QLineEdit* edit, QScrollBar*) { deleteLastCharacter(edit); }
 void nothing(TForm1&) {}
@@ -97,6 +104,12 @@ const std::vector<Chain>& chains() {
          [](TForm1& w) { noDaysAtAll(w); pasteFirst("purchPrice", "8")(w); }, type("5"), "85", 8500, {}, 1, {kInvalid}},
         {"a fault with a rewritten box is shown twice", "purchPrice", noDaysAtAll, paste("90.0"), "90", 9000, {}, 2,
          {kInvalid, kInvalid}},
+        {"pasting the same text over it runs nothing", "purchPrice", pasteFirst("sellPrice", "121"), paste("85"), "85",
+         8500, message("sellPrice"), 0, {}},
+        {"typing the selected last digit again runs nothing", "purchPrice", pasteFirst("sellPrice", "121"),
+         typeOverLastCharacter("5"), "85", 8500, message("sellPrice"), 0, {}},
+        {"unreadable text pasted over itself is not reported again", "purchPrice", pasteFirst("purchPrice", "12x"),
+         paste("12x"), "12x", 8500, {}, 0, {}},
         {"a fault with a refused value is shown once", "purchPrice", noDaysAtAll, paste("200"), "200", 8500,
          message("purchPrice"), 1, {kInvalid}},
     };
