@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <limits>
 
 namespace gainwise::ui {
 
@@ -45,7 +46,12 @@ void StepperBar::mouseReleaseEvent(QMouseEvent* event) {
     QScrollBar::mouseReleaseEvent(event);
 }
 
+void liftLengthLimit(QLineEdit* edit) {
+    edit->setMaxLength(std::numeric_limits<int>::max());
+}
+
 InputEdit::InputEdit(QWidget* parent) : QLineEdit(parent) {
+    liftLengthLimit(this);
     // textEdited comes before textChanged; both read the box itself, since a handler run by
     // textEdited may already have rewritten it when textChanged reports the older text.
     connect(this, &QLineEdit::textEdited, this, [this] {

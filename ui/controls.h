@@ -32,7 +32,11 @@ private:
     static StepperBar* pressed_;
 };
 
-// An input's edit box. userChangedText() reports an edit by the user (a key, a deletion,
+// Qt cuts a line edit's text at 32767 characters unless told otherwise; the window's boxes
+// take text of any length.
+void liftLengthLimit(QLineEdit* edit);
+
+// An input's edit box. Takes text of any length. userChangedText() reports an edit by the user (a key, a deletion,
 // cut, paste or undo) only when it leaves a different text: Qt's textEdited also fires when a
 // paste or a key replaces a selection by the same text. Changes made with setText() are
 // never reported.

@@ -200,8 +200,11 @@ QWidget* TForm1::createControl(const ControlLayout& layout, QWidget* parent) {
     }
     case ControlKind::Button:
         return new QPushButton(text, parent);
-    case ControlKind::LineEdit:
-        return new QLineEdit(parent);
+    case ControlKind::LineEdit: {
+        auto* edit = new QLineEdit(parent);
+        liftLengthLimit(edit);
+        return edit;
+    }
     case ControlKind::Memo:
     case ControlKind::WrapMemo: {
         auto* memo = new QPlainTextEdit(parent);

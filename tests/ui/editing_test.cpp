@@ -56,6 +56,8 @@ QStringList message(const char* stem) {
 }
 
 const QString kInvalid = QStringLiteral("Invalid floating point operation");
+// More characters than Qt's default limit of a line edit (32767).
+const std::string kFortyThousandBlanksThen5 = std::string(40000, ' ') + "5";
 
 struct Chain {
     const char* name;
@@ -93,6 +95,8 @@ const std::vector<Chain>& chains() {
          {"'1,5' is not a valid floating point value"}},
         {"a lone separator reads 0", "purchPrice", nothing, paste("."), "0", 0, {}, 3, {}},
         {"an exponent without digits reads 0", "purchPrice", nothing, paste("5e"), "5", 500, {}, 3, {}},
+        {"a text beyond 32767 characters is read whole", "purchPrice", nothing, paste(kFortyThousandBlanksThen5.c_str()),
+         "5", 500, {}, 3, {}},
         {"pasting 0.125 rounds to 12 and rewrites", "pasCustChg", nothing, paste("0.125"), "0.12", 12, {}, 3, {}},
         {"pasting 0.375 rounds to 38", "pasCustChg", nothing, paste("0.375"), "0.38", 38, {}, 3, {}},
         {"typing 0.125 key by key keeps the typed text", "pasCustChg", nothing, type("0.125"), "0.125", 12, {}, 7, {}},

@@ -188,6 +188,13 @@ private Q_SLOTS:
     }
 
     void a_long_name_is_stored_as_its_first_30_characters() {
+        // The name box itself sets no limit.
+        click("filesButton");
+        click("saveButton");
+        const QString veryLong = QStringLiteral("Long") + QString(40000, QLatin1Char('g'));
+        pasteOver(child<QLineEdit>(*window_, "saveEdit"), veryLong);
+        QCOMPARE(child<QLineEdit>(*window_, "saveEdit")->text(), veryLong);
+
         save(QStringLiteral("A name that is much longer than thirty characters"));
         click("filesButton");
         click("openButton");
