@@ -281,7 +281,8 @@ void TForm1::connectCommands() {
     }
     for (const ControlCommand& entry : kListCommands) {
         const Command command = entry.command;
-        // Filling and emptying the lists block their signals, so this is the user's choice.
+        // Filling and emptying the lists block their signals, so this is the user's doing; a
+        // change that leaves no line selected chooses nothing, and the command does nothing.
         connect(control<QListWidget>(entry.control), &QListWidget::itemSelectionChanged, this,
                 [this, command] { guarded([&] { (this->*command)(); }); });
     }

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <functional>
 #include <unistd.h>
 
 #include "storage/scenario_record.h"
@@ -300,6 +301,67 @@ private Q_SLOTS:
         child<QLineEdit>(*window_, "saveEdit")->setText("after");
         click("saveButtonOk");
         QCOMPARE(fileBytes().size(), 420);
+    }
+
+    // After a failed choice the list stays shown with its line selected; clicking beside the
+    // lines, or Ctrl+clicking the selected line away, chooses nothing and runs nothing.
+    void a_click_that_chooses_no_line_does_nothing_data() {
+        QTest::addColumn<QString>("listName");
+        QTest::newRow("OPEN list after a failing load") << QStringLiteral("openListBox");
+        QTest::newRow("DELETE list without an open file") << QStringLiteral("deleteListBox");
+    }
+    void a_click_that_chooses_no_line_does_nothing() {
+        QFETCH(QString, listName);
+        const QByteArray name = listName.toLatin1();
+        if (listName == QLatin1String("openListBox")) {
+            Positions stored = startupPositions();
+            stored[Slot::pasDays] = 0;
+            stored[Slot::penDays] = 0;
+            writeFile(recordBytes("no days", stored) + recordBytes("other", startupPositions()));
+            click("filesButton");
+            click("openButton");
+        } else {
+            save("one");
+            save("two");
+            click("filesButton");
+            click("deleteButton");
+            click("Button3");
+            // The data file gives way to a link that leads nowhere: FILES fails, no file is open.
+            QVERIFY(QFile::remove(kDataFile));
+            QVERIFY(QFile::link(folder_->filePath("missing/elsewhere.dat"), kDataFile));
+            click("filesButton");
+        }
+        QListWidget* box = list(name.constData());
+        const QRect lastLine = box->visualItemRect(box->item(box->count() - 1));
+        const QPoint belowTheLines(lastLine.center().x(), lastLine.bottom() + 6);
+        QVERIFY(box->viewport()->rect().contains(belowTheLines));
+        QVERIFY(!box->itemAt(belowTheLines));
+        const std::pair<const char*, std::function<void()>> nonChoices[] = {
+            {"a click below the lines", [&] { QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, belowTheLines); }},
+            {"a Ctrl+click on the selected line",
+             [&] {
+                 QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                                   box->visualItemRect(box->item(0)).center());
+             }},
+        };
+        for (const auto& [what, nonChoice] : nonChoices) {
+            errors_->messages.clear();
+            choose(name.constData(), 0);
+            QVERIFY2(!errors_->messages.isEmpty(), what);
+            QVERIFY2(shown(name.constData()), what);
+            QCOMPARE(box->selectedItems().size(), 1);
+            const QStringList afterChoice = errors_->messages;
+            const Positions positions = window_->positions();
+            const QString caption = caseName();
+
+            nonChoice();
+            QVERIFY2(box->selectedItems().isEmpty(), what);
+            QCOMPARE(errors_->messages, afterChoice);
+            QVERIFY2(shown(name.constData()), what);
+            QCOMPARE(box->count(), 2);
+            QCOMPARE(window_->positions(), positions);
+            QCOMPARE(caseName(), caption);
+        }
     }
 
     void damaged_files_list_and_open_without_harm() {
