@@ -1,7 +1,9 @@
 #include "ui/controls.h"
 
+#include <QChildEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <algorithm>
 #include <limits>
 
 namespace gainwise::ui {
@@ -90,6 +92,38 @@ void FitLabel::fitToText() {
     const QSize size = sizeHint();
     const int left = anchor_ == Anchor::Right ? fixedEdge_ - size.width() : fixedEdge_;
     setGeometry(left, y(), size.width(), size.height());
+}
+
+void FitPanel::setDesignGeometry(const QRect& rect) {
+    design_ = rect;
+    fitToContents();
+}
+
+void FitPanel::fitToContents() {
+    if (design_.isNull()) return;  // not placed yet
+    QRect wanted = design_;
+    const QRect children = childrenRect();  // hidden children left out
+    if (!children.isNull()) {
+        wanted.setWidth(std::max(design_.width(), children.right() + 1 + frameWidth()));
+        wanted.setHeight(std::max(design_.height(), children.bottom() + 1 + frameWidth()));
+    }
+    if (geometry() != wanted) setGeometry(wanted);
+}
+
+void FitPanel::childEvent(QChildEvent* event) {
+    if (event->added() && event->child()->isWidgetType()) event->child()->installEventFilter(this);
+    QFrame::childEvent(event);
+}
+
+bool FitPanel::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide: fitToContents(); break;
+    default: break;
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 }  // namespace gainwise::ui

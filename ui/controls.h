@@ -105,6 +105,25 @@ public:
     }
 };
 
+// A panel that sizes itself to its contents: its design rectangle is the least it takes, and
+// it grows to the right and downwards to hold every child it shows inside its border, also
+// when a child's text or font makes that child larger than the layout foresaw.
+class FitPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit FitPanel(QWidget* parent = nullptr) : QFrame(parent) {}
+
+    void setDesignGeometry(const QRect& rect);
+    void fitToContents();
+
+protected:
+    void childEvent(QChildEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QRect design_;
+};
+
 // A panel whose free area reacts to a click.
 using ClickPanel = Clickable<QFrame>;
 

@@ -181,7 +181,7 @@ QWidget* TForm1::createControl(const ControlLayout& layout, QWidget* parent) {
         return panel;
     }
     case ControlKind::OutputPanel: {
-        auto* panel = new QFrame(parent);
+        auto* panel = new FitPanel(parent);
         panel->setFrameStyle(QFrame::Box | QFrame::Plain);
         panel->setAutoFillBackground(true);
         QPalette palette = panel->palette();
@@ -342,9 +342,15 @@ void TForm1::scaleTo(int percent) {
             resize(scaleEdge(placed.width, percent), scaleEdge(placed.height, percent));
             continue;
         }
-        placed.widget->setGeometry(left, top, scaleEdge(placed.left + placed.width, percent) - left,
-                                   scaleEdge(placed.top + placed.height, percent) - top);
+        const QRect rect(left, top, scaleEdge(placed.left + placed.width, percent) - left,
+                         scaleEdge(placed.top + placed.height, percent) - top);
+        if (auto* panel = qobject_cast<FitPanel*>(placed.widget))
+            panel->setDesignGeometry(rect);
+        else
+            placed.widget->setGeometry(rect);
     }
+    // Children of a hidden window report their new places only when it is shown.
+    for (FitPanel* panel : findChildren<FitPanel*>()) panel->fitToContents();
 }
 
 // ---- Start-up and exit ----------------------------------------------------------------------

@@ -119,6 +119,35 @@ private Q_SLOTS:
         QCOMPARE(value->geometry().right() + 1, TForm1::scaleEdge(497, 154));
     }
 
+    void the_output_panel_holds_every_label_at_every_scale_data() {
+        QTest::addColumn<int>("percent");
+        const std::pair<int, int> screens[] = {{800, 600}, {1024, 768}, {1366, 768}, {1280, 1024}, {1920, 1080}, {2560, 1440}};
+        for (auto [width, height] : screens)
+            QTest::addRow("%dx%d", width, height) << TForm1::scalePercentFor(height, 699);
+        for (int percent : {70, 100, 110, 125, 133})
+            QTest::addRow("N = %d", percent) << percent;
+    }
+    void the_output_panel_holds_every_label_at_every_scale() {
+        QFETCH(int, percent);
+        auto window = startedWindow();
+        window->scaleTo(percent);
+        QApplication::processEvents();  // labels given new texts fit them when the loop runs
+        auto* panel = child<QFrame>(*window, "Panel5");
+        const QRect inside = panel->contentsRect();
+        bool touched = false;
+        for (const QLabel* label : panel->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            QVERIFY2(inside.contains(label->geometry()), qPrintable(label->objectName()));
+            touched = touched || label->geometry().right() == inside.right();
+        }
+        // It grows where it must and otherwise keeps the design's size (8, 432, 840 x 265).
+        const QRect design(QPoint(TForm1::scaleEdge(8, percent), TForm1::scaleEdge(432, percent)),
+                           QPoint(TForm1::scaleEdge(848, percent) - 1, TForm1::scaleEdge(697, percent) - 1));
+        QCOMPARE(panel->pos(), design.topLeft());
+        QVERIFY(panel->width() >= design.width());
+        QCOMPARE(panel->height(), design.height());
+        QVERIFY(panel->width() == design.width() || touched);
+    }
+
     void window_scales_to_the_screen_when_created() {
         auto window = makeWindow();
         const QScreen* screen = QGuiApplication::primaryScreen();
