@@ -312,8 +312,16 @@ QSize TForm1::screenSize() {
     return screen ? screen->geometry().size() : QSize(kDesignClientWidth, kDesignClientHeight + kDesignFrameHeight);
 }
 
+int TForm1::scalePercentForScreen(QSize screen) {
+    int percent = scalePercentFor(screen.height(), kDesignClientHeight + kDesignFrameHeight);
+    // On a screen squarer than the design (5:4, 4:3 in portrait...) the height alone would
+    // push the buttons and the cost panel past the right edge.
+    while (percent > 1 && scaleEdge(kDesignClientWidth, percent) + kDesignFrameWidth > screen.width()) --percent;
+    return percent;
+}
+
 int TForm1::screenScalePercent() {
-    return scalePercentFor(screenSize().height(), kDesignClientHeight + kDesignFrameHeight);
+    return scalePercentForScreen(screenSize());
 }
 
 void TForm1::FormCreate() {

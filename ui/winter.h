@@ -89,6 +89,10 @@ public:
     // Scaling: N = trunc(screen height / window height x 100) in extended precision; the
     // design is scaled by N/110, every edge rounded half away from zero.
     static int scalePercentFor(int screenHeight, int windowHeight);
+    // The height rule's N for the designed window, where the window so scaled fits the
+    // screen's width; elsewhere the largest N at which the scaled client width plus the
+    // frame's side borders fits.
+    static int scalePercentForScreen(QSize screen);
     static int scaleEdge(int designEdge, int percent);
     void scaleTo(int percent);
     static QSize screenSize();
