@@ -1,8 +1,11 @@
 #include "ui/controls.h"
 
+#include <QAccessible>
 #include <QChildEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <algorithm>
 #include <limits>
 
@@ -71,7 +74,14 @@ FitLabel::FitLabel(Anchor anchor, QWidget* parent) : QLabel(parent), anchor_(anc
 
 void FitLabel::setDisplayText(const QString& text) {
     if (text == this->text()) return;
+    const QString before = this->text();
     setText(text);
+    // QLabel itself tells screen readers only of a new name, and not when the label has an
+    // accessible name of its own (a result is named by its caption; its text is its value).
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent event(this, 0, before, text);
+        QAccessible::updateAccessibility(&event);
+    }
     // One user action may rewrite a label many times (start-up: 42 times); measuring the
     // text once, when the event loop comes back, is enough.
     if (fitPending_) return;
@@ -80,6 +90,28 @@ void FitLabel::setDisplayText(const QString& text) {
         fitPending_ = false;
         fitToText();
     }, Qt::QueuedConnection);
+}
+
+void HelpLabel::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        event->accept();
+        if (onClick) onClick();
+        return;
+    default: FitLabel::keyPressEvent(event);
+    }
+}
+
+void HelpLabel::paintEvent(QPaintEvent* event) {
+    FitLabel::paintEvent(event);
+    if (!hasFocus()) return;
+    QStylePainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.backgroundColor = palette().color(backgroundRole());
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
 }
 
 void FitLabel::placeAt(int fixedEdgeX, int top) {

@@ -23,6 +23,11 @@ public:
     // for every repeat step while the button is still down.
     static void stopActiveRepeat();
 
+    // The input's display divisor k: screen readers hear the position in the units the edit
+    // box shows (85 for a price at position 8500).
+    void setDisplayDivisor(int divisor) { displayDivisor_ = divisor; }
+    int displayDivisor() const { return displayDivisor_; }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -30,6 +35,7 @@ protected:
 
 private:
     static StepperBar* pressed_;
+    int displayDivisor_ = 1;
 };
 
 // Qt cuts a line edit's text at 32767 characters unless told otherwise; the window's boxes
@@ -97,12 +103,17 @@ private:
     bool pressed_ = false;
 };
 
-// A caption that explains itself on a click, with the help cursor.
+// A caption that explains itself on a click, with the help cursor. Where it takes keyboard
+// focus, Enter and Space explain it too, and a focus frame shows while it has the focus.
 class HelpLabel : public Clickable<FitLabel> {
 public:
     explicit HelpLabel(QWidget* parent = nullptr) : Clickable<FitLabel>(Anchor::Left, parent) {
         setCursor(Qt::WhatsThisCursor);
     }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // A panel that sizes itself to its contents: its design rectangle is the least it takes, and

@@ -10,6 +10,7 @@
 
 #include "model/budget.h"
 #include "storage/scenario_file.h"
+#include "ui/accessibility.h"
 #include "ui/controls.h"
 #include "ui/guard.h"
 #include "ui/help_texts.h"
@@ -89,6 +90,7 @@ TForm1::TForm1() : TForm1(gainwise::FormatSettings::fromSystem()) {}
 
 TForm1::TForm1(gainwise::FormatSettings settings, QWidget* parent)
     : QWidget(parent), settings_(std::move(settings)) {
+    installAccessibleInterfaces();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(qs(gainwise::product::kApplicationTitle));
     setBackgroundRole(QPalette::Button);
@@ -104,6 +106,8 @@ TForm1::TForm1(gainwise::FormatSettings settings, QWidget* parent)
     buildControls();
     connectCommands();
     setTabOrder();
+    describeForAssistiveTechnology(*this);
+    addKeyboardAccess(*this);
     scenarioFile_ = std::make_unique<gainwise::ScenarioFile>();
     FormCreate();
 }
@@ -133,9 +137,10 @@ void TForm1::buildControls() {
                            layout.font.family.empty() ? 0 : layout.font.pixelSize,
                            layout.kind == ControlKind::ValueLabel});
     }
-    // Labels have no window of their own in the design: they lie below their siblings.
-    for (QWidget* widget : std::as_const(controls_))
-        if (qobject_cast<QLabel*>(widget)) widget->lower();
+    // Labels have no window of their own in the design: they lie below their siblings. Among
+    // themselves they keep the order they were made in, which screen readers present.
+    for (auto placed = placed_.rbegin(); placed != placed_.rend(); ++placed)
+        if (qobject_cast<QLabel*>(placed->widget)) placed->widget->lower();
 
     openPanel_ = control<QWidget>("OpenPanel");
     closePanel_ = control<QWidget>("closePanel");
