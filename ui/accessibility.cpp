@@ -3,7 +3,9 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QKeySequence>
+#include <QListWidget>
 #include <QShortcut>
 #include <algorithm>
 #include <cmath>
@@ -178,6 +180,43 @@ QAccessibleInterface* accessibleFor(const QString& className, QObject* object) {
     return nullptr;
 }
 
+// In the OPEN and DELETE lists an arrow key chooses the next line at once, as designed. So
+// that the keyboard can choose any line, as a click can, Ctrl with an arrow, Home or End moves
+// to a line without choosing it, and Enter chooses the line there (Space already does).
+class ListKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* list = static_cast<QListWidget*>(watched);
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const int last = list->count() - 1;
+        const int row = list->currentRow();
+        if (last < 0) return false;
+        if (key->modifiers() == Qt::ControlModifier) {
+            int target = row;
+            switch (key->key()) {
+            case Qt::Key_Up: target = std::max(0, row - 1); break;
+            case Qt::Key_Down: target = std::min(last, row + 1); break;
+            case Qt::Key_Home: target = 0; break;
+            case Qt::Key_End: target = last; break;
+            default: return false;
+            }
+            list->selectionModel()->setCurrentIndex(list->model()->index(target, 0), QItemSelectionModel::NoUpdate);
+            list->scrollToItem(list->item(target));
+            return true;
+        }
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && key->modifiers() == Qt::NoModifier && row >= 0) {
+            list->selectionModel()->select(list->model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
+            return true;
+        }
+        return false;
+    }
+};
+
 template <class T = QWidget>
 T* find(const TForm1& window, const char* name) {
     return window.findChild<T*>(QString::fromLatin1(name));
@@ -242,6 +281,9 @@ void addKeyboardAccess(TForm1& window) {
         previous = caption;
     }
     QWidget::setTabOrder(find(window, "closeButton"), find(window, "Button4"));
+
+    for (const char* list : {"openListBox", "deleteListBox"})
+        find(window, list)->installEventFilter(new ListKeys(find(window, list)));
 
     find(window, "openOKbutton")->setFocus();
 

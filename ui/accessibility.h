@@ -20,7 +20,9 @@ void describeForAssistiveTechnology(TForm1& window);
 // F1 shows the help of the focused control (an input's bar or box, a result's caption, the
 // files panel) and elsewhere the general instructions; the results' captions follow the
 // cost panel in the Tab order and explain themselves on Enter, Space or F1; ABOUT follows
-// the other command buttons; the splash panel's OK has the focus at start.
+// the other command buttons; in the OPEN and DELETE lists Ctrl with an arrow, Home or End
+// moves to a line without choosing it and Enter chooses it; the splash panel's OK has the
+// focus at start.
 void addKeyboardAccess(TForm1& window);
 
 }  // namespace gainwise::ui

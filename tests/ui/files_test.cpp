@@ -364,6 +364,58 @@ private Q_SLOTS:
         }
     }
 
+    // An arrow key chooses the next line at once; Ctrl with an arrow, Home or End moves to a
+    // line without choosing it, and Enter or Space chooses the line there.
+    void the_keyboard_chooses_any_line_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("chooseKey");
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("OPEN, Enter") << QStringLiteral("openButton") << int(Qt::Key_Return) << 83;
+        QTest::newRow("OPEN, Space") << QStringLiteral("openButton") << int(Qt::Key_Space) << 83;
+        QTest::newRow("OPEN, an arrow chooses the next") << QStringLiteral("openButton") << int(Qt::Key_Down) << 84;
+        QTest::newRow("DELETE, Enter") << QStringLiteral("deleteButton") << int(Qt::Key_Enter) << 83;
+    }
+    void the_keyboard_chooses_any_line() {
+        QFETCH(QString, command);
+        QFETCH(int, chooseKey);
+        QFETCH(int, chosen);
+        const bool opening = command == QLatin1String("openButton");
+        const char* listName = opening ? "openListBox" : "deleteListBox";
+        for (const char* price : {"81", "82", "83", "84"}) {
+            setPrice(price);
+            save(QStringLiteral("plan ") + QLatin1String(price));
+        }
+        setPrice("90");
+        click("filesButton");
+        click(command.toLatin1().constData());
+        QListWidget* box = list(listName);
+        window_->activateWindow();
+        box->setFocus(Qt::TabFocusReason);
+        for (auto [key, row] : {std::pair{Qt::Key_Home, 0}, {Qt::Key_Down, 1}, {Qt::Key_End, 3}, {Qt::Key_Up, 2}, {Qt::Key_Home, 0},
+                                {Qt::Key_Down, 1}, {Qt::Key_Down, 2}}) {
+            QTest::keyClick(box, key, Qt::ControlModifier);
+            QCOMPARE(box->currentRow(), row);
+            QVERIFY(box->selectedItems().isEmpty());
+        }
+        QVERIFY(shown(listName));
+        QCOMPARE(price(), 9000);
+
+        QTest::keyClick(box, static_cast<Qt::Key>(chooseKey));
+        QVERIFY(!shown("filesPanel"));
+        QVERIFY(errors_->messages.isEmpty());
+        const QString chosenName = QStringLiteral("plan %1").arg(chosen);
+        if (opening) {
+            QCOMPARE(price(), chosen * 100);
+            QCOMPARE(caseName(), chosenName);
+        } else {
+            click("filesButton");
+            click("openButton");
+            QStringList left{"plan 81", "plan 82", "plan 83", "plan 84"};
+            left.removeOne(chosenName);
+            QCOMPARE(lines(list("openListBox")), left);
+        }
+    }
+
     void damaged_files_list_and_open_without_harm() {
         QByteArray garbage(140 * 3 + 7, '\0');
         for (int i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 73 + 11) & 0xff);
