@@ -1,7 +1,13 @@
 #include "ui/controls.h"
 
+#include <QAccessible>
+#include <QChildEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
+#include <algorithm>
+#include <limits>
 
 namespace gainwise::ui {
 
@@ -45,6 +51,22 @@ void StepperBar::mouseReleaseEvent(QMouseEvent* event) {
     QScrollBar::mouseReleaseEvent(event);
 }
 
+void liftLengthLimit(QLineEdit* edit) {
+    edit->setMaxLength(std::numeric_limits<int>::max());
+}
+
+InputEdit::InputEdit(QWidget* parent) : QLineEdit(parent) {
+    liftLengthLimit(this);
+    // textEdited comes before textChanged; both read the box itself, since a handler run by
+    // textEdited may already have rewritten it when textChanged reports the older text.
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (text() == lastText_) return;
+        lastText_ = text();
+        Q_EMIT userChangedText();
+    });
+    connect(this, &QLineEdit::textChanged, this, [this] { lastText_ = text(); });
+}
+
 FitLabel::FitLabel(Anchor anchor, QWidget* parent) : QLabel(parent), anchor_(anchor) {
     setTextFormat(Qt::PlainText);
     setAlignment(anchor == Anchor::Right ? Qt::AlignRight | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
@@ -52,7 +74,14 @@ FitLabel::FitLabel(Anchor anchor, QWidget* parent) : QLabel(parent), anchor_(anc
 
 void FitLabel::setDisplayText(const QString& text) {
     if (text == this->text()) return;
+    const QString before = this->text();
     setText(text);
+    // QLabel itself tells screen readers only of a new name, and not when the label has an
+    // accessible name of its own (a result is named by its caption; its text is its value).
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent event(this, 0, before, text);
+        QAccessible::updateAccessibility(&event);
+    }
     // One user action may rewrite a label many times (start-up: 42 times); measuring the
     // text once, when the event loop comes back, is enough.
     if (fitPending_) return;
@@ -61,6 +90,28 @@ void FitLabel::setDisplayText(const QString& text) {
         fitPending_ = false;
         fitToText();
     }, Qt::QueuedConnection);
+}
+
+void HelpLabel::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        event->accept();
+        if (onClick) onClick();
+        return;
+    default: FitLabel::keyPressEvent(event);
+    }
+}
+
+void HelpLabel::paintEvent(QPaintEvent* event) {
+    FitLabel::paintEvent(event);
+    if (!hasFocus()) return;
+    QStylePainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.backgroundColor = palette().color(backgroundRole());
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
 }
 
 void FitLabel::placeAt(int fixedEdgeX, int top) {
@@ -73,6 +124,38 @@ void FitLabel::fitToText() {
     const QSize size = sizeHint();
     const int left = anchor_ == Anchor::Right ? fixedEdge_ - size.width() : fixedEdge_;
     setGeometry(left, y(), size.width(), size.height());
+}
+
+void FitPanel::setDesignGeometry(const QRect& rect) {
+    design_ = rect;
+    fitToContents();
+}
+
+void FitPanel::fitToContents() {
+    if (design_.isNull()) return;  // not placed yet
+    QRect wanted = design_;
+    const QRect children = childrenRect();  // hidden children left out
+    if (!children.isNull()) {
+        wanted.setWidth(std::max(design_.width(), children.right() + 1 + frameWidth()));
+        wanted.setHeight(std::max(design_.height(), children.bottom() + 1 + frameWidth()));
+    }
+    if (geometry() != wanted) setGeometry(wanted);
+}
+
+void FitPanel::childEvent(QChildEvent* event) {
+    if (event->added() && event->child()->isWidgetType()) event->child()->installEventFilter(this);
+    QFrame::childEvent(event);
+}
+
+bool FitPanel::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide: fitToContents(); break;
+    default: break;
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 }  // namespace gainwise::ui

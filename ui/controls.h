@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <functional>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -22,6 +23,11 @@ public:
     // for every repeat step while the button is still down.
     static void stopActiveRepeat();
 
+    // The input's display divisor k: screen readers hear the position in the units the edit
+    // box shows (85 for a price at position 8500).
+    void setDisplayDivisor(int divisor) { displayDivisor_ = divisor; }
+    int displayDivisor() const { return displayDivisor_; }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -29,6 +35,27 @@ protected:
 
 private:
     static StepperBar* pressed_;
+    int displayDivisor_ = 1;
+};
+
+// Qt cuts a line edit's text at 32767 characters unless told otherwise; the window's boxes
+// take text of any length.
+void liftLengthLimit(QLineEdit* edit);
+
+// An input's edit box. Takes text of any length. userChangedText() reports an edit by the user (a key, a deletion,
+// cut, paste or undo) only when it leaves a different text: Qt's textEdited also fires when a
+// paste or a key replaces a selection by the same text. Changes made with setText() are
+// never reported.
+class InputEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit InputEdit(QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    void userChangedText();
+
+private:
+    QString lastText_;  // the text before the edit now under way
 };
 
 // A label that sizes itself to its text and keeps either its left or its right edge where
@@ -76,12 +103,36 @@ private:
     bool pressed_ = false;
 };
 
-// A caption that explains itself on a click, with the help cursor.
+// A caption that explains itself on a click, with the help cursor. Where it takes keyboard
+// focus, Enter and Space explain it too, and a focus frame shows while it has the focus.
 class HelpLabel : public Clickable<FitLabel> {
 public:
     explicit HelpLabel(QWidget* parent = nullptr) : Clickable<FitLabel>(Anchor::Left, parent) {
         setCursor(Qt::WhatsThisCursor);
     }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A panel that sizes itself to its contents: its design rectangle is the least it takes, and
+// it grows to the right and downwards to hold every child it shows inside its border, also
+// when a child's text or font makes that child larger than the layout foresaw.
+class FitPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit FitPanel(QWidget* parent = nullptr) : QFrame(parent) {}
+
+    void setDesignGeometry(const QRect& rect);
+    void fitToContents();
+
+protected:
+    void childEvent(QChildEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QRect design_;
 };
 
 // A panel whose free area reacts to a click.

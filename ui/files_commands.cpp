@@ -23,6 +23,13 @@ void emptyList(QListWidget* list) {
     list->clear();
 }
 
+// The line the user chose: the selected one. The current row is no choice: it stays on the
+// last line chosen when a click beside the lines or a Ctrl+click clears the selection.
+int chosenRow(const QListWidget* list) {
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.first());
+}
+
 }  // namespace
 
 QListWidget* TForm1::openList() const { return control<QListWidget>("openListBox"); }
@@ -80,7 +87,7 @@ void TForm1::openButtonClick() {
 }
 
 void TForm1::openListBoxClick() {
-    const int row = openList()->currentRow();
+    const int row = chosenRow(openList());
     if (row < 0 || static_cast<std::size_t>(row) >= openListNames_.size()) return;
     const std::string chosen = openListNames_[static_cast<std::size_t>(row)];
     // Every record of that name is loaded in turn: the one saved last stays on screen.
@@ -108,7 +115,7 @@ void TForm1::deleteButtonClick() {
 }
 
 void TForm1::deleteListBoxClick() {
-    const int row = deleteList()->currentRow();
+    const int row = chosenRow(deleteList());
     if (row < 0 || static_cast<std::size_t>(row) >= deleteListNames_.size()) return;
     const std::string chosen = deleteListNames_[static_cast<std::size_t>(row)];
     // The oldest record of that name goes, whichever of the like lines was chosen.

@@ -59,8 +59,10 @@ std::span<const InputRowLayout> inputRowLayouts();
 
 inline constexpr int kDesignClientWidth = 973;
 inline constexpr int kDesignClientHeight = 669;
-// The designed window's caption bar and borders: the outer height is 699.
+// The designed window's caption bar and borders: the outer height is 699 (a caption of 22
+// and borders of 4), and the left and right borders add 8 to the width.
 inline constexpr int kDesignFrameHeight = 30;
+inline constexpr int kDesignFrameWidth = 8;
 inline constexpr FontSpec kWindowFont{"Arial", 19, false, false};
 
 }  // namespace gainwise::ui

@@ -10,6 +10,7 @@
 
 #include "model/budget.h"
 #include "storage/scenario_file.h"
+#include "ui/accessibility.h"
 #include "ui/controls.h"
 #include "ui/guard.h"
 #include "ui/help_texts.h"
@@ -89,6 +90,7 @@ TForm1::TForm1() : TForm1(gainwise::FormatSettings::fromSystem()) {}
 
 TForm1::TForm1(gainwise::FormatSettings settings, QWidget* parent)
     : QWidget(parent), settings_(std::move(settings)) {
+    installAccessibleInterfaces();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(qs(gainwise::product::kApplicationTitle));
     setBackgroundRole(QPalette::Button);
@@ -104,6 +106,8 @@ TForm1::TForm1(gainwise::FormatSettings settings, QWidget* parent)
     buildControls();
     connectCommands();
     setTabOrder();
+    describeForAssistiveTechnology(*this);
+    addKeyboardAccess(*this);
     scenarioFile_ = std::make_unique<gainwise::ScenarioFile>();
     FormCreate();
 }
@@ -133,9 +137,10 @@ void TForm1::buildControls() {
                            layout.font.family.empty() ? 0 : layout.font.pixelSize,
                            layout.kind == ControlKind::ValueLabel});
     }
-    // Labels have no window of their own in the design: they lie below their siblings.
-    for (QWidget* widget : std::as_const(controls_))
-        if (qobject_cast<QLabel*>(widget)) widget->lower();
+    // Labels have no window of their own in the design: they lie below their siblings. Among
+    // themselves they keep the order they were made in, which screen readers present.
+    for (auto placed = placed_.rbegin(); placed != placed_.rend(); ++placed)
+        if (qobject_cast<QLabel*>(placed->widget)) placed->widget->lower();
 
     openPanel_ = control<QWidget>("OpenPanel");
     closePanel_ = control<QWidget>("closePanel");
@@ -181,7 +186,7 @@ QWidget* TForm1::createControl(const ControlLayout& layout, QWidget* parent) {
         return panel;
     }
     case ControlKind::OutputPanel: {
-        auto* panel = new QFrame(parent);
+        auto* panel = new FitPanel(parent);
         panel->setFrameStyle(QFrame::Box | QFrame::Plain);
         panel->setAutoFillBackground(true);
         QPalette palette = panel->palette();
@@ -200,12 +205,17 @@ QWidget* TForm1::createControl(const ControlLayout& layout, QWidget* parent) {
     }
     case ControlKind::Button:
         return new QPushButton(text, parent);
-    case ControlKind::LineEdit:
-        return new QLineEdit(parent);
+    case ControlKind::LineEdit: {
+        auto* edit = new QLineEdit(parent);
+        liftLengthLimit(edit);
+        return edit;
+    }
     case ControlKind::Memo:
     case ControlKind::WrapMemo: {
         auto* memo = new QPlainTextEdit(parent);
         memo->setPlainText(text);
+        // Tab moves on through the window's order: a memo must not keep the keyboard.
+        memo->setTabChangesFocus(true);
         if (layout.kind == ControlKind::WrapMemo) {
             memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
             memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -234,7 +244,7 @@ void TForm1::createInputRows(QWidget* panel, InputGroup group) {
         InputRow& row = rows_[static_cast<std::size_t>(spec.slot)];
         row.spec = &spec;
 
-        row.edit = new QLineEdit(panel);
+        row.edit = new InputEdit(panel);
         row.edit->setObjectName(qs(spec.editName));
         placed_.push_back({row.edit, layout.editLeft, layout.editTop, layout.editWidth, layout.editHeight, 0, false});
 
@@ -256,7 +266,7 @@ void TForm1::createInputRows(QWidget* panel, InputGroup group) {
         // User actions only: the program's own changes go through setBarPosition and
         // setEditText, which call the handlers directly.
         connect(row.bar, &QScrollBar::valueChanged, this, [this, slot] { guarded([&] { scrollBarChange(slot); }); });
-        connect(row.edit, &QLineEdit::textEdited, this, [this, slot] { guarded([&] { editChange(slot); }); });
+        connect(row.edit, &InputEdit::userChangedText, this, [this, slot] { guarded([&] { editChange(slot); }); });
     }
 }
 
@@ -276,7 +286,8 @@ void TForm1::connectCommands() {
     }
     for (const ControlCommand& entry : kListCommands) {
         const Command command = entry.command;
-        // Filling and emptying the lists block their signals, so this is the user's choice.
+        // Filling and emptying the lists block their signals, so this is the user's doing; a
+        // change that leaves no line selected chooses nothing, and the command does nothing.
         connect(control<QListWidget>(entry.control), &QListWidget::itemSelectionChanged, this,
                 [this, command] { guarded([&] { (this->*command)(); }); });
     }
@@ -306,8 +317,16 @@ QSize TForm1::screenSize() {
     return screen ? screen->geometry().size() : QSize(kDesignClientWidth, kDesignClientHeight + kDesignFrameHeight);
 }
 
+int TForm1::scalePercentForScreen(QSize screen) {
+    int percent = scalePercentFor(screen.height(), kDesignClientHeight + kDesignFrameHeight);
+    // On a screen squarer than the design (5:4, 4:3 in portrait...) the height alone would
+    // push the buttons and the cost panel past the right edge.
+    while (percent > 1 && scaleEdge(kDesignClientWidth, percent) + kDesignFrameWidth > screen.width()) --percent;
+    return percent;
+}
+
 int TForm1::screenScalePercent() {
-    return scalePercentFor(screenSize().height(), kDesignClientHeight + kDesignFrameHeight);
+    return scalePercentForScreen(screenSize());
 }
 
 void TForm1::FormCreate() {
@@ -336,9 +355,15 @@ void TForm1::scaleTo(int percent) {
             resize(scaleEdge(placed.width, percent), scaleEdge(placed.height, percent));
             continue;
         }
-        placed.widget->setGeometry(left, top, scaleEdge(placed.left + placed.width, percent) - left,
-                                   scaleEdge(placed.top + placed.height, percent) - top);
+        const QRect rect(left, top, scaleEdge(placed.left + placed.width, percent) - left,
+                         scaleEdge(placed.top + placed.height, percent) - top);
+        if (auto* panel = qobject_cast<FitPanel*>(placed.widget))
+            panel->setDesignGeometry(rect);
+        else
+            placed.widget->setGeometry(rect);
     }
+    // Children of a hidden window report their new places only when it is shown.
+    for (FitPanel* panel : findChildren<FitPanel*>()) panel->fitToContents();
 }
 
 // ---- Start-up and exit ----------------------------------------------------------------------

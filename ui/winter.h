@@ -25,6 +25,7 @@ struct ScenarioRecord;
 namespace ui {
 class FitLabel;
 class HelpLabel;
+class InputEdit;
 class StepperBar;
 struct ControlLayout;
 }  // namespace ui
@@ -88,6 +89,10 @@ public:
     // Scaling: N = trunc(screen height / window height x 100) in extended precision; the
     // design is scaled by N/110, every edge rounded half away from zero.
     static int scalePercentFor(int screenHeight, int windowHeight);
+    // The height rule's N for the designed window, where the window so scaled fits the
+    // screen's width; elsewhere the largest N at which the scaled client width plus the
+    // frame's side borders fits.
+    static int scalePercentForScreen(QSize screen);
     static int scaleEdge(int designEdge, int percent);
     void scaleTo(int percent);
     static QSize screenSize();
@@ -98,7 +103,7 @@ private:
     struct InputRow {
         const gainwise::InputSpec* spec = nullptr;
         gainwise::ui::StepperBar* bar = nullptr;
-        QLineEdit* edit = nullptr;
+        gainwise::ui::InputEdit* edit = nullptr;
     };
     // What scaling needs to know of each control.
     struct Placed {

@@ -27,6 +27,13 @@ Action type(const char* keys) {
 Action typeOver(const char* keys) {
     return [keys](TForm1&, QLineEdit* edit, QScrollBar*) { replaceText(edit, QString::fromUtf8(keys)); };
 }
+Action typeOverLastCharacter(const char* keys) {
+    return [keys](TForm1&, QLineEdit* edit, QScrollBar*) {
+        edit->end(false);
+        edit->cursorBackward(true, 1);
+        typeInto(edit, QString::fromUtf8(keys));
+    };
+}
 void empty(TForm1&, QLineEdit* edit, QScrollBar*) { emptyBox(edit); }
 void backspace(TForm1&, QLineEdit* edit, QScrollBar*) { deleteLastCharacter(edit); }
 void nothing(TForm1&) {}
@@ -49,6 +56,8 @@ QStringList message(const char* stem) {
 }
 
 const QString kInvalid = QStringLiteral("Invalid floating point operation");
+// More characters than Qt's default limit of a line edit (32767).
+const std::string kFortyThousandBlanksThen5 = std::string(40000, ' ') + "5";
 
 struct Chain {
     const char* name;
@@ -86,6 +95,8 @@ const std::vector<Chain>& chains() {
          {"'1,5' is not a valid floating point value"}},
         {"a lone separator reads 0", "purchPrice", nothing, paste("."), "0", 0, {}, 3, {}},
         {"an exponent without digits reads 0", "purchPrice", nothing, paste("5e"), "5", 500, {}, 3, {}},
+        {"a text beyond 32767 characters is read whole", "purchPrice", nothing, paste(kFortyThousandBlanksThen5.c_str()),
+         "5", 500, {}, 3, {}},
         {"pasting 0.125 rounds to 12 and rewrites", "pasCustChg", nothing, paste("0.125"), "0.12", 12, {}, 3, {}},
         {"pasting 0.375 rounds to 38", "pasCustChg", nothing, paste("0.375"), "0.38", 38, {}, 3, {}},
         {"typing 0.125 key by key keeps the typed text", "pasCustChg", nothing, type("0.125"), "0.125", 12, {}, 7, {}},
@@ -97,6 +108,12 @@ const std::vector<Chain>& chains() {
          [](TForm1& w) { noDaysAtAll(w); pasteFirst("purchPrice", "8")(w); }, type("5"), "85", 8500, {}, 1, {kInvalid}},
         {"a fault with a rewritten box is shown twice", "purchPrice", noDaysAtAll, paste("90.0"), "90", 9000, {}, 2,
          {kInvalid, kInvalid}},
+        {"pasting the same text over it runs nothing", "purchPrice", pasteFirst("sellPrice", "121"), paste("85"), "85",
+         8500, message("sellPrice"), 0, {}},
+        {"typing the selected last digit again runs nothing", "purchPrice", pasteFirst("sellPrice", "121"),
+         typeOverLastCharacter("5"), "85", 8500, message("sellPrice"), 0, {}},
+        {"unreadable text pasted over itself is not reported again", "purchPrice", pasteFirst("purchPrice", "12x"),
+         paste("12x"), "12x", 8500, {}, 0, {}},
         {"a fault with a refused value is shown once", "purchPrice", noDaysAtAll, paste("200"), "200", 8500,
          message("purchPrice"), 1, {kInvalid}},
     };
@@ -272,6 +289,48 @@ private Q_SLOTS:
             QTest::keyClick(focused, Qt::Key_Tab);
         }
         QCOMPARE(visited, expected);
+    }
+
+    // A shown message or help text keeps its place in the order between the pen panel and
+    // the cost panel; Tab and Shift+Tab leave it and never type into it.
+    void tab_passes_through_shown_memos_on_to_the_cost_panel_data() {
+        QTest::addColumn<bool>("refusal");
+        QTest::addColumn<bool>("help");
+        QTest::addColumn<QStringList>("stops");
+        QTest::newRow("a refusal") << true << false
+                                   << QStringList{"fgScrollBar", "wrongMemo", "interestEdit"};
+        QTest::newRow("a help text") << false << true
+                                     << QStringList{"fgScrollBar", "helpMemo", "helpButtonOk", "interestEdit"};
+        QTest::newRow("both") << true << true
+                              << QStringList{"fgScrollBar", "helpMemo", "wrongMemo", "helpButtonOk", "interestEdit"};
+    }
+    void tab_passes_through_shown_memos_on_to_the_cost_panel() {
+        QFETCH(bool, refusal);
+        QFETCH(bool, help);
+        QFETCH(QStringList, stops);
+        auto window = startedWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        if (refusal) pasteOver(editOf(*window, "purchPrice"), QStringLiteral("200"));
+        if (help) QTest::mouseClick(child(*window, "Label1"), Qt::LeftButton);
+        const QString wrongText = child<QPlainTextEdit>(*window, "wrongMemo")->toPlainText();
+        const QString helpText = child<QPlainTextEdit>(*window, "helpMemo")->toPlainText();
+
+        for (Qt::KeyboardModifier direction : {Qt::NoModifier, Qt::ShiftModifier}) {
+            QStringList visited;
+            child(*window, direction == Qt::NoModifier ? stops.first() : stops.last())->setFocus();
+            for (int i = 0; i < stops.size(); ++i) {
+                QWidget* focused = QApplication::focusWidget();
+                QVERIFY(focused);
+                visited << focused->objectName();
+                QTest::keyClick(focused, direction == Qt::NoModifier ? Qt::Key_Tab : Qt::Key_Backtab, direction);
+            }
+            QStringList expected = stops;
+            if (direction == Qt::ShiftModifier) std::reverse(expected.begin(), expected.end());
+            QCOMPARE(visited, expected);
+        }
+        QCOMPARE(child<QPlainTextEdit>(*window, "wrongMemo")->toPlainText(), wrongText);
+        QCOMPARE(child<QPlainTextEdit>(*window, "helpMemo")->toPlainText(), helpText);
     }
 };
 

@@ -206,6 +206,13 @@ private Q_SLOTS:
     }
 
     void a_long_name_is_stored_as_its_first_30_characters() {
+        // The name box itself sets no limit.
+        click("filesButton");
+        click("saveButton");
+        const QString veryLong = QStringLiteral("Long") + QString(40000, QLatin1Char('g'));
+        pasteOver(child<QLineEdit>(*window_, "saveEdit"), veryLong);
+        QCOMPARE(child<QLineEdit>(*window_, "saveEdit")->text(), veryLong);
+
         save(QStringLiteral("A name that is much longer than thirty characters"));
         click("filesButton");
         click("openButton");
@@ -311,6 +318,119 @@ private Q_SLOTS:
         child<QLineEdit>(*window_, "saveEdit")->setText("after");
         click("saveButtonOk");
         QCOMPARE(fileBytes().size(), 420);
+    }
+
+    // After a failed choice the list stays shown with its line selected; clicking beside the
+    // lines, or Ctrl+clicking the selected line away, chooses nothing and runs nothing.
+    void a_click_that_chooses_no_line_does_nothing_data() {
+        QTest::addColumn<QString>("listName");
+        QTest::newRow("OPEN list after a failing load") << QStringLiteral("openListBox");
+        QTest::newRow("DELETE list without an open file") << QStringLiteral("deleteListBox");
+    }
+    void a_click_that_chooses_no_line_does_nothing() {
+        QFETCH(QString, listName);
+        const QByteArray name = listName.toLatin1();
+        if (listName == QLatin1String("openListBox")) {
+            Positions stored = startupPositions();
+            stored[Slot::pasDays] = 0;
+            stored[Slot::penDays] = 0;
+            writeFile(recordBytes("no days", stored) + recordBytes("other", startupPositions()));
+            click("filesButton");
+            click("openButton");
+        } else {
+            save("one");
+            save("two");
+            click("filesButton");
+            click("deleteButton");
+            click("Button3");
+            // The data file gives way to a link that leads nowhere: FILES fails, no file is open.
+            QVERIFY(QFile::remove(kDataFile));
+            QVERIFY(QFile::link(folder_->filePath("missing/elsewhere.dat"), kDataFile));
+            click("filesButton");
+        }
+        QListWidget* box = list(name.constData());
+        const QRect lastLine = box->visualItemRect(box->item(box->count() - 1));
+        const QPoint belowTheLines(lastLine.center().x(), lastLine.bottom() + 6);
+        QVERIFY(box->viewport()->rect().contains(belowTheLines));
+        QVERIFY(!box->itemAt(belowTheLines));
+        const std::pair<const char*, std::function<void()>> nonChoices[] = {
+            {"a click below the lines", [&] { QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, belowTheLines); }},
+            {"a Ctrl+click on the selected line",
+             [&] {
+                 QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                                   box->visualItemRect(box->item(0)).center());
+             }},
+        };
+        for (const auto& [what, nonChoice] : nonChoices) {
+            errors_->messages.clear();
+            choose(name.constData(), 0);
+            QVERIFY2(!errors_->messages.isEmpty(), what);
+            QVERIFY2(shown(name.constData()), what);
+            QCOMPARE(box->selectedItems().size(), 1);
+            const QStringList afterChoice = errors_->messages;
+            const Positions positions = window_->positions();
+            const QString caption = caseName();
+
+            nonChoice();
+            QVERIFY2(box->selectedItems().isEmpty(), what);
+            QCOMPARE(errors_->messages, afterChoice);
+            QVERIFY2(shown(name.constData()), what);
+            QCOMPARE(box->count(), 2);
+            QCOMPARE(window_->positions(), positions);
+            QCOMPARE(caseName(), caption);
+        }
+    }
+
+    // An arrow key chooses the next line at once; Ctrl with an arrow, Home or End moves to a
+    // line without choosing it, and Enter or Space chooses the line there.
+    void the_keyboard_chooses_any_line_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("chooseKey");
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("OPEN, Enter") << QStringLiteral("openButton") << int(Qt::Key_Return) << 83;
+        QTest::newRow("OPEN, Space") << QStringLiteral("openButton") << int(Qt::Key_Space) << 83;
+        QTest::newRow("OPEN, an arrow chooses the next") << QStringLiteral("openButton") << int(Qt::Key_Down) << 84;
+        QTest::newRow("DELETE, Enter") << QStringLiteral("deleteButton") << int(Qt::Key_Enter) << 83;
+    }
+    void the_keyboard_chooses_any_line() {
+        QFETCH(QString, command);
+        QFETCH(int, chooseKey);
+        QFETCH(int, chosen);
+        const bool opening = command == QLatin1String("openButton");
+        const char* listName = opening ? "openListBox" : "deleteListBox";
+        for (const char* price : {"81", "82", "83", "84"}) {
+            setPrice(price);
+            save(QStringLiteral("plan ") + QLatin1String(price));
+        }
+        setPrice("90");
+        click("filesButton");
+        click(command.toLatin1().constData());
+        QListWidget* box = list(listName);
+        window_->activateWindow();
+        box->setFocus(Qt::TabFocusReason);
+        for (auto [key, row] : {std::pair{Qt::Key_Home, 0}, {Qt::Key_Down, 1}, {Qt::Key_End, 3}, {Qt::Key_Up, 2}, {Qt::Key_Home, 0},
+                                {Qt::Key_Down, 1}, {Qt::Key_Down, 2}}) {
+            QTest::keyClick(box, key, Qt::ControlModifier);
+            QCOMPARE(box->currentRow(), row);
+            QVERIFY(box->selectedItems().isEmpty());
+        }
+        QVERIFY(shown(listName));
+        QCOMPARE(price(), 9000);
+
+        QTest::keyClick(box, static_cast<Qt::Key>(chooseKey));
+        QVERIFY(!shown("filesPanel"));
+        QVERIFY(errors_->messages.isEmpty());
+        const QString chosenName = QStringLiteral("plan %1").arg(chosen);
+        if (opening) {
+            QCOMPARE(price(), chosen * 100);
+            QCOMPARE(caseName(), chosenName);
+        } else {
+            click("filesButton");
+            click("openButton");
+            QStringList left{"plan 81", "plan 82", "plan 83", "plan 84"};
+            left.removeOne(chosenName);
+            QCOMPARE(lines(list("openListBox")), left);
+        }
     }
 
     void damaged_files_list_and_open_without_harm() {

@@ -95,6 +95,28 @@ private Q_SLOTS:
         QCOMPARE(TForm1::scalePercentFor(screenHeight, windowHeight), percent);
     }
 
+    // The height rule's N stands wherever the scaled window (client 973 wide plus 8 for the
+    // frame's side borders) fits the screen's width; elsewhere the largest N that fits.
+    void scale_percent_fits_the_screen_width_data() {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<int>("percent");
+        QTest::newRow("1024x768 as before") << QSize(1024, 768) << 109;
+        QTest::newRow("1366x768 as before") << QSize(1366, 768) << 109;
+        QTest::newRow("1920x1080 as before") << QSize(1920, 1080) << 154;
+        QTest::newRow("800x600 as before") << QSize(800, 600) << 85;
+        QTest::newRow("1280x800 as before") << QSize(1280, 800) << 114;
+        QTest::newRow("1280x1024 by its width") << QSize(1280, 1024) << 143;
+        QTest::newRow("800x800 by its width") << QSize(800, 800) << 89;
+        QTest::newRow("exactly wide enough for 154") << QSize(1370, 1080) << 154;
+        QTest::newRow("a pixel too narrow for 154") << QSize(1369, 1080) << 153;
+    }
+    void scale_percent_fits_the_screen_width() {
+        QFETCH(QSize, screen);
+        QFETCH(int, percent);
+        QCOMPARE(TForm1::scalePercentForScreen(screen), percent);
+        QVERIFY(TForm1::scaleEdge(973, percent) + 8 <= screen.width());
+    }
+
     void edges_scale_by_n_over_110_rounding_halves_away_from_zero() {
         const std::tuple<int, int, int> cases[] = {
             {110, 109, 109}, {55, 109, 55} /* 54.5 */, {0, 109, 0},     {973, 109, 964}, {669, 154, 937}, {5, 111, 5}, {-55, 109, -55} /* -54.5 */,
@@ -119,11 +141,52 @@ private Q_SLOTS:
         QCOMPARE(value->geometry().right() + 1, TForm1::scaleEdge(497, 154));
     }
 
+    void the_output_panel_holds_every_label_at_every_scale_data() {
+        QTest::addColumn<int>("percent");
+        const std::pair<int, int> screens[] = {{800, 600}, {1024, 768}, {1366, 768}, {1280, 1024}, {1920, 1080}, {2560, 1440}};
+        for (auto [width, height] : screens)
+            QTest::addRow("%dx%d", width, height) << TForm1::scalePercentForScreen(QSize(width, height));
+        for (int percent : {70, 100, 110, 125, 133})
+            QTest::addRow("N = %d", percent) << percent;
+    }
+    void the_output_panel_holds_every_label_at_every_scale() {
+        QFETCH(int, percent);
+        auto window = startedWindow();
+        window->scaleTo(percent);
+        QApplication::processEvents();  // labels given new texts fit them when the loop runs
+        auto* panel = child<QFrame>(*window, "Panel5");
+        const QRect inside = panel->contentsRect();
+        bool touched = false;
+        for (const QLabel* label : panel->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            QVERIFY2(inside.contains(label->geometry()), qPrintable(label->objectName()));
+            touched = touched || label->geometry().right() == inside.right();
+        }
+        // It grows where it must and otherwise keeps the design's size (8, 432, 840 x 265).
+        const QRect design(QPoint(TForm1::scaleEdge(8, percent), TForm1::scaleEdge(432, percent)),
+                           QPoint(TForm1::scaleEdge(848, percent) - 1, TForm1::scaleEdge(697, percent) - 1));
+        QCOMPARE(panel->pos(), design.topLeft());
+        QVERIFY(panel->width() >= design.width());
+        QCOMPARE(panel->height(), design.height());
+        QVERIFY(panel->width() == design.width() || touched);
+    }
+
+    // Also run on a configured 1280 x 1024 screen (see the build file).
     void window_scales_to_the_screen_when_created() {
         auto window = makeWindow();
         const QScreen* screen = QGuiApplication::primaryScreen();
-        QCOMPARE(window->scalePercent(), TForm1::scalePercentFor(screen->geometry().height(), 699));
+        QCOMPARE(window->scalePercent(), TForm1::scalePercentForScreen(screen->geometry().size()));
         QCOMPARE(window->size(), screen->geometry().size());
+    }
+
+    void every_control_lies_within_the_screen() {
+        auto window = startedWindow();
+        QApplication::processEvents();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        for (const QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control->isHidden()) continue;
+            QVERIFY2(control->geometry().right() < screen.width() && control->geometry().bottom() < screen.height(),
+                     qPrintable(control->objectName()));
+        }
     }
 
     void exit_asks_and_no_leaves_everything_as_it_was() {
