@@ -104,6 +104,7 @@ TForm1::TForm1(gainwise::FormatSettings settings, QWidget* parent)
     buildControls();
     connectCommands();
     setTabOrder();
+    connectWhatIf();
     scenarioFile_ = std::make_unique<gainwise::ScenarioFile>();
     FormCreate();
 }
