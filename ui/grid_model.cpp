@@ -59,17 +59,22 @@ GridModel::GridModel(FormatSettings settings, QObject* parent)
 void GridModel::setGrid(GridData grid) {
     const bool sameShape = grid.rowPositions.size() == grid_.rowPositions.size() &&
                            grid.columnPositions.size() == grid_.columnPositions.size();
+    // A grid that follows the main window keeps its axes: only the cells change.
+    const bool sameAxes = sameShape && grid.rowSlot == grid_.rowSlot && grid.columnSlot == grid_.columnSlot &&
+                          grid.rowPositions == grid_.rowPositions && grid.columnPositions == grid_.columnPositions;
     if (!sameShape) beginResetModel();
     grid_ = std::move(grid);
 
-    rowCaption_ = inputCaption(grid_.rowSlot);
-    columnCaption_ = inputCaption(grid_.columnSlot);
     resultCaption_ = resultCaption(grid_.result);
-    rowHeadings_.clear();
-    for (std::int32_t position : grid_.rowPositions) rowHeadings_.append(boxText(grid_.rowSlot, position, settings_));
-    columnHeadings_.clear();
-    for (std::int32_t position : grid_.columnPositions)
-        columnHeadings_.append(boxText(grid_.columnSlot, position, settings_));
+    if (!sameAxes) {
+        rowCaption_ = inputCaption(grid_.rowSlot);
+        columnCaption_ = inputCaption(grid_.columnSlot);
+        rowHeadings_.clear();
+        for (std::int32_t position : grid_.rowPositions) rowHeadings_.append(boxText(grid_.rowSlot, position, settings_));
+        columnHeadings_.clear();
+        for (std::int32_t position : grid_.columnPositions)
+            columnHeadings_.append(boxText(grid_.columnSlot, position, settings_));
+    }
 
     const std::int32_t baseRow = grid_.base[static_cast<std::size_t>(grid_.rowSlot)];
     const std::int32_t baseColumn = grid_.base[static_cast<std::size_t>(grid_.columnSlot)];
@@ -91,6 +96,7 @@ void GridModel::setGrid(GridData grid) {
     }
     if (rowCount() > 0 && columnCount() > 0)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    if (sameAxes) return;
     if (rowCount() > 0) Q_EMIT headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
     if (columnCount() > 0) Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }

@@ -59,6 +59,7 @@ public:
     QString cellText(int row, int column) const;
     QString rowHeading(int row) const;  // the row input's value as its box shows it
     QString columnHeading(int column) const;
+    const QStringList& columnHeadings() const { return columnHeadings_; }
     Mark mark(int row, int column) const;
 
     // Net return and the breakeven prices are coloured by the cell's net return.

@@ -11,11 +11,14 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPen>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QElapsedTimer>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -35,8 +38,10 @@ namespace {
 const QString kFramedText = QStringLiteral("Framed: the scenario on screen (dashed: the cell nearest to it).");
 }  // namespace
 
-// What colour means in the grid: orange for a loss, blue for a profit, deeper for more, with
-// the amounts at both ends. Drawn only for the results that are coloured.
+// What colour means in the grid: orange for a loss, blue for a profit, deeper for more. The
+// largest amount, which changes with nearly every change of the main window, is in the words
+// (tooltip, screen readers, paper) rather than painted, so that the legend is not drawn again
+// each time.
 class GridLegend : public QWidget {
 public:
     explicit GridLegend(QWidget* parent) : QWidget(parent) {
@@ -45,31 +50,30 @@ public:
         setMinimumHeight(fontMetrics().height() + 4);
     }
 
-    void setAmounts(const QString& subject, const QString& largestLoss, const QString& largestProfit) {
+    void setAmounts(const QString& subject, const QString& largestAmount) {
+        if (subject != subject_) update();
         subject_ = subject;
-        loss_ = largestLoss;
-        profit_ = largestProfit;
+        largest_ = largestAmount;
         setAccessibleDescription(text());
         setToolTip(text());
-        update();
     }
 
-    // The legend in words, for screen readers and the printed page.
+    // The legend in words.
     QString text() const {
         return subject_ + QStringLiteral(": orange cells lose money, blue cells make money; the deeper the shade, "
                                          "the larger the amount, up to ") +
-               profit_ + QStringLiteral(" either way. ") + kFramedText;
+               largest_ + QStringLiteral(" either way. ") + kFramedText;
     }
 
-    QSize sizeHint() const override { return {fontMetrics().averageCharWidth() * 60, fontMetrics().height() + 4}; }
+    QSize sizeHint() const override { return {fontMetrics().averageCharWidth() * 50, fontMetrics().height() + 4}; }
     QSize minimumSizeHint() const override { return {fontMetrics().averageCharWidth() * 30, fontMetrics().height() + 4}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         const QFontMetrics metrics = fontMetrics();
-        const QString left = QStringLiteral("Loss ") + loss_;
-        const QString right = profit_ + QStringLiteral(" profit");
+        const QString left = subject_ + QStringLiteral(": loss");
+        const QString right = QStringLiteral("profit");
         const int leftWidth = metrics.horizontalAdvance(left), rightWidth = metrics.horizontalAdvance(right);
         const int gap = metrics.averageCharWidth();
         const QRect bar(leftWidth + gap, 2, std::max(20, width() - leftWidth - rightWidth - 2 * gap), height() - 4);
@@ -85,27 +89,50 @@ protected:
     }
 
 private:
-    QString subject_, loss_, profit_;
+    QString subject_, largest_;
 };
 
 namespace {
 
-// Draws a cell as usual, then frames the cell of the scenario on screen (a dashed frame for
-// the nearest cell when the scenario lies between the grid's values).
-class MarkingDelegate : public QStyledItemDelegate {
+// Draws a cell straight from the grid model: its shade (or the selection's highlight), its
+// text, and a frame round the cell of the scenario on screen (dashed round the nearest cell
+// when the scenario lies between the grid's values). A grid repaints after every change of
+// the main window, so this stays with plain fills and one line of text per cell.
+class GridCellDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit GridCellDelegate(const GridModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
-        const auto mark = static_cast<GridModel::Mark>(index.data(GridModel::MarkRole).toInt());
-        if (mark == GridModel::Mark::None) return;
-        painter->save();
-        QPen pen(option.palette.color(QPalette::WindowText), 2,
-                 mark == GridModel::Mark::Scenario ? Qt::SolidLine : Qt::DashLine);
-        painter->setPen(pen);
-        painter->drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
-        painter->restore();
+        const int row = index.row(), column = index.column();
+        const QPalette& palette = option.palette;
+        const bool selected = option.state & QStyle::State_Selected;
+        QColor ink = palette.color(QPalette::Text);
+        if (selected) {
+            painter->fillRect(option.rect, palette.brush(QPalette::Highlight));
+            ink = palette.color(QPalette::HighlightedText);
+        } else if (const std::optional<CellShade> shade = model_.shade(row, column)) {
+            painter->fillRect(option.rect, shade->background);
+            ink = shade->text;
+        }
+        painter->setPen(ink);
+        const int pad = option.fontMetrics.averageCharWidth();
+        painter->drawText(option.rect.adjusted(pad, 0, -pad, 0), Qt::AlignRight | Qt::AlignVCenter,
+                          model_.cellText(row, column));
+
+        const GridModel::Mark mark = model_.mark(row, column);
+        if (mark != GridModel::Mark::None) {
+            painter->setPen(QPen(palette.color(QPalette::WindowText), 2,
+                                 mark == GridModel::Mark::Scenario ? Qt::SolidLine : Qt::DashLine));
+            painter->drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
+        }
+        if (option.state & QStyle::State_HasFocus) {
+            painter->setPen(QPen(ink, 1, Qt::DotLine));
+            painter->drawRect(option.rect.adjusted(2, 2, -3, -3));
+        }
     }
+
+private:
+    const GridModel& model_;
 };
 
 QString unitOf(int slot) { return qText(inputSpec(slot).unit); }
@@ -116,13 +143,38 @@ QString valueText(int slot, double value, const FormatSettings& settings) {
 }
 
 // A table view whose copy keys copy what the window's Copy does (the selection with its
-// headings), not only the current cell as Qt's own view does.
+// headings), not only the current cell as Qt's own view does. It paints changed cells at most
+// once a frame: a dragged bar changes the grid far more often than a screen can show, and
+// painting a grid costs more than computing it. The model itself is always up to date.
+constexpr qint64 kFrameMs = 16;
+
 class GridView : public QTableView {
 public:
     using QTableView::QTableView;
     std::function<void()> onCopy;
 
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override {
+        if (framePending_) return;  // the whole grid is painted when the frame comes
+        const qint64 since = lastPaint_.isValid() ? lastPaint_.elapsed() : kFrameMs;
+        if (since >= kFrameMs) {
+            QTableView::dataChanged(topLeft, bottomRight, roles);
+            return;
+        }
+        framePending_ = true;
+        QTimer::singleShot(kFrameMs - since, this, [this] {
+            framePending_ = false;
+            if (model()->rowCount() > 0 && model()->columnCount() > 0)
+                QTableView::dataChanged(model()->index(0, 0),
+                                        model()->index(model()->rowCount() - 1, model()->columnCount() - 1), {});
+        });
+    }
+
 protected:
+    void paintEvent(QPaintEvent* event) override {
+        lastPaint_.start();
+        QTableView::paintEvent(event);
+    }
+
     void keyPressEvent(QKeyEvent* event) override {
         if (event->matches(QKeySequence::Copy) && onCopy) {
             onCopy();
@@ -131,6 +183,10 @@ protected:
         }
         QTableView::keyPressEvent(event);
     }
+
+private:
+    QElapsedTimer lastPaint_;
+    bool framePending_ = false;
 };
 
 }  // namespace
@@ -174,7 +230,7 @@ GridTab::GridTab(TForm1& mainWindow, QWidget* parent)
     view_->setObjectName(QStringLiteral("gridView"));
     view_->setAccessibleName(QStringLiteral("What-if grid"));
     view_->setModel(model_);
-    view_->setItemDelegate(new MarkingDelegate(view_));
+    view_->setItemDelegate(new GridCellDelegate(*model_, view_));
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view_->setTabKeyNavigation(false);  // Tab leaves the grid; the arrow keys move inside it
@@ -362,20 +418,26 @@ void GridTab::resizeColumns() {
         }
     if (lowest) texts << model_->cellText(lowest->first, lowest->second);
     if (highest) texts << model_->cellText(highest->first, highest->second);
-    for (int column = 0; column < model_->columnCount(); ++column) texts << model_->columnHeading(column);
-    int width = 0;
+    // Headings are few, but measured after every change of the main window they would count.
+    if (model_->columnHeadings() != measuredHeadings_) {
+        measuredHeadings_ = model_->columnHeadings();
+        headingWidth_ = 0;
+        for (const QString& heading : measuredHeadings_)
+            headingWidth_ = std::max(headingWidth_, metrics.horizontalAdvance(heading));
+    }
+    int width = headingWidth_;
     for (const QString& text : texts) width = std::max(width, metrics.horizontalAdvance(text));
     width += 3 * metrics.averageCharWidth();
     if (view_->horizontalHeader()->defaultSectionSize() != width) view_->horizontalHeader()->setDefaultSectionSize(width);
 }
 
 void GridTab::describe() {
-    view_->setAccessibleDescription(tableHeading());
+    const QString heading = tableHeading();
+    if (view_->accessibleDescription() != heading) view_->setAccessibleDescription(heading);
     legend_->setVisible(model_->colouredByReturn());
     if (model_->colouredByReturn()) {
         const double amount = model_->largestAmount();
-        legend_->setAmounts(resultCaption(Result::NetReturn), resultText(Result::NetReturn, -amount, settings_),
-                            resultText(Result::NetReturn, amount, settings_));
+        legend_->setAmounts(QStringLiteral("Net return"), resultText(Result::NetReturn, amount, settings_));
     }
 }
 

@@ -3,6 +3,7 @@
 // as the main window changes.
 #pragma once
 
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -84,6 +85,8 @@ private:
     QTableView* view_ = nullptr;
     GridModel* model_ = nullptr;
     bool stale_ = false;
+    QStringList measuredHeadings_;  // the column headings headingWidth_ was measured for
+    int headingWidth_ = 0;
 };
 
 }  // namespace gainwise::ui

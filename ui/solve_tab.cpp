@@ -52,6 +52,7 @@ SolveTab::SolveTab(TForm1& mainWindow, QWidget* parent)
     target_ = new QLineEdit(QStringLiteral("0"), this);
     target_->setObjectName(QStringLiteral("solveTarget"));
     target_->setAccessibleName(QStringLiteral("Value of the result to reach"));
+    target_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("-0000000.00")));
     target_->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("-00000000.000")));
     target_->setAlignment(Qt::AlignRight);
     auto* findButton = new QPushButton(QStringLiteral("Fi&nd"), this);

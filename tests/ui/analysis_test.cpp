@@ -150,6 +150,7 @@ private Q_SLOTS:
         QTest::newRow("the What-if button") << "button";
         QTest::newRow("the button's mnemonic, Alt+W") << "mnemonic";
         QTest::newRow("the shortcut, F9") << "shortcut";
+        QTest::newRow("Tab to the button, then Space") << "tab";
     }
     void the_window_is_built_on_first_use_and_opens_by_the_button_and_by_its_shortcut() {
         QFETCH(QString, way);
@@ -164,8 +165,14 @@ private Q_SLOTS:
                 QTest::mouseClick(button, Qt::LeftButton);
             else if (way == "mnemonic")
                 QTest::keyClick(window_->windowHandle(), Qt::Key_W, Qt::AltModifier);  // an animated click
-            else
+            else if (way == "shortcut")
                 QTest::keyClick(window_->windowHandle(), Qt::Key_F9);
+            else {
+                for (int press = 0; press < 100 && QApplication::focusWidget() != button; ++press)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget(), button);
+                QTest::keyClick(button, Qt::Key_Space);
+            }
             QTRY_VERIFY(window_->analysisWindow() && window_->analysisWindow()->isVisible());
             AnalysisWindow* analysis = window_->analysisWindow();
             QVERIFY(analysis->isWindow());
@@ -309,6 +316,28 @@ private Q_SLOTS:
         }
         verifyCellsAreTheBudgetsOfTheScenarioOnScreen();
         if (!startup) QCOMPARE(markedCellText(), returnLabel());
+    }
+
+    // Changes that come faster than a screen shows them are painted together, and surely.
+    void a_burst_of_changes_is_painted_when_the_next_frame_comes() {
+        QTableView* view = grid()->view();
+        QVERIFY(QTest::qWaitForWindowExposed(open()));
+        int paints = 0;
+        struct Counter : QObject {
+            int* count;
+            explicit Counter(int* c) : count(c) {}
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Paint) ++*count;
+                return false;
+            }
+        } counter(&paints);
+        view->viewport()->installEventFilter(&counter);
+        view->viewport()->repaint();
+        for (int step = 0; step < 3; ++step) QTest::keyClick(barOf(*window_, "purchWt"), Qt::Key_Right);
+        paints = 0;  // whatever was painted during the burst, the last change is painted too
+        QTRY_VERIFY(paints >= 1);
+        verifyCellsAreTheBudgetsOfTheScenarioOnScreen();
+        view->viewport()->removeEventFilter(&counter);
     }
 
     void a_grid_that_is_not_shown_catches_up_when_shown_again() {
@@ -540,9 +569,9 @@ private Q_SLOTS:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QVERIFY(!page.join('\n').contains(QLatin1Char('\f')));  // one page
         QVERIFY(page[0].startsWith(QStringLiteral("Gainwise what-if: Net return (loss) per head")));
-        const QString table = page.join(QLatin1Char('\n'));
-        QVERIFY(table.contains(QStringLiteral("($86.93)")));
-        QVERIFY(table.contains(QStringLiteral("Framed: the scenario on screen")));
+        const QString words = page.join(QLatin1Char(' ')).simplified();  // the legend may wrap
+        QVERIFY(words.contains(QStringLiteral("($86.93)")));
+        QVERIFY(words.contains(QStringLiteral("Framed: the scenario on screen")));
         const test::ToolRun info = test::runTool(QStringLiteral("pdfinfo"), {path});
         QVERIFY2(info.finished, qPrintable(info.problem));
         const QString size = QString::fromUtf8(info.output).section(QStringLiteral("Page size:"), 1).section('\n', 0, 0);
