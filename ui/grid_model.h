@@ -31,8 +31,8 @@ struct CellShade {
     QColor text;
 };
 CellShade returnShade(double netReturn, double largestAmount);
-QColor strongestProfitColour();
-QColor strongestLossColour();
+// `share` of the way from one colour to another (0: from, 1: to).
+QColor mixColours(const QColor& from, const QColor& to, double share);
 
 class GridModel : public QAbstractTableModel {
     Q_OBJECT

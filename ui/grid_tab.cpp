@@ -35,7 +35,11 @@
 namespace gainwise::ui {
 
 namespace {
+
 const QString kFramedText = QStringLiteral("Framed: the scenario on screen (dashed: the cell nearest to it).");
+constexpr qint64 kFrameMs = 16;  // a frame at 60 per second
+const QColor kSelectedShade(50, 50, 50);
+
 }  // namespace
 
 // What colour means in the grid: orange for a loss, blue for a profit, deeper for more. The
@@ -107,10 +111,16 @@ public:
         const QPalette& palette = option.palette;
         const bool selected = option.state & QStyle::State_Selected;
         QColor ink = palette.color(QPalette::Text);
-        if (selected) {
+        const std::optional<CellShade> shade = model_.shade(row, column);
+        if (selected && shade) {
+            // The usual highlight is blue, which here means profit: a selected cell is darkened
+            // instead, keeping a hint of its own colour.
+            painter->fillRect(option.rect, mixColours(shade->background, kSelectedShade, 0.6));
+            ink = Qt::white;
+        } else if (selected) {
             painter->fillRect(option.rect, palette.brush(QPalette::Highlight));
             ink = palette.color(QPalette::HighlightedText);
-        } else if (const std::optional<CellShade> shade = model_.shade(row, column)) {
+        } else if (shade) {
             painter->fillRect(option.rect, shade->background);
             ink = shade->text;
         }
@@ -146,8 +156,6 @@ QString valueText(int slot, double value, const FormatSettings& settings) {
 // headings), not only the current cell as Qt's own view does. It paints changed cells at most
 // once a frame: a dragged bar changes the grid far more often than a screen can show, and
 // painting a grid costs more than computing it. The model itself is always up to date.
-constexpr qint64 kFrameMs = 16;
-
 class GridView : public QTableView {
 public:
     using QTableView::QTableView;
