@@ -258,6 +258,37 @@ private Q_SLOTS:
         QVERIFY(model().value(4, 0) < model().value(4, 8));
     }
 
+    void the_choices_list_every_input_in_screen_order_and_every_result_by_its_caption() {
+        for (const char* box : {"rowInput", "columnInput", "solveInput"}) {
+            auto* choice = in<QComboBox>(box);
+            QCOMPARE(choice->count(), kInputCount);
+            QSet<int> slots;
+            for (int i = 0; i < choice->count(); ++i) {
+                const int slot = choice->itemData(i).toInt();
+                slots.insert(slot);
+                QCOMPARE(choice->itemText(i), ui::qText(kInputs[slot].caption).trimmed());
+            }
+            QCOMPARE(slots.size(), kInputCount);
+            // Purchase panel first, cost panel last, as on screen.
+            QCOMPARE(choice->itemData(0).toInt(), int{Slot::purchPrice});
+            QCOMPARE(choice->itemData(5).toInt(), int{Slot::noAn});
+            QCOMPARE(choice->itemData(kInputCount - 1).toInt(), int{Slot::misc});
+        }
+        for (const char* box : {"gridResult", "solveResult"}) {
+            auto* choice = in<QComboBox>(box);
+            QCOMPARE(choice->count(), kResultCount);
+            for (const ResultSpec& result : kResults) {
+                // The caption that stands on the result's line in the output panel.
+                const auto* value = child<QLabel>(*window_, ui::qText(result.labelName));
+                const auto* caption = child<QLabel>(*window_, ui::qText(result.captionLabelName));
+                QCOMPARE(caption->y(), value->y());
+                const int gap = caption->x() - value->geometry().right();
+                QVERIFY(gap > 0 && gap < 40);  // right beside it, in the same column
+                QCOMPARE(choice->itemText(static_cast<int>(result.result)), caption->text().trimmed());
+            }
+        }
+    }
+
     void the_grid_follows_every_change_of_the_main_window_data() {
         QTest::addColumn<QString>("change");
         QTest::newRow("an arrow of a bar") << "arrow";
