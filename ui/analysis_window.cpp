@@ -21,8 +21,13 @@ namespace gainwise::ui {
 namespace {
 
 QString askForCsvFile(QWidget* parent, const QString& suggestedName) {
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Save as CSV"), suggestedName,
-                                        QStringLiteral("CSV files (*.csv);;All files (*)"));
+    QFileDialog dialog(parent, QStringLiteral("Save as CSV"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("csv"));  // "grid" is saved as grid.csv
+    dialog.selectFile(suggestedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 }  // namespace
