@@ -7,18 +7,19 @@
 namespace gainwise {
 
 const std::array<ResultSpec, kResultCount> kResults{{
-    {Result::SaleWeight,        "saleWtlabel",      ResultFormat::Whole},
-    {Result::FeedUse,           "FeedConLabel",     ResultFormat::TwoDecimals},
-    {Result::TotalDays,         "daysLabel",        ResultFormat::Whole},
-    {Result::AverageDailyGain,  "ADGLabel",         ResultFormat::TwoDecimals},
-    {Result::InterestCharge,    "ttlIntLabel",      ResultFormat::Money},
-    {Result::CostPerHead,       "costHdLabel",      ResultFormat::Money},
-    {Result::CostOfGain,        "costGainTtlLabel", ResultFormat::Money},
-    {Result::CostOfGainPerDay,  "costGainDayLabel", ResultFormat::Money},
-    {Result::CostOfGainPerLb,   "costGainLbLabel",  ResultFormat::Money},
-    {Result::NetReturn,         "returnLabel",      ResultFormat::Money},
-    {Result::BreakevenPurchase, "bepLabel",         ResultFormat::Money},
-    {Result::BreakevenSale,     "besLabel",         ResultFormat::Money},
+    // result                   value label         format                   caption    unit
+    {Result::SaleWeight,        "saleWtlabel",      ResultFormat::Whole,       "Label29", "lb per head"},
+    {Result::FeedUse,           "FeedConLabel",     ResultFormat::TwoDecimals, "Label31", "tons per head"},
+    {Result::TotalDays,         "daysLabel",        ResultFormat::Whole,       "Label33", "days"},
+    {Result::AverageDailyGain,  "ADGLabel",         ResultFormat::TwoDecimals, "Label51", "lb per day"},
+    {Result::InterestCharge,    "ttlIntLabel",      ResultFormat::Money,       "Label35", "$ per head"},
+    {Result::CostPerHead,       "costHdLabel",      ResultFormat::Money,       "Label39", "$ per head"},
+    {Result::CostOfGain,        "costGainTtlLabel", ResultFormat::Money,       "Label37", "$ per head"},
+    {Result::CostOfGainPerDay,  "costGainDayLabel", ResultFormat::Money,       "Label41", "$ per head per day"},
+    {Result::CostOfGainPerLb,   "costGainLbLabel",  ResultFormat::Money,       "Label43", "$ per lb of gain"},
+    {Result::NetReturn,         "returnLabel",      ResultFormat::Money,       "Label45", "$ per head"},
+    {Result::BreakevenPurchase, "bepLabel",         ResultFormat::Money,       "Label47", "$ per cwt"},
+    {Result::BreakevenSale,     "besLabel",         ResultFormat::Money,       "Label49", "$ per cwt"},
 }};
 
 std::string_view faultMessage(Fault fault) {
@@ -115,8 +116,6 @@ BudgetResult computeBudget(const CalculationValues& v) {
     return r;
 }
 
-namespace {
-
 std::string formatResult(double value, ResultFormat format, const FormatSettings& settings) {
     switch (format) {
     case ResultFormat::Whole: return formatNumber(value, 0, 3, settings);
@@ -125,8 +124,6 @@ std::string formatResult(double value, ResultFormat format, const FormatSettings
     }
     return formatMoney(value, 2, 4, settings);
 }
-
-}  // namespace
 
 BudgetTexts budgetTexts(const Positions& positions, const FormatSettings& settings,
                         const std::tm& today) {

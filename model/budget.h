@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "model/model.h"
@@ -24,8 +25,14 @@ struct ResultSpec {
     Result result;
     std::string_view labelName;
     ResultFormat format;
+    std::string_view captionLabelName;  // the caption beside the value, which explains it
+    std::string_view unit;              // unit of the value, for tables that name it
 };
 extern const std::array<ResultSpec, kResultCount> kResults;  // in writing order
+inline const ResultSpec& resultSpec(Result result) { return kResults[static_cast<std::size_t>(result)]; }
+
+// A result as its label shows it, leading blanks and all.
+std::string formatResult(double value, ResultFormat format, const FormatSettings& settings);
 
 struct BudgetResult {
     // Intermediates, for tests and for anyone who wants to see the working.

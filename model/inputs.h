@@ -43,6 +43,9 @@ struct InputSpec {
     std::string_view emptyText;   // put into the box when the user empties it
     std::string_view nameLine;    // third and fourth line of the refusal message
     std::string_view rangeLine;
+    // A step a buyer would take between the values of a what-if table, in the box's units
+    // ($2/cwt for prices, 15 days for days, ...).
+    double whatIfStep;
 
     std::int32_t clamp(std::int32_t position) const { return std::clamp(position, min, max); }
     std::int32_t startupPosition() const { return clamp(startupRequest); }

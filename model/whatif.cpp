@@ -1,5 +1,6 @@
 #include "model/whatif.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -75,6 +76,17 @@ std::vector<std::int32_t> evenlySpacedPositions(int slot, double first, double l
         positions.push_back(input.clamp(positionFromValue(value, input.displayDivisor)));
     }
     return positions;
+}
+
+PositionRange defaultWhatIfRange(int slot, std::int32_t position, int count) {
+    const InputSpec& input = inputAt(slot);
+    if (count < 2) throw Error("A range needs at least two values");
+    const std::int64_t step = std::max<std::int64_t>(1, positionFromValue(input.whatIfStep, input.displayDivisor));
+    const std::int64_t span = step * (count - 1);
+    std::int64_t first = std::int64_t{input.clamp(position)} - step * ((count - 1) / 2);
+    first = std::max<std::int64_t>(input.min, std::min<std::int64_t>(first, std::int64_t{input.max} - span));
+    const std::int64_t last = std::min<std::int64_t>(input.max, first + span);
+    return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(last)};
 }
 
 }  // namespace gainwise

@@ -37,4 +37,13 @@ inline bool reached(const BudgetResult& budget, Result result) {
 // even), then clamped to the bar's range. Throws gainwise::Error for a bad slot or count < 2.
 std::vector<std::int32_t> evenlySpacedPositions(int slot, double first, double last, int count);
 
+// The first and last positions of a what-if table's `count` values (count >= 2) for the input
+// in `slot`: its what-if step apart, centred on `position` (half a step low when `count` is
+// even), and moved as a whole into the bar's range when the centre lies near an end (cut to
+// that range when it is too narrow for them). Throws gainwise::Error for a bad slot or count.
+struct PositionRange {
+    std::int32_t first, last;
+};
+PositionRange defaultWhatIfRange(int slot, std::int32_t position, int count);
+
 }  // namespace gainwise

@@ -57,7 +57,15 @@ void drawReport(QPainter& painter, const std::vector<std::string>& lines) {
 
 void printReport(const std::vector<std::string>& lines, QWidget* parent,
                  const DialogRunner& runDialog) {
+    printPage([&lines](QPainter& painter) { drawReport(painter, lines); }, parent, runDialog);
+}
+
+void printPage(const PageDrawer& drawPage, QWidget* parent, const DialogRunner& runDialog,
+               PageOrientation orientation) {
     QPrinter printer(QPrinter::HighResolution);
+    if (orientation != PageOrientation::AsThePrinterHasIt)
+        printer.setPageOrientation(orientation == PageOrientation::Landscape ? QPageLayout::Landscape
+                                                                             : QPageLayout::Portrait);
     QPrintDialog dialog(&printer, parent);
     dialog.setOptions({});  // no page range, no selection, no printing to a file
     const bool confirmed =
@@ -71,7 +79,7 @@ void printReport(const std::vector<std::string>& lines, QWidget* parent,
             throw Error("No printer is installed");
         throw Error("The printer could not start the print job");
     }
-    drawReport(painter, lines);
+    drawPage(painter);
     const bool ended = painter.end();
     if (!ended || printer.printerState() == QPrinter::Error ||
         (printsThroughService(printer) && printServiceRefusedLastJob()))

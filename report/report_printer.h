@@ -1,5 +1,5 @@
-// Printing the report: the standard print dialog, then the lines on one page of the chosen
-// printer, at fixed positions in the printer's own dots.
+// Printing one page: the standard print dialog, then the page drawn on the chosen printer in
+// its own dots. The report's lines stand at fixed positions; other pages draw themselves.
 #pragma once
 
 #include <functional>
@@ -25,6 +25,20 @@ using DialogRunner = std::function<bool(QPrintDialog& dialog)>;
 // text height in that font on that device. Never starts another page: lines below the
 // printable area are lost.
 void drawReport(QPainter& painter, const std::vector<std::string>& lines);
+
+// Draws a page on a painter that is active on the chosen printer; the page's printable area
+// is the painter's device, from (0, 0) to its width and height in printer dots.
+using PageDrawer = std::function<void(QPainter& painter)>;
+
+enum class PageOrientation { AsThePrinterHasIt, Portrait, Landscape };
+
+// Shows the standard print dialog (parent: `parent`) with no options switched on, the printer
+// turned to `orientation` before it shows, and on confirmation draws one page on the chosen
+// printer in its own resolution. Cancelling prints nothing and says nothing.
+// Throws gainwise::Error when no printer is installed, when the print job cannot start, or
+// when the printer refuses the job.
+void printPage(const PageDrawer& drawPage, QWidget* parent, const DialogRunner& runDialog = {},
+               PageOrientation orientation = PageOrientation::AsThePrinterHasIt);
 
 // The PRINT command: shows the standard print dialog (parent: the window) with no options
 // switched on, and on confirmation prints the lines on one page of the chosen printer in

@@ -30,6 +30,7 @@ void TForm1::setEditText(int slot, const QString& text) {
 }
 
 void TForm1::scrollBarChange(int slot) {
+    Q_EMIT inputsChanged();
     const InputRow& row = rows_[static_cast<std::size_t>(slot)];
     setEditText(slot, QString::fromStdString(
                           gainwise::displayText(row.bar->value(), row.spec->displayDivisor, settings_)));

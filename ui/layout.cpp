@@ -57,6 +57,8 @@ constexpr ControlLayout kControls[] = {
     {"besLabel",           "Panel5",     K::ValueLabel,   420, 236,   77,   0, kParentFont,     kSevenUnderscores},
     {"Label49",            "Panel5",     K::HelpLabel,    516, 236,    0,   0, kParentFont,     ""},
     {"Label50",            "Panel5",     K::Label,        720, 236,    0,   0, {"MS Sans Serif", 22, true, true}, "OUTPUT"},
+    // In the strip above the results, below the panels that appear over them.
+    {"whatIfButton",       "Panel5",     K::Button,       736,   4,   96,  28, kParentFont,     "&What-if..."},
     {"helpMemo",           "Panel5",     K::WrapMemo,       2,   0,  793, 230, {"Arial", 16},   "helpMemo", kHidden},
     {"wrongMemo",          "Panel5",     K::Memo,           0,   2,  687, 223, kParentFont,     "wrongMemo", kHidden},
     {"helpButtonOk",       "Panel5",     K::Button,       728, 200,   58,  31, kParentFont,     "OK", kHidden},

@@ -108,6 +108,7 @@ TForm1::TForm1(gainwise::FormatSettings settings, QWidget* parent)
     setTabOrder();
     describeForAssistiveTechnology(*this);
     addKeyboardAccess(*this);
+    connectWhatIf();
     scenarioFile_ = std::make_unique<gainwise::ScenarioFile>();
     FormCreate();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QHash>
+#include <QKeySequence>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -28,6 +29,7 @@ class HelpLabel;
 class InputEdit;
 class StepperBar;
 struct ControlLayout;
+class AnalysisWindow;
 }  // namespace ui
 }  // namespace gainwise
 
@@ -86,6 +88,16 @@ public:
     // Replaces the print dialog's run (tests confirm or cancel it without a modal loop).
     void setPrintDialogRunner(gainwise::DialogRunner runner);
 
+    // What-if: the analysis window, built the first time it is opened (the What-if button or
+    // its shortcut), then shown beside this one. Null until then.
+    void whatIfButtonClick();
+    gainwise::ui::AnalysisWindow* analysisWindow() const { return analysisWindow_; }
+    static QKeySequence whatIfShortcut();
+    // The regional settings the boxes and labels use.
+    const gainwise::FormatSettings& formatSettings() const { return settings_; }
+    // Moves a bar as the user's own move does: its change handlers run under its guard.
+    void moveBarAsUser(int slot, std::int32_t position);
+
     // Scaling: N = trunc(screen height / window height x 100) in extended precision; the
     // design is scaled by N/110, every edge rounded half away from zero.
     static int scalePercentFor(int screenHeight, int windowHeight);
@@ -98,6 +110,11 @@ public:
     static QSize screenSize();
     static int screenScalePercent();
     int scalePercent() const { return scalePercent_; }
+
+Q_SIGNALS:
+    // A bar's position changed, whatever moved it: the user, a typed value, OPEN, start-up.
+    // Sent as the bar's change handler starts, before the recalculation.
+    void inputsChanged();
 
 private:
     struct InputRow {
@@ -119,6 +136,7 @@ private:
     gainwise::ui::HelpLabel* makeHelpLabel(const QString& name, const QString& caption, QWidget* parent);
     void connectCommands();
     void setTabOrder();
+    void connectWhatIf();
     void showHelp(const std::vector<std::string>& lines);
     void setShown(std::string_view name, bool visible) const;
     QListWidget* openList() const;
@@ -152,4 +170,6 @@ private:
     // The raw name bytes behind each line of the two lists: a choice is matched byte for byte.
     std::vector<std::string> openListNames_;
     std::vector<std::string> deleteListNames_;
+
+    gainwise::ui::AnalysisWindow* analysisWindow_ = nullptr;  // a child window, owned by Qt
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,19 @@ TEST(Budget, same_positions_give_the_same_texts_whatever_ran_between) {
     budgetTexts(startupWith({{Slot::pasDays, 0}, {Slot::penDays, 0}}), testing::dollarsWithParentheses(), kToday);
     budgetTexts(startupWith({{Slot::noAn, 1000}}), testing::dollarsWithParentheses(), kToday);
     EXPECT_EQ(budgetTexts(startup, testing::dollarsWithParentheses(), kToday).labels, first.labels);
+}
+
+// Tables of results look each one up by its Result and name it by its caption and unit.
+TEST(ResultTable, is_in_result_order_with_a_caption_and_a_unit_for_each) {
+    std::set<std::string_view> captions;
+    for (int i = 0; i < kResultCount; ++i) {
+        const Result result = static_cast<Result>(i);
+        EXPECT_EQ(&resultSpec(result), &kResults[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(resultSpec(result).result, result);
+        EXPECT_FALSE(resultSpec(result).unit.empty());
+        captions.insert(resultSpec(result).captionLabelName);
+    }
+    EXPECT_EQ(captions.size(), static_cast<std::size_t>(kResultCount));
 }
 
 }  // namespace

@@ -77,5 +77,16 @@ TEST(InputTable, purchase_price_accepts_every_bar_value_but_refuses_negatives) {
     EXPECT_EQ(price.rangeLine, "use a number between $1 and $130 per cwt");
 }
 
+// What-if tables step from value to value by a whole number of bar positions.
+TEST(InputTable, every_what_if_step_is_a_whole_number_of_positions) {
+    for (const InputSpec& input : kInputs) {
+        SCOPED_TRACE(std::string(input.stem));
+        const std::int32_t positions = positionFromValue(input.whatIfStep, input.displayDivisor);
+        EXPECT_GT(positions, 0);
+        EXPECT_EQ(static_cast<double>(positions) / input.displayDivisor, input.whatIfStep);
+        EXPECT_LE(8 * positions, input.max - input.min);
+    }
+}
+
 }  // namespace
 }  // namespace gainwise

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <set>
 #include <tuple>
 
 #include "model/csv.h"
@@ -159,6 +160,43 @@ TEST(EvenlySpacedPositions, convert_each_value_as_a_typed_one_and_hit_both_ends)
     EXPECT_EQ(evenlySpacedPositions(Slot::sellPrice, 120, 100, 3), (std::vector<std::int32_t>{12000, 11000, 10000}));
     EXPECT_EQ(evenlySpacedPositions(Slot::penGain, 0, 0.02, 3), (std::vector<std::int32_t>{1, 1, 2}));
     EXPECT_THROW(evenlySpacedPositions(Slot::fg, 1, 2, 1), Error);
+}
+
+TEST(DefaultWhatIfRange, centres_on_the_value_a_step_apart_and_stays_in_the_bar_range) {
+    struct Case {
+        const char* what;
+        int slot;
+        std::int32_t position;
+        int count;
+        std::int32_t first, last;
+    };
+    const Case cases[] = {
+        {"$2/cwt around $85", Slot::purchPrice, 8500, 9, 7700, 9300},
+        {"$2/cwt around $75", Slot::sellPrice, 7500, 9, 6700, 8300},
+        {"25 lb around 475 lb", Slot::purchWt, 475, 9, 375, 575},
+        {"no tax: moved up to start at zero", Slot::tax, 0, 9, 0, 400},
+        {"1000 head: moved down to end at the top", Slot::noAn, 1000, 9, 800, 1000},
+        {"an even count lies half a step low", Slot::penDays, 100, 10, 40, 175},
+        {"101 values do not fit: cut to the whole range", Slot::pasCustChg, 0, 101, 0, 200},
+        {"a position beyond the bar is clamped first", Slot::purchPrice, 20000, 3, 12600, 13000},
+    };
+    for (const Case& c : cases) {
+        const PositionRange range = defaultWhatIfRange(c.slot, c.position, c.count);
+        EXPECT_EQ(range.first, c.first) << c.what;
+        EXPECT_EQ(range.last, c.last) << c.what;
+    }
+    EXPECT_THROW(defaultWhatIfRange(Slot::tax, 0, 1), Error);
+    EXPECT_THROW(defaultWhatIfRange(kInputCount, 0, 9), Error);
+}
+
+TEST(DefaultWhatIfRange, every_input_gets_nine_distinct_values_from_its_start_up_position) {
+    for (const InputSpec& input : kInputs) {
+        const PositionRange range = defaultWhatIfRange(input.slot, input.startupPosition(), 9);
+        const std::vector<std::int32_t> positions =
+            evenlySpacedPositions(input.slot, static_cast<double>(range.first) / input.displayDivisor,
+                                  static_cast<double>(range.last) / input.displayDivisor, 9);
+        EXPECT_EQ(std::set<std::int32_t>(positions.begin(), positions.end()).size(), 9u) << input.stem;
+    }
 }
 
 TEST(Csv, numbers_read_back_exactly_and_fields_are_quoted_only_when_needed) {

@@ -1,0 +1,118 @@
+// The What-if window's costs, painting included: the grid at its largest (101 x 101 budgets)
+// computed and drawn again, as when it follows a dragged bar; painting a grid alone; and arrow
+// steps in the main window with a 21 x 21 grid open beside it, against the same steps with
+// no grid and with the What-if window closed.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <memory>
+
+#include "ui/analysis_window.h"
+#include "ui/grid_tab.h"
+#include "ui/guard.h"
+#include "ui/winter.h"
+
+namespace {
+
+// Counts the paint events a widget receives, to show that a measured step did paint.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+std::unique_ptr<TForm1> shownWindow() {
+    auto window = std::make_unique<TForm1>();
+    window->show();
+    window->findChild<QPushButton*>(QStringLiteral("openOKbutton"))->click();
+    QCoreApplication::processEvents();
+    return window;
+}
+
+gainwise::ui::GridTab* openGrid(TForm1& window, int values) {
+    window.whatIfButtonClick();
+    auto* grid = window.analysisWindow()->findChild<gainwise::ui::GridTab*>(QStringLiteral("gridTab"));
+    for (const char* count : {"rowCount", "columnCount"})
+        grid->findChild<QSpinBox*>(QString::fromLatin1(count))->setValue(values);
+    QCoreApplication::processEvents();
+    return grid;
+}
+
+void BM_GridRefresh101x101(benchmark::State& state) {
+    auto window = shownWindow();
+    gainwise::ui::GridTab* grid = openGrid(*window, 101);
+    for (auto _ : state) {
+        grid->refresh();
+        grid->view()->viewport()->repaint();  // the cells the view shows, painted at once
+    }
+}
+BENCHMARK(BM_GridRefresh101x101)->Unit(benchmark::kMillisecond);
+
+// Painting the cells the view shows, nothing else.
+void BM_GridRepaint(benchmark::State& state) {
+    auto window = shownWindow();
+    gainwise::ui::GridTab* grid = openGrid(*window, static_cast<int>(state.range(0)));
+    for (auto _ : state) grid->view()->viewport()->repaint();
+}
+BENCHMARK(BM_GridRepaint)->Arg(21)->Arg(101)->Unit(benchmark::kMillisecond);
+
+// Arrows of the purchase weight bar, one after another as fast as they come: each runs two
+// recalculations and repaints the labels; with the grid open, the grid is computed again
+// every time and painted at most once a frame.
+void arrowSteps(benchmark::State& state, TForm1& window, QWidget* grid) {
+    auto* bar = window.findChild<QScrollBar*>(QStringLiteral("purchWtScrollBar"));
+    PaintCounter painted(grid ? grid : &window);
+    bool up = true;
+    for (auto _ : state) {
+        bar->triggerAction(up ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+        QCoreApplication::processEvents();  // posted events, timers and painting, as the event loop runs them
+        up = !up;
+    }
+    if (grid)
+        state.counters["grid paints per step"] =
+            benchmark::Counter(painted.paints, benchmark::Counter::kAvgIterations);
+}
+
+void BM_ArrowStepWithoutWhatIf(benchmark::State& state) {
+    auto window = shownWindow();
+    arrowSteps(state, *window, nullptr);
+}
+BENCHMARK(BM_ArrowStepWithoutWhatIf)->Unit(benchmark::kMicrosecond);
+
+void BM_ArrowStepWithWhatIf21x21Open(benchmark::State& state) {
+    auto window = shownWindow();
+    gainwise::ui::GridTab* grid = openGrid(*window, 21);
+    arrowSteps(state, *window, grid->view()->viewport());
+}
+BENCHMARK(BM_ArrowStepWithWhatIf21x21Open)->Unit(benchmark::kMicrosecond);
+
+void BM_ArrowStepWithWhatIfClosed(benchmark::State& state) {
+    auto window = shownWindow();
+    openGrid(*window, 21);
+    window->analysisWindow()->close();
+    arrowSteps(state, *window, nullptr);
+}
+BENCHMARK(BM_ArrowStepWithWhatIfClosed)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    gainwise::ui::setErrorReporter([](const QString& message) { qFatal("error: %s", qPrintable(message)); });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,147 @@
+#include "ui/analysis_window.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSaveFile>
+#include <QScreen>
+#include <QTabWidget>
+
+#include "model/model.h"
+#include "ui/grid_tab.h"
+#include "ui/guard.h"
+#include "ui/solve_tab.h"
+#include "ui/winter.h"
+
+namespace gainwise::ui {
+
+namespace {
+
+QString askForCsvFile(QWidget* parent, const QString& suggestedName) {
+    QFileDialog dialog(parent, QStringLiteral("Save as CSV"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("csv"));  // "grid" is saved as grid.csv
+    dialog.selectFile(suggestedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace
+
+AnalysisWindow::AnalysisWindow(TForm1& mainWindow)
+    : QMainWindow(&mainWindow, Qt::Window), main_(mainWindow), chooseSaveFile_(askForCsvFile) {
+    setObjectName(QStringLiteral("analysisWindow"));
+    setWindowTitle(QStringLiteral("Gainwise - What-if"));
+    setAccessibleName(QStringLiteral("What-if analysis"));
+    // Closing the main window ends the program even while this one is open.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("analysisTabs"));
+    tabs_->setAccessibleName(QStringLiteral("Analyses"));
+    setCentralWidget(tabs_);
+
+    fileMenu_ = menuBar()->addMenu(QStringLiteral("&File"));
+    auto addCommand = [this](const QString& text, const QKeySequence& keys, void (AnalysisWindow::*command)()) {
+        QAction* action = fileMenu_->addAction(text);
+        action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, [this, command] { guarded([&] { (this->*command)(); }); });
+        return action;
+    };
+    saveCsvAction_ = addCommand(QStringLiteral("Save as CS&V..."), QKeySequence::Save, &AnalysisWindow::saveAsCsv);
+    copyAction_ = addCommand(QStringLiteral("&Copy"), QKeySequence::Copy, &AnalysisWindow::copy);
+    printAction_ = addCommand(QStringLiteral("&Print..."), QKeySequence::Print, &AnalysisWindow::print);
+    beforeClose_ = fileMenu_->addSeparator();
+    QAction* closeAction = fileMenu_->addAction(QStringLiteral("C&lose"));
+    closeAction->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence::Close});
+    connect(closeAction, &QAction::triggered, this, &QWidget::close);
+
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] { updateCommands(); });
+    connect(&main_, &TForm1::inputsChanged, this, [this] {
+        for (int i = 0; i < tabs_->count(); ++i)
+            if (auto* page = qobject_cast<AnalysisPage*>(tabs_->widget(i))) guarded([&] { page->inputsChanged(); });
+    });
+    // The window goes with the main window when that one is closed or hidden.
+    main_.installEventFilter(this);
+
+    addPage(new GridTab(main_), QStringLiteral("&Grid"));
+    addPage(new SolveTab(main_), QStringLiteral("&Solve"));
+}
+
+AnalysisWindow::~AnalysisWindow() = default;
+
+bool AnalysisWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &main_ && event->type() == QEvent::Hide && !event->spontaneous()) close();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void AnalysisWindow::addPage(AnalysisPage* page, const QString& title) {
+    tabs_->addTab(page, title);
+    connect(page, &AnalysisPage::commandsChanged, this, [this] { updateCommands(); });
+    connect(page, &AnalysisPage::copyRequested, this, [this] { guarded([&] { copy(); }); });
+    updateCommands();
+}
+
+AnalysisPage* AnalysisWindow::currentPage() const { return qobject_cast<AnalysisPage*>(tabs_->currentWidget()); }
+
+void AnalysisWindow::addFileAction(QAction* action) { fileMenu_->insertAction(beforeClose_, action); }
+
+void AnalysisWindow::updateCommands() {
+    const AnalysisPage* page = currentPage();
+    const AnalysisPage::Commands commands = page ? page->commands() : AnalysisPage::Commands();
+    saveCsvAction_->setEnabled(commands.testFlag(AnalysisPage::SaveCsv));
+    copyAction_->setEnabled(commands.testFlag(AnalysisPage::Copy));
+    printAction_->setEnabled(commands.testFlag(AnalysisPage::Print));
+}
+
+void AnalysisWindow::showBeside() {
+    if (!placed_) {
+        placed_ = true;
+        const QScreen* screen = main_.screen() ? main_.screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            // At the right of the screen, leaving most of the main window's inputs in sight.
+            const QRect free = screen->availableGeometry();
+            const QSize wanted(std::min(free.width() * 3 / 5, 1100), std::min(free.height() * 5 / 6, 760));
+            resize(wanted.expandedTo(minimumSizeHint()));
+            move(std::max(free.left(), free.right() + 1 - width()), free.top());
+        }
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void AnalysisWindow::saveAsCsv() {
+    AnalysisPage* page = currentPage();
+    if (!page || !page->commands().testFlag(AnalysisPage::SaveCsv)) return;
+    const QString path = chooseSaveFile_(this, page->csvFileName());
+    if (path.isEmpty()) return;
+    const std::string text = page->csvText();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !file.commit())
+        throw Error("The file " + path.toStdString() + " could not be written: " + file.errorString().toStdString());
+}
+
+void AnalysisWindow::copy() {
+    AnalysisPage* page = currentPage();
+    if (!page || !page->commands().testFlag(AnalysisPage::Copy)) return;
+    QGuiApplication::clipboard()->setText(page->clipboardText());
+}
+
+void AnalysisWindow::print() {
+    AnalysisPage* page = currentPage();
+    if (!page || !page->commands().testFlag(AnalysisPage::Print)) return;
+    const PrintedPage printed = page->printedPage();
+    printPage(printed.draw, this, printDialogRunner_, printed.orientation);
+}
+
+void AnalysisWindow::setSaveFileChooser(SaveFileChooser chooser) {
+    chooseSaveFile_ = chooser ? std::move(chooser) : SaveFileChooser(askForCsvFile);
+}
+
+}  // namespace gainwise::ui
