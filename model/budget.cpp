@@ -7,19 +7,19 @@
 namespace gainwise {
 
 const std::array<ResultSpec, kResultCount> kResults{{
-    // result                   value label         format                   caption    unit
-    {Result::SaleWeight,        "saleWtlabel",      ResultFormat::Whole,       "Label29", "lb per head"},
-    {Result::FeedUse,           "FeedConLabel",     ResultFormat::TwoDecimals, "Label31", "tons per head"},
-    {Result::TotalDays,         "daysLabel",        ResultFormat::Whole,       "Label33", "days"},
-    {Result::AverageDailyGain,  "ADGLabel",         ResultFormat::TwoDecimals, "Label51", "lb per day"},
-    {Result::InterestCharge,    "ttlIntLabel",      ResultFormat::Money,       "Label35", "$ per head"},
-    {Result::CostPerHead,       "costHdLabel",      ResultFormat::Money,       "Label39", "$ per head"},
-    {Result::CostOfGain,        "costGainTtlLabel", ResultFormat::Money,       "Label37", "$ per head"},
-    {Result::CostOfGainPerDay,  "costGainDayLabel", ResultFormat::Money,       "Label41", "$ per head per day"},
-    {Result::CostOfGainPerLb,   "costGainLbLabel",  ResultFormat::Money,       "Label43", "$ per lb of gain"},
-    {Result::NetReturn,         "returnLabel",      ResultFormat::Money,       "Label45", "$ per head"},
-    {Result::BreakevenPurchase, "bepLabel",         ResultFormat::Money,       "Label47", "$ per cwt"},
-    {Result::BreakevenSale,     "besLabel",         ResultFormat::Money,       "Label49", "$ per cwt"},
+    // result                   value label         format                   caption
+    {Result::SaleWeight,        "saleWtlabel",      ResultFormat::Whole,       "Label29"},
+    {Result::FeedUse,           "FeedConLabel",     ResultFormat::TwoDecimals, "Label31"},
+    {Result::TotalDays,         "daysLabel",        ResultFormat::Whole,       "Label33"},
+    {Result::AverageDailyGain,  "ADGLabel",         ResultFormat::TwoDecimals, "Label51"},
+    {Result::InterestCharge,    "ttlIntLabel",      ResultFormat::Money,       "Label35"},
+    {Result::CostPerHead,       "costHdLabel",      ResultFormat::Money,       "Label39"},
+    {Result::CostOfGain,        "costGainTtlLabel", ResultFormat::Money,       "Label37"},
+    {Result::CostOfGainPerDay,  "costGainDayLabel", ResultFormat::Money,       "Label41"},
+    {Result::CostOfGainPerLb,   "costGainLbLabel",  ResultFormat::Money,       "Label43"},
+    {Result::NetReturn,         "returnLabel",      ResultFormat::Money,       "Label45"},
+    {Result::BreakevenPurchase, "bepLabel",         ResultFormat::Money,       "Label47"},
+    {Result::BreakevenSale,     "besLabel",         ResultFormat::Money,       "Label49"},
 }};
 
 std::string_view faultMessage(Fault fault) {

@@ -26,7 +26,6 @@ struct ResultSpec {
     std::string_view labelName;
     ResultFormat format;
     std::string_view captionLabelName;  // the caption beside the value, which explains it
-    std::string_view unit;              // unit of the value, for tables that name it
 };
 extern const std::array<ResultSpec, kResultCount> kResults;  // in writing order
 inline const ResultSpec& resultSpec(Result result) { return kResults[static_cast<std::size_t>(result)]; }

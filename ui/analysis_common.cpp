@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
+#include "model/result_names.h"
 #include "ui/help_texts.h"
 
 namespace gainwise::ui {
@@ -23,10 +24,9 @@ const InputSpec& inputSpec(int slot) { return kInputs.at(static_cast<std::size_t
 
 QString inputCaption(int slot) { return qText(inputSpec(slot).caption).trimmed(); }
 
-QString resultCaption(Result result) {
-    const HelpLabelText* label = findHelpLabel(resultSpec(result).captionLabelName);
-    return label ? qText(label->caption).trimmed() : QString();
-}
+QString resultCaption(Result result) { return qText(resultName(result).caption); }
+
+QString resultUnit(Result result) { return qText(resultName(result).unit); }
 
 std::vector<int> inputsInScreenOrder() {
     std::vector<int> slots;

@@ -24,9 +24,11 @@ inline QString qText(std::string_view text) {
 }
 
 const InputSpec& inputSpec(int slot);
-// The captions beside the input and the result on the main window, trimmed.
+// The captions beside the input and the result on the main window, without their outer
+// blanks (a result's also without doubled ones), as the command line names them too.
 QString inputCaption(int slot);
 QString resultCaption(Result result);
+QString resultUnit(Result result);
 
 // The 27 slots in the order the inputs stand on screen: purchase, pasture, pen, costs.
 std::vector<int> inputsInScreenOrder();

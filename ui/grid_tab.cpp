@@ -24,7 +24,7 @@
 #include <memory>
 #include <set>
 
-#include "model/csv.h"
+#include "model/grid_csv.h"
 #include "model/whatif.h"
 #include "ui/analysis_common.h"
 #include "ui/grid_model.h"
@@ -450,28 +450,12 @@ void GridTab::describe() {
 }
 
 QString GridTab::tableHeading() const {
-    const Result result = chosenResult(resultChoice_);
-    return resultCaption(result) + QStringLiteral(" (") + qText(resultSpec(result).unit) + QStringLiteral("); rows: ") +
-           inputCaption(rows_.axis.slot) + QStringLiteral(" (") + unitOf(rows_.axis.slot) +
-           QStringLiteral("); columns: ") + inputCaption(columns_.axis.slot) + QStringLiteral(" (") +
-           unitOf(columns_.axis.slot) + QLatin1Char(')');
+    return QString::fromStdString(gridCorner(rows_.axis.slot, columns_.axis.slot, chosenResult(resultChoice_)));
 }
 
 std::string GridTab::csvText() const {
     const GridData& grid = model_->grid();
-    auto number = [](int slot, std::int32_t position) {
-        return shortestNumber(static_cast<double>(position) / inputSpec(slot).displayDivisor);
-    };
-    std::vector<std::string> fields{tableHeading().toStdString()};
-    for (std::int32_t position : grid.columnPositions) fields.push_back(number(grid.columnSlot, position));
-    std::string text = csvRecord(fields);
-    for (int row = 0; row < model_->rowCount(); ++row) {
-        fields.assign(1, number(grid.rowSlot, grid.rowPositions[static_cast<std::size_t>(row)]));
-        for (int column = 0; column < model_->columnCount(); ++column)
-            fields.push_back(model_->hasValue(row, column) ? shortestNumber(model_->value(row, column)) : std::string());
-        text += csvRecord(fields);
-    }
-    return text;
+    return gridCsv(grid.rowSlot, grid.rowPositions, grid.columnSlot, grid.columnPositions, grid.result, grid.cells);
 }
 
 QString GridTab::csvFileName() const {
@@ -504,7 +488,7 @@ QString GridTab::clipboardText() const {
 PrintedPage GridTab::printedPage() const {
     const GridData& grid = model_->grid();
     const QString title = QStringLiteral("Gainwise what-if: ") + resultCaption(grid.result) + QStringLiteral(" (") +
-                          qText(resultSpec(grid.result).unit) + QLatin1Char(')');
+                          resultUnit(grid.result) + QLatin1Char(')');
     const QString subtitle = QStringLiteral("Down the rows: ") + inputCaption(grid.rowSlot) + QStringLiteral(" (") +
                              unitOf(grid.rowSlot) + QStringLiteral("). Across the columns: ") +
                              inputCaption(grid.columnSlot) + QStringLiteral(" (") + unitOf(grid.columnSlot) +

@@ -16,6 +16,9 @@ void TForm1::connectWhatIf() {
                                       "that reaches a result (") +
                        whatIfShortcut().toString(QKeySequence::NativeText) + QLatin1Char(')'));
     connect(button, &QPushButton::clicked, this, [this] { gainwise::ui::guarded([&] { whatIfButtonClick(); }); });
+    // A command like FILES: after the results' captions, before the command buttons, so that
+    // the designed order of the inputs stays as it is.
+    QWidget::setTabOrder(control<QWidget>("Label49"), button);
 
     auto* shortcut = new QAction(this);
     shortcut->setObjectName(QStringLiteral("whatIfAction"));

@@ -187,14 +187,13 @@ TEST(Budget, same_positions_give_the_same_texts_whatever_ran_between) {
     EXPECT_EQ(budgetTexts(startup, testing::dollarsWithParentheses(), kToday).labels, first.labels);
 }
 
-// Tables of results look each one up by its Result and name it by its caption and unit.
-TEST(ResultTable, is_in_result_order_with_a_caption_and_a_unit_for_each) {
+// Tables of results look each one up by its Result and explain it by its caption label.
+TEST(ResultTable, is_in_result_order_with_a_caption_label_for_each) {
     std::set<std::string_view> captions;
     for (int i = 0; i < kResultCount; ++i) {
         const Result result = static_cast<Result>(i);
         EXPECT_EQ(&resultSpec(result), &kResults[static_cast<std::size_t>(i)]);
         EXPECT_EQ(resultSpec(result).result, result);
-        EXPECT_FALSE(resultSpec(result).unit.empty());
         captions.insert(resultSpec(result).captionLabelName);
     }
     EXPECT_EQ(captions.size(), static_cast<std::size_t>(kResultCount));

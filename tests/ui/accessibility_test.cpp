@@ -232,15 +232,17 @@ private Q_SLOTS:
     void the_results_captions_follow_the_cost_panel_in_the_tab_order() {
         barOf(*window_, "misc")->setFocus();
         QStringList visited;
-        for (std::size_t i = 0; i < std::size(kResultCaptions) + 1; ++i) {
+        for (std::size_t i = 0; i < std::size(kResultCaptions) + 2; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             visited << QApplication::focusWidget()->objectName();
         }
         QStringList expected;
         for (auto [valueLabel, captionLabel] : kResultCaptions) expected << QString::fromLatin1(captionLabel);
-        expected << QStringLiteral("filesButton");
+        expected << QStringLiteral("whatIfButton") << QStringLiteral("filesButton");
         QCOMPARE(visited, expected);
         // Going back comes the same way.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("whatIfButton"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(std::rbegin(kResultCaptions)->second));
     }

@@ -201,14 +201,31 @@ private Q_SLOTS:
         QVERIFY(button->geometry().bottom() < scaled(36));
         QVERIFY(output->rect().contains(button->geometry()));
 
-        // Every designed control keeps its designed place.
+        // Every designed control keeps its designed place; the output panel, which grows to
+        // hold its labels, keeps its corner and is no larger for the button.
+        const auto geometries = [this] {
+            QList<QRect> all;
+            for (const ui::ControlLayout& layout : ui::controlLayouts())
+                if (layout.kind != ui::ControlKind::InputRows)
+                    all << child(*window_, QString::fromUtf8(layout.name.data(), layout.name.size()))->geometry();
+            return all;
+        };
+        button->hide();
+        const QList<QRect> withoutButton = geometries();
+        button->show();
+        QCOMPARE(geometries(), withoutButton);
         for (const ui::ControlLayout& layout : ui::controlLayouts()) {
             if (layout.name == "whatIfButton" || layout.width == 0 || layout.kind == ui::ControlKind::ValueLabel)
                 continue;
             QWidget* control = child(*window_, QString::fromUtf8(layout.name.data(), layout.name.size()));
-            QCOMPARE(control->geometry(), QRect(QPoint(scaled(layout.left), scaled(layout.top)),
-                                                QPoint(scaled(layout.left + layout.width) - 1,
-                                                       scaled(layout.top + layout.height) - 1)));
+            const QRect designed(QPoint(scaled(layout.left), scaled(layout.top)),
+                                 QPoint(scaled(layout.left + layout.width) - 1, scaled(layout.top + layout.height) - 1));
+            if (layout.kind == ui::ControlKind::OutputPanel) {
+                QCOMPARE(control->geometry().topLeft(), designed.topLeft());
+                QVERIFY(control->geometry().contains(designed));
+            } else {
+                QCOMPARE(control->geometry(), designed);
+            }
         }
         // No shown control but the panel it lies on shares a pixel with it.
         const QRect buttonOnWindow(button->mapTo(window_.get(), QPoint(0, 0)), button->size());
@@ -284,7 +301,8 @@ private Q_SLOTS:
                 QCOMPARE(caption->y(), value->y());
                 const int gap = caption->x() - value->geometry().right();
                 QVERIFY(gap > 0 && gap < 40);  // right beside it, in the same column
-                QCOMPARE(choice->itemText(static_cast<int>(result.result)), caption->text().trimmed());
+                // Its words, without the doubled and trailing blanks the main window keeps.
+                QCOMPARE(choice->itemText(static_cast<int>(result.result)), caption->text().simplified());
             }
         }
     }
