@@ -2,17 +2,23 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSaveFile>
 #include <QScreen>
 #include <QTabWidget>
 
+#include <sys/stat.h>
+
 #include "model/model.h"
+#include "storage/scenario_file.h"
 #include "ui/grid_tab.h"
 #include "ui/guard.h"
+#include "ui/scenario_exchange.h"
 #include "ui/solve_tab.h"
 #include "ui/winter.h"
 
@@ -30,10 +36,40 @@ QString askForCsvFile(QWidget* parent, const QString& suggestedName) {
     return dialog.selectedFiles().constFirst();
 }
 
+QString askForFileToOpen(QWidget* parent, const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), QString(), filter);
+}
+
+void showNoticeBox(QWidget* parent, const QString& message) {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Gainwise"), message, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);  // file names and scenario names are the user's
+    box.exec();
+}
+
+// True when the two paths lead to one file (through links too).
+bool sameFile(const QString& a, const QString& b) {
+    struct stat first {}, second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+void writeWhole(const QString& path, const std::string& text) {
+    // Written beside the file and renamed over it: a failure leaves the old file as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !file.commit())
+        throw Error("The file " + path.toStdString() + " could not be written: " + file.errorString().toStdString());
+}
+
 }  // namespace
 
 AnalysisWindow::AnalysisWindow(TForm1& mainWindow)
-    : QMainWindow(&mainWindow, Qt::Window), main_(mainWindow), chooseSaveFile_(askForCsvFile) {
+    : QMainWindow(&mainWindow, Qt::Window),
+      main_(mainWindow),
+      chooseSaveFile_(askForCsvFile),
+      chooseOpenFile_(askForFileToOpen),
+      showNotice_(showNoticeBox) {
     setObjectName(QStringLiteral("analysisWindow"));
     setWindowTitle(QStringLiteral("Gainwise - What-if"));
     setAccessibleName(QStringLiteral("What-if analysis"));
@@ -70,6 +106,7 @@ AnalysisWindow::AnalysisWindow(TForm1& mainWindow)
 
     addPage(new GridTab(main_), QStringLiteral("&Grid"));
     addPage(new SolveTab(main_), QStringLiteral("&Solve"));
+    addScenarioExchange(*this);
 }
 
 AnalysisWindow::~AnalysisWindow() = default;
@@ -118,13 +155,17 @@ void AnalysisWindow::showBeside() {
 void AnalysisWindow::saveAsCsv() {
     AnalysisPage* page = currentPage();
     if (!page || !page->commands().testFlag(AnalysisPage::SaveCsv)) return;
-    const QString path = chooseSaveFile_(this, page->csvFileName());
-    if (path.isEmpty()) return;
-    const std::string text = page->csvText();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !file.commit())
-        throw Error("The file " + path.toStdString() + " could not be written: " + file.errorString().toStdString());
+    saveCsv(page->csvFileName(), [page] { return page->csvText(); });
+}
+
+bool AnalysisWindow::saveCsv(const QString& suggestedName, const std::function<std::string()>& text) {
+    const QString path = chooseSaveFile_(this, suggestedName);
+    if (path.isEmpty()) return false;
+    // A CSV file written over the data file would lose every saved scenario.
+    if (sameFile(path, QString::fromUtf8(kScenarioFileName)))
+        throw Error("The file " + path.toStdString() + " is the data file of the saved scenarios; choose another name");
+    writeWhole(path, text());
+    return true;
 }
 
 void AnalysisWindow::copy() {
@@ -142,6 +183,14 @@ void AnalysisWindow::print() {
 
 void AnalysisWindow::setSaveFileChooser(SaveFileChooser chooser) {
     chooseSaveFile_ = chooser ? std::move(chooser) : SaveFileChooser(askForCsvFile);
+}
+
+void AnalysisWindow::setOpenFileChooser(OpenFileChooser chooser) {
+    chooseOpenFile_ = chooser ? std::move(chooser) : OpenFileChooser(askForFileToOpen);
+}
+
+void AnalysisWindow::setNoticeShower(NoticeShower shower) {
+    showNotice_ = shower ? std::move(shower) : NoticeShower(showNoticeBox);
 }
 
 }  // namespace gainwise::ui

@@ -73,6 +73,11 @@ public:
     // Shows the window (placed beside the main window the first time), raised and active.
     void showBeside();
 
+    // Asks for a file name (suggesting one) and writes the text there; false when the user
+    // cancelled. The text is made only once a name is chosen. Throws gainwise::Error when the
+    // file cannot be written.
+    bool saveCsv(const QString& suggestedName, const std::function<std::string()>& text);
+
     // The File menu's commands on the page in front.
     void saveAsCsv();
     void copy();
@@ -83,6 +88,15 @@ public:
     using SaveFileChooser = std::function<QString(QWidget* parent, const QString& suggestedName)>;
     void setSaveFileChooser(SaveFileChooser chooser);
     const SaveFileChooser& saveFileChooser() const { return chooseSaveFile_; }
+    // The same for a file to read (`filter` as QFileDialog takes it).
+    using OpenFileChooser = std::function<QString(QWidget* parent, const QString& filter)>;
+    void setOpenFileChooser(OpenFileChooser chooser);
+    const OpenFileChooser& openFileChooser() const { return chooseOpenFile_; }
+    // Tells the user that a command has done what it should (a modal box by default, which
+    // tests replace).
+    using NoticeShower = std::function<void(QWidget* parent, const QString& message)>;
+    void setNoticeShower(NoticeShower shower);
+    void showNotice(const QString& message) { showNotice_(this, message); }
     void setPrintDialogRunner(DialogRunner runner) { printDialogRunner_ = std::move(runner); }
 
 protected:
@@ -99,6 +113,8 @@ private:
     QAction* printAction_ = nullptr;
     QAction* beforeClose_ = nullptr;  // the separator above Close
     SaveFileChooser chooseSaveFile_;
+    OpenFileChooser chooseOpenFile_;
+    NoticeShower showNotice_;
     DialogRunner printDialogRunner_;
     bool placed_ = false;
 };

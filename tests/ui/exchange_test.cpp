@@ -1,0 +1,164 @@
+// The saved scenarios to and from CSV through the analysis window's File menu, with the data
+// file in a fresh folder for every test.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include "storage/scenario_csv.h"
+#include "storage/scenario_file.h"
+#include "ui/analysis_window.h"
+#include "window_fixture.h"
+
+using namespace gainwise;
+using namespace gainwise::testing;
+using gainwise::ui::AnalysisWindow;
+
+namespace {
+
+const QString kDataFile = QStringLiteral("Gainwise.dat");
+
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+ScenarioRecord scenario(const std::string& name, int purchPrice) {
+    ScenarioRecord record{name, startupPositions()};
+    record.slots[Slot::purchPrice] = purchPrice;
+    return record;
+}
+
+QByteArray dataFileOf(const std::vector<ScenarioRecord>& records) {
+    QByteArray bytes;
+    for (const ScenarioRecord& record : records) {
+        const RecordBytes encoded = encodeRecord(record);
+        bytes.append(reinterpret_cast<const char*>(encoded.data()), static_cast<qsizetype>(encoded.size()));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+class ExchangeTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::unique_ptr<TForm1> window_;
+    std::unique_ptr<RecordedErrors> errors_;
+    QStringList notices_;
+    QString chosenFile_;  // what the file dialogs answer; empty: the user cancelled
+
+    AnalysisWindow* analysis() {
+        if (!window_->analysisWindow()) window_->whatIfButtonClick();
+        return window_->analysisWindow();
+    }
+    void trigger(const char* action) {
+        QAction* found = analysis()->findChild<QAction*>(QString::fromLatin1(action));
+        QVERIFY2(found && analysis()->fileMenu()->actions().contains(found), action);
+        found->trigger();
+    }
+    QString inFolder(const QString& name) const { return folder_->filePath(name); }
+
+private Q_SLOTS:
+    void init() {
+        folder_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(QDir::setCurrent(folder_->path()));
+        window_ = startedWindow();
+        errors_ = std::make_unique<RecordedErrors>();
+        notices_.clear();
+        chosenFile_.clear();
+        analysis()->setSaveFileChooser([this](QWidget*, const QString&) { return chosenFile_; });
+        analysis()->setOpenFileChooser([this](QWidget*, const QString&) { return chosenFile_; });
+        analysis()->setNoticeShower([this](QWidget*, const QString& message) { notices_ << message; });
+    }
+    void cleanup() {
+        window_.reset();
+        errors_.reset();
+        QDir::setCurrent(QDir::tempPath());
+        folder_.reset();
+    }
+
+    void export_writes_every_saved_scenario_as_the_command_line_does() {
+        const std::vector<ScenarioRecord> saved{scenario("Steers, fall", 8500), scenario("Heifers", 99999)};
+        writeBytes(kDataFile, dataFileOf(saved));
+        chosenFile_ = inFolder("out.csv");
+        trigger("exportScenariosAction");
+        QVERIFY(errors_->messages.isEmpty());
+        QCOMPARE(bytesOf(chosenFile_), QByteArray::fromStdString(scenariosToCsv(saved)));
+        QVERIFY(bytesOf(chosenFile_).contains("\"Steers, fall\",85,"));
+        QVERIFY(bytesOf(chosenFile_).contains("Heifers,130,"));  // clamped to the bar, as OPEN shows it
+    }
+
+    void export_without_a_data_file_says_so_and_creates_nothing() {
+        chosenFile_ = inFolder("out.csv");
+        trigger("exportScenariosAction");
+        QCOMPARE(errors_->messages, QStringList{"File not found"});
+        QVERIFY(!QFile::exists(kDataFile));
+        QVERIFY(!QFile::exists(chosenFile_));
+    }
+
+    void no_csv_is_ever_written_over_the_data_file() {
+        const QByteArray data = dataFileOf({scenario("Keep me", 8000)});
+        writeBytes(kDataFile, data);
+        QVERIFY(QFile::link(kDataFile, inFolder("alias.csv")));
+        for (const QString& target : {inFolder(kDataFile), inFolder("alias.csv")}) {
+            errors_->messages.clear();
+            chosenFile_ = target;
+            trigger("exportScenariosAction");
+            QCOMPARE(errors_->messages.size(), 1);
+            QVERIFY(errors_->messages[0].contains(QStringLiteral("is the data file")));
+            QCOMPARE(bytesOf(kDataFile), data);
+        }
+    }
+
+    void import_appends_every_row_and_says_how_many() {
+        writeBytes(kDataFile, dataFileOf({scenario("Already there", 8000)}));
+        const std::vector<ScenarioRecord> incoming{scenario("From the sheet", 9000), scenario("Another", 9100)};
+        chosenFile_ = inFolder("in.csv");
+        writeBytes(chosenFile_, QByteArray::fromStdString(scenariosToCsv(incoming)));
+        trigger("importScenariosAction");
+        QVERIFY(errors_->messages.isEmpty());
+        QCOMPARE(notices_, QStringList{"2 scenarios added to Gainwise.dat"});
+        QCOMPARE(bytesOf(kDataFile), dataFileOf({scenario("Already there", 8000), incoming[0], incoming[1]}));
+
+        // The files panel lists them at once.
+        QTest::mouseClick(child(*window_, "filesButton"), Qt::LeftButton);
+        QTest::mouseClick(child(*window_, "openButton"), Qt::LeftButton);
+        QCOMPARE(child<QListWidget>(*window_, "openListBox")->count(), 3);
+    }
+
+    void import_of_a_bad_line_names_it_and_writes_nothing() {
+        std::string text = scenariosToCsv(std::vector<ScenarioRecord>{scenario("Good", 9000), scenario("Bad", 9000)});
+        text.replace(text.rfind("Bad,90,"), 7, "Bad,131,");
+        chosenFile_ = inFolder("in.csv");
+        writeBytes(chosenFile_, QByteArray::fromStdString(text));
+        trigger("importScenariosAction");
+        QCOMPARE(errors_->messages.size(), 1);
+        QCOMPARE(errors_->messages[0],
+                 QStringLiteral("Nothing was imported from %1:\nline 3, purchPrice: Purchase Price is invalid; use a "
+                                "number between $1 and $130 per cwt")
+                     .arg(chosenFile_));
+        QVERIFY(notices_.isEmpty());
+        QVERIFY(!QFile::exists(kDataFile));  // not even an empty data file
+    }
+
+    void cancelling_either_file_dialog_does_nothing() {
+        trigger("exportScenariosAction");
+        trigger("importScenariosAction");
+        QVERIFY(errors_->messages.isEmpty());
+        QVERIFY(notices_.isEmpty());
+        QCOMPARE(QDir(folder_->path()).entryList(QDir::Files), QStringList());
+    }
+};
+
+QTEST_MAIN(ExchangeTest)
+#include "exchange_test.moc"
