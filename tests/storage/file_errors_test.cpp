@@ -85,12 +85,22 @@ TEST_F(FileErrors, opening_reports_why_it_failed_and_creates_nothing) {
         const std::string path = c.pathIn(dir_);
         const std::set<std::string> before = entriesOf(dir_);
         const testing::ChildReport report = inChild(false, [&] {
-            if (c.noFreeDescriptor) {
-                const rlimit none{0, 0};
-                if (::setrlimit(RLIMIT_NOFILE, &none) != 0) return std::string("setrlimit failed");
-            }
             ScenarioFile file(path);
-            const std::string result = outcome([&] { file.open(); });
+            const std::string result = outcome([&] {
+                if (!c.noFreeDescriptor) return file.open();
+                // No descriptor for the opening only: the sanitizers' checks on the error it
+                // throws need one.
+                rlimit limit{};
+                const rlimit none{0, ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_max : 0};
+                if (::setrlimit(RLIMIT_NOFILE, &none) != 0) throw Error("setrlimit failed");
+                try {
+                    file.open();
+                } catch (...) {
+                    ::setrlimit(RLIMIT_NOFILE, &limit);
+                    throw;
+                }
+                ::setrlimit(RLIMIT_NOFILE, &limit);
+            });
             return result + (file.isOpen() ? " (left open)" : "");
         });
         ASSERT_EQ(report.skipReason, "");
