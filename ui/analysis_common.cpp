@@ -28,16 +28,7 @@ QString resultCaption(Result result) { return qText(resultName(result).caption);
 
 QString resultUnit(Result result) { return qText(resultName(result).unit); }
 
-std::vector<int> inputsInScreenOrder() {
-    std::vector<int> slots;
-    for (const InputSpec& input : kInputs) slots.push_back(input.slot);
-    std::stable_sort(slots.begin(), slots.end(), [](int a, int b) {
-        const InputSpec& x = inputSpec(a);
-        const InputSpec& y = inputSpec(b);
-        return std::pair(static_cast<int>(x.group), x.row) < std::pair(static_cast<int>(y.group), y.row);
-    });
-    return slots;
-}
+std::vector<int> inputsInScreenOrder() { return gainwise::inputsInScreenOrder(); }
 
 namespace {
 
