@@ -30,6 +30,18 @@ QString resultUnit(Result result) { return qText(resultName(result).unit); }
 
 std::vector<int> inputsInScreenOrder() { return gainwise::inputsInScreenOrder(); }
 
+QString inLines(const QString& heading, int longest) {
+    QString lines, line;
+    for (const QString& word : heading.split(QLatin1Char(' '))) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > longest) {
+            lines += line + QLatin1Char('\n');
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    return lines + line;
+}
+
 namespace {
 
 // Long captions need not make the box, and so the window, wide: the box shows about 20

@@ -33,6 +33,10 @@ QString resultUnit(Result result);
 // The 27 slots in the order the inputs stand on screen: purchase, pasture, pen, costs.
 std::vector<int> inputsInScreenOrder();
 
+// A heading for a narrow column: broken at blanks into lines of at most `longest` characters
+// where it can be (a longer word keeps a line of its own).
+QString inLines(const QString& heading, int longest);
+
 // Fills a choice box with the inputs (item data: the slot) or the results (item data: the
 // Result as int), by caption; selects `selected`.
 void fillInputChoices(QComboBox* box, int selected);

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 
 #include "model/model.h"
+#include "ui/compare_tab.h"
 #include "ui/grid_tab.h"
 #include "ui/guard.h"
 #include "ui/solve_tab.h"
@@ -70,6 +71,7 @@ AnalysisWindow::AnalysisWindow(TForm1& mainWindow)
 
     addPage(new GridTab(main_), QStringLiteral("&Grid"));
     addPage(new SolveTab(main_), QStringLiteral("&Solve"));
+    addPage(new CompareTab(main_), QStringLiteral("&Compare"));
 }
 
 AnalysisWindow::~AnalysisWindow() = default;

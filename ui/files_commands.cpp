@@ -99,6 +99,10 @@ void TForm1::openListBoxClick() {
     filesPanel_->hide();
 }
 
+void TForm1::openOnScreen(const gainwise::ScenarioRecord& record) { loadScenario(record); }
+
+const std::string& TForm1::scenarioFilePath() const { return scenarioFile_->path(); }
+
 void TForm1::loadScenario(const gainwise::ScenarioRecord& record) {
     caseLabel_->setDisplayText(QString::fromStdString(gainwise::nameToUtf8(record.name)));
     for (int slot : kLoadOrder) setBarPosition(slot, record.slots[static_cast<std::size_t>(slot)]);
