@@ -181,9 +181,17 @@ void drawComparePage(QPainter& painter, const ComparePrintout& page) {
     drawTable(painter, page, table);
     painter.restore();
 
+    // The chart with its legend at its right.
     const double chartTop = top + table.height() * scale + metrics.lineSpacing();
-    const QRectF chartArea(0, chartTop, width, height - legendHeight - chartTop);
-    if (!page.scenarios.empty() && chartArea.height() > 0) drawChart(painter, chartArea, page);
+    painter.setFont(tableFont());
+    const QSizeF key = costLegendSize(painter.fontMetrics());
+    const QRectF chartArea(0, chartTop, width - key.width() - 2 * metrics.averageCharWidth(),
+                           height - legendHeight - chartTop);
+    if (!page.scenarios.empty() && chartArea.height() > 0) {
+        drawChart(painter, chartArea, page);
+        painter.setFont(tableFont());
+        drawCostLegend(painter, QPointF(width - key.width(), chartArea.center().y() - key.height() / 2));
+    }
 
     painter.setFont(tableFont());
     painter.setPen(Qt::black);

@@ -1,6 +1,7 @@
 #include "ui/compare_tab.h"
 
 #include <QAbstractListModel>
+#include <QAbstractButton>
 #include <QChartView>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,6 +17,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -150,7 +152,48 @@ std::vector<ComparedSource> currentSources(const CompareModel& model) {
     return sources;
 }
 
-// A shortcut of a widget and its children only.
+// Where each compared column's record is in the file as it now is: the same record (name and
+// values) at its place, else the same record moved (the nearest to its old place), else a record
+// of the same name at its place (changed there), else nowhere. The scenario on screen is nowhere
+// in the file.
+std::vector<std::optional<std::size_t>> findAgain(const std::vector<ComparedColumn>& columns,
+                                                  const std::vector<ScenarioRecord>& records) {
+    std::vector<std::optional<std::size_t>> found(columns.size());
+    std::set<std::size_t> taken;
+    auto pass = [&](const std::function<bool(const ComparedSource&, std::size_t place)>& matches) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const ComparedSource& source = columns[c].source;
+            if (!source.place || found[c]) continue;
+            const auto distance = [&](std::size_t place) {
+                return place > *source.place ? place - *source.place : *source.place - place;
+            };
+            for (std::size_t place = 0; place < records.size(); ++place)
+                if (!taken.count(place) && matches(source, place) && (!found[c] || distance(place) < distance(*found[c])))
+                    found[c] = place;
+            if (found[c]) taken.insert(*found[c]);
+        }
+    };
+    pass([&](const ComparedSource& source, std::size_t place) { return place == *source.place && records[place] == source.record; });
+    pass([&](const ComparedSource& source, std::size_t place) { return records[place] == source.record; });
+    pass([&](const ComparedSource& source, std::size_t place) {
+        return place == *source.place && records[place].name == source.record.name;
+    });
+    return found;
+}
+
+QString listingStatus(bool fileFound, std::size_t count, int gone) {
+    QString status = !fileFound   ? QStringLiteral("No scenarios saved yet: there is no data file.")
+                     : count == 1 ? QStringLiteral("1 saved scenario.")
+                                  : QString::number(count) + QStringLiteral(" saved scenarios.");
+    if (gone == 1)
+        status += QStringLiteral(" 1 compared scenario is no longer in the data file: its column was removed.");
+    else if (gone > 1)
+        status += QLatin1Char(' ') + QString::number(gone) +
+                  QStringLiteral(" compared scenarios are no longer in the data file: their columns were removed.");
+    return status;
+}
+
+// A shortcut of a widget or of it and its children.
 void addShortcut(const QKeySequence& keys, QWidget* widget, Qt::ShortcutContext context, const std::function<void()>& command) {
     auto* shortcut = new QShortcut(keys, widget);
     shortcut->setContext(context);
@@ -221,6 +264,8 @@ CompareTab::CompareTab(TForm1& mainWindow, QWidget* parent)
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
     view_->horizontalHeader()->setSectionsMovable(true);  // dragging a heading moves the column
+    for (QAbstractButton* corner : view_->findChildren<QAbstractButton*>())
+        corner->setAccessibleName(QStringLiteral("Select the whole table"));
     auto* tableLabel = new QLabel(QStringLiteral("Ta&ble:"), this);
     tableLabel->setBuddy(view_);
     leftButton_ = makeButton("Move &left", "compareLeft", QStringLiteral("Move the current column left"), this);
@@ -355,32 +400,8 @@ void CompareTab::reload() {
         records.clear();
     }
 
-    // Each record column finds its record again: at its place when the name there is the same,
-    // else the same record moved (the nearest to its old place), else it is gone.
     const std::vector<ComparedColumn>& columns = model_->columns();
-    std::vector<std::optional<std::size_t>> found(columns.size());
-    std::set<std::size_t> taken;
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        const ComparedSource& source = columns[c].source;
-        if (source.place && *source.place < records.size() && records[*source.place].name == source.record.name) {
-            found[c] = source.place;
-            taken.insert(*source.place);
-        }
-    }
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        const ComparedSource& source = columns[c].source;
-        if (!source.place || found[c]) continue;
-        std::optional<std::size_t> nearest;
-        for (std::size_t place = 0; place < records.size(); ++place) {
-            if (taken.count(place) || !(records[place] == source.record)) continue;
-            const auto distance = [&](std::size_t p) { return p > *source.place ? p - *source.place : *source.place - p; };
-            if (!nearest || distance(place) < distance(*nearest)) nearest = place;
-        }
-        if (nearest) {
-            found[c] = nearest;
-            taken.insert(*nearest);
-        }
-    }
+    const std::vector<std::optional<std::size_t>> found = findAgain(columns, records);
     listModel_->setRecords(std::move(records));
     std::vector<ComparedSource> sources;
     const int wasCurrent = currentColumn();
@@ -395,17 +416,7 @@ void CompareTab::reload() {
         sources.push_back(source.onScreen() ? source : listModel_->source(*found[c]));
     }
 
-    QString status;
-    const std::size_t count = listModel_->records().size();
-    if (!fileFound)
-        status = QStringLiteral("No scenarios saved yet: there is no data file.");
-    else
-        status = count == 1 ? QStringLiteral("1 saved scenario.") : QString::number(count) + QStringLiteral(" saved scenarios.");
-    if (gone > 0)
-        status += gone == 1 ? QStringLiteral(" 1 compared scenario is no longer in the data file: its column was removed.")
-                            : QStringLiteral(" ") + QString::number(gone) +
-                                  QStringLiteral(" compared scenarios are no longer in the data file: their columns were removed.");
-    status_->setText(status);
+    status_->setText(listingStatus(fileFound, listModel_->records().size(), gone));
     showColumns(std::move(sources), std::max(current, 0));
 }
 

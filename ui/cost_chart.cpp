@@ -121,10 +121,11 @@ CostChart::CostChart(FormatSettings settings, QGraphicsItem* parent)
 }
 
 QString CostChart::categoryLabel(const ComparedScenario& scenario) {
-    QString label = chartText(inLines(headingOf(scenario), 24));
+    constexpr int kLine = 24;  // characters
+    QString label = inLines(headingOf(scenario), kLine);
     if (!scenario.split.hasParts())
-        label += QStringLiteral("<br>(no bar: ") + chartText(qText(faultMessage(scenario.split.fault))) + QLatin1Char(')');
-    return label;
+        label += QLatin1Char('\n') + inLines(QStringLiteral("(no bar: ") + qText(faultMessage(scenario.split.fault)) + QLatin1Char(')'), kLine);
+    return chartText(label);
 }
 
 void CostChart::setScenarios(std::span<const ComparedScenario> scenarios) {
