@@ -9,6 +9,7 @@
 #include <QHorizontalStackedBarSeries>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 
 #include "ui/analysis_common.h"
 
@@ -200,18 +201,32 @@ void CostChart::showScenario(int index, const ComparedScenario& scenario) {
         mark->clear();
 }
 
+// The axis from `low` to `high` widened to round amounts, in about five steps of 1, 2 or 5 times
+// a power of ten. Set only when it changes: the axis lays itself out again each time, which
+// costs more than all the bars together.
 void CostChart::fitMoneyAxis() {
     double low = 0, high = 0;
     for (const ComparedScenario& scenario : scenarios_) {
         if (!scenario.split.hasParts()) continue;
-        double above = 0, below = 0;  // stacked bars put negative parts below the axis
+        double above = 0, below = 0;  // stacked bars put negative parts on the other side of zero
         for (double part : scenario.split.parts) (part >= 0 ? above : below) += part;
         high = std::max({high, above, scenario.split.saleValue});
         low = std::min({low, below, scenario.split.saleValue});
     }
-    if (high <= low) high = low + 1;
-    moneyAxis_->setRange(low, high + (high - low) * 0.05);
-    moneyAxis_->applyNiceNumbers();
+    high += (high - low) * 0.05;  // room for a mark at the very end
+    if (!(high > low)) high = low + 1;
+    const double rough = (high - low) / 5;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = 10 * power;
+    for (double multiple : {1.0, 2.0, 5.0})
+        if (multiple * power >= rough) {
+            step = multiple * power;
+            break;
+        }
+    const double first = std::floor(low / step) * step, last = std::ceil(high / step) * step;
+    if (first == moneyAxis_->min() && last == moneyAxis_->max()) return;
+    moneyAxis_->setRange(first, last);
+    moneyAxis_->setTickCount(static_cast<int>(std::lround((last - first) / step)) + 1);
 }
 
 void CostChart::showTip(bool shown, int index, int part) {
