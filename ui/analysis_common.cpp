@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -40,6 +41,19 @@ QString inLines(const QString& heading, int longest) {
         line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
     }
     return lines + line;
+}
+
+CopiedBlock copiedBlock(const QAbstractItemView* view) {
+    CopiedBlock block;
+    for (const QModelIndex& index : view->selectionModel()->selectedIndexes()) {
+        block.rows.insert(index.row());
+        block.columns.insert(index.column());
+    }
+    if (block.rows.empty()) {
+        for (int row = 0; row < view->model()->rowCount(); ++row) block.rows.insert(row);
+        for (int column = 0; column < view->model()->columnCount(); ++column) block.columns.insert(column);
+    }
+    return block;
 }
 
 namespace {

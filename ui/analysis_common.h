@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "model/inputs.h"
 #include "model/model.h"
 
+class QAbstractItemView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -36,6 +38,13 @@ std::vector<int> inputsInScreenOrder();
 // A heading for a narrow column: broken at blanks into lines of at most `longest` characters
 // where it can be (a longer word keeps a line of its own).
 QString inLines(const QString& heading, int longest);
+
+// What Copy takes from a table: the rows and columns of the selected cells, or every row and
+// column when no cell is selected.
+struct CopiedBlock {
+    std::set<int> rows, columns;
+};
+CopiedBlock copiedBlock(const QAbstractItemView* view);
 
 // Fills a choice box with the inputs (item data: the slot) or the results (item data: the
 // Result as int), by caption; selects `selected`.

@@ -200,6 +200,14 @@ void addShortcut(const QKeySequence& keys, QWidget* widget, Qt::ShortcutContext 
     QObject::connect(shortcut, &QShortcut::activated, widget, command);
 }
 
+// A pane of a splitter: its parts one above another, edge to edge.
+std::pair<QWidget*, QVBoxLayout*> splitterPane(QWidget* parent) {
+    auto* pane = new QWidget(parent);
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return {pane, layout};
+}
+
 QLabel* plainLabel(const char* name, const QString& accessibleName, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
@@ -236,9 +244,7 @@ CompareTab::CompareTab(TForm1& mainWindow, QWidget* parent)
     auto* reloadButton = makeButton("&Reload", "compareReload", QStringLiteral("Read the data file again"), this);
     reloadButton->setToolTip(QStringLiteral("Reads the saved scenarios again, as another program may have changed them (F5)"));
 
-    auto* chooser = new QWidget(this);
-    auto* chooserLayout = new QVBoxLayout(chooser);
-    chooserLayout->setContentsMargins(0, 0, 0, 0);
+    auto [chooser, chooserLayout] = splitterPane(this);
     chooserLayout->addWidget(listLabel);
     chooserLayout->addWidget(list_, 1);
     chooserLayout->addWidget(status_);
@@ -283,9 +289,7 @@ CompareTab::CompareTab(TForm1& mainWindow, QWidget* parent)
     auto* legend = plainLabel("compareLegend", QStringLiteral("What the marks mean"), this);
     legend->setText(kMarksLegend);
 
-    auto* table = new QWidget(this);
-    auto* tableLayout = new QVBoxLayout(table);
-    tableLayout->setContentsMargins(0, 0, 0, 0);
+    auto [table, tableLayout] = splitterPane(this);
     tableLayout->addLayout(columnCommands);
     tableLayout->addWidget(view_, 1);
     tableLayout->addWidget(legend);
@@ -300,9 +304,7 @@ CompareTab::CompareTab(TForm1& mainWindow, QWidget* parent)
     auto* chartLabel = new QLabel(QStringLiteral("C&hart:"), this);
     chartLabel->setBuddy(chartView_);
     chartNotes_ = plainLabel("compareChartNotes", QStringLiteral("Notes on the chart"), this);
-    auto* chartBox = new QWidget(this);
-    auto* chartLayout = new QVBoxLayout(chartBox);
-    chartLayout->setContentsMargins(0, 0, 0, 0);
+    auto [chartBox, chartLayout] = splitterPane(this);
     chartLayout->addWidget(chartLabel);
     auto* chartRow = new QHBoxLayout;
     chartRow->addWidget(chartView_, 1);
@@ -557,15 +559,7 @@ void CompareTab::updateOnScreen() {
 std::string CompareTab::csvText() const { return comparisonCsv(model_->scenarios()); }
 
 QString CompareTab::clipboardText() const {
-    std::set<int> rows, columns;
-    for (const QModelIndex& index : view_->selectionModel()->selectedIndexes()) {
-        rows.insert(index.row());
-        columns.insert(index.column());
-    }
-    if (rows.empty()) {
-        for (int row = 0; row < model_->rowCount(); ++row) rows.insert(row);
-        for (int column = 0; column < model_->columnCount(); ++column) columns.insert(column);
-    }
+    const auto [rows, columns] = copiedBlock(view_);
     QString text = QStringLiteral("Input or result\tUnit");
     for (int column : columns) text += QLatin1Char('\t') + model_->columnHeading(column);
     text += QLatin1Char('\n');

@@ -464,15 +464,7 @@ QString GridTab::csvFileName() const {
 }
 
 QString GridTab::clipboardText() const {
-    std::set<int> rows, columns;
-    for (const QModelIndex& index : view_->selectionModel()->selectedIndexes()) {
-        rows.insert(index.row());
-        columns.insert(index.column());
-    }
-    if (rows.empty()) {
-        for (int row = 0; row < model_->rowCount(); ++row) rows.insert(row);
-        for (int column = 0; column < model_->columnCount(); ++column) columns.insert(column);
-    }
+    const auto [rows, columns] = copiedBlock(view_);
     QString text = tableHeading();
     for (int column : columns) text += QLatin1Char('\t') + model_->columnHeading(column);
     text += QLatin1Char('\n');
