@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -41,6 +42,15 @@ QString inLines(const QString& heading, int longest) {
         line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
     }
     return lines + line;
+}
+
+void CopyKeysTableView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy) && onCopy) {
+        onCopy();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 CopiedBlock copiedBlock(const QAbstractItemView* view) {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QString>
+#include <QTableView>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -38,6 +40,17 @@ std::vector<int> inputsInScreenOrder();
 // A heading for a narrow column: broken at blanks into lines of at most `longest` characters
 // where it can be (a longer word keeps a line of its own).
 QString inLines(const QString& heading, int longest);
+
+// A table view whose copy keys copy what the window's Copy does (the cells with their headings),
+// not only the current cell as Qt's own view does.
+class CopyKeysTableView : public QTableView {
+public:
+    using QTableView::QTableView;
+    std::function<void()> onCopy;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
 
 // What Copy takes from a table: the rows and columns of the selected cells, or every row and
 // column when no cell is selected.

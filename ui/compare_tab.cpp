@@ -122,23 +122,6 @@ private:
     const CompareModel& model_;
 };
 
-// A table view whose copy keys copy what the window's Copy does.
-class CompareView : public QTableView {
-public:
-    using QTableView::QTableView;
-    std::function<void()> onCopy;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->matches(QKeySequence::Copy) && onCopy) {
-            onCopy();
-            event->accept();
-            return;
-        }
-        QTableView::keyPressEvent(event);
-    }
-};
-
 QPushButton* makeButton(const char* text, const char* name, const QString& accessibleName, QWidget* parent) {
     auto* button = new QPushButton(QString::fromUtf8(text), parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -253,7 +236,7 @@ CompareTab::CompareTab(TForm1& mainWindow, QWidget* parent)
 
     // Right: the table, its column commands and the chart.
     model_ = new CompareModel(settings_, this);
-    auto* view = new CompareView(this);
+    auto* view = new CopyKeysTableView(this);
     view->onCopy = [this] { Q_EMIT copyRequested(); };
     view_ = view;
     view_->setObjectName(QStringLiteral("compareView"));
