@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QChartView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "ui/analysis_window.h"
+#include "ui/compare_tab.h"
 #include "ui/grid_tab.h"
 #include "ui/guard.h"
 #include "ui/winter.h"
@@ -80,7 +82,7 @@ void arrowSteps(benchmark::State& state, TForm1& window, QWidget* grid) {
         up = !up;
     }
     if (grid)
-        state.counters["grid paints per step"] =
+        state.counters["paints per step"] =
             benchmark::Counter(painted.paints, benchmark::Counter::kAvgIterations);
 }
 
@@ -96,6 +98,18 @@ void BM_ArrowStepWithWhatIf21x21Open(benchmark::State& state) {
     arrowSteps(state, *window, grid->view()->viewport());
 }
 BENCHMARK(BM_ArrowStepWithWhatIf21x21Open)->Unit(benchmark::kMicrosecond);
+
+// With the Compare tab in front and only the scenario on screen compared (no data file in the
+// folder the benchmark runs in is needed): its column and its bar follow every step.
+void BM_ArrowStepWithComparisonOpen(benchmark::State& state) {
+    auto window = shownWindow();
+    window->whatIfButtonClick();
+    auto* compare = window->analysisWindow()->findChild<gainwise::ui::CompareTab*>(QStringLiteral("compareTab"));
+    window->analysisWindow()->tabs()->setCurrentWidget(compare);
+    QCoreApplication::processEvents();
+    arrowSteps(state, *window, compare->findChild<QChartView*>(QStringLiteral("compareChart"))->viewport());
+}
+BENCHMARK(BM_ArrowStepWithComparisonOpen)->Unit(benchmark::kMicrosecond);
 
 void BM_ArrowStepWithWhatIfClosed(benchmark::State& state) {
     auto window = shownWindow();

@@ -1,16 +1,21 @@
 // The window's costs: one arrow step (two recalculations with their label updates), and the
 // files panel's commands on a data file of 100,000 scenarios, against the bare cost of
 // reading that file once and filling a list of that size. A delete writes the file anew and
-// syncs it, and a save syncs its record: both wait for the disk.
+// syncs it, and a save syncs its record: both wait for the disk. Beside OPEN's list, the
+// Compare tab's list of the same file, and twenty of its scenarios compared, table and chart
+// computed and painted.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QChartView>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -19,6 +24,9 @@
 
 #include "model/inputs.h"
 #include "storage/scenario_record.h"
+#include "ui/analysis_window.h"
+#include "ui/compare_model.h"
+#include "ui/compare_tab.h"
 #include "ui/guard.h"
 #include "ui/winter.h"
 
@@ -121,6 +129,42 @@ void BM_OpenListsAllNames(benchmark::State& state) {
     for (auto _ : state) click(*window, "openButton");
 }
 BENCHMARK(BM_OpenListsAllNames)->Unit(benchmark::kMillisecond);
+
+// The Compare tab's Reload: the whole file read, the list of 100,001 lines to choose from made.
+void BM_CompareListsAllScenarios(benchmark::State& state) {
+    largeFile().restore();
+    auto window = startedWindow();
+    window->whatIfButtonClick();
+    auto* compare = window->analysisWindow()->findChild<gainwise::ui::CompareTab*>(QStringLiteral("compareTab"));
+    for (auto _ : state) compare->reload();
+}
+BENCHMARK(BM_CompareListsAllScenarios)->Unit(benchmark::kMillisecond);
+
+// Twenty records from all over the file added to the comparison at once: their budgets, the
+// table and the chart, painted.
+void BM_CompareTwentyScenarios(benchmark::State& state) {
+    largeFile().restore();
+    auto window = startedWindow();
+    window->whatIfButtonClick();
+    gainwise::ui::AnalysisWindow* analysis = window->analysisWindow();
+    auto* compare = analysis->findChild<gainwise::ui::CompareTab*>(QStringLiteral("compareTab"));
+    analysis->tabs()->setCurrentWidget(compare);  // lists the file
+    QCoreApplication::processEvents();
+    auto* chart = compare->findChild<QChartView*>(QStringLiteral("compareChart"));
+    std::vector<int> lines;
+    for (int i = 0; i < 20; ++i) lines.push_back(1 + i * (kRecords / 20));
+    for (auto _ : state) {
+        compare->addLines(lines);
+        QCoreApplication::sendPostedEvents();  // the chart's layout
+        compare->view()->viewport()->repaint();
+        chart->viewport()->repaint();
+        state.PauseTiming();
+        while (compare->model().columnCount() > 1) compare->removeColumn(1);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CompareTwentyScenarios)->Unit(benchmark::kMillisecond);
 
 void BM_OpenTheLastName(benchmark::State& state) {
     largeFile().restore();

@@ -1,5 +1,8 @@
 #include "model/inputs.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace gainwise {
 
 // The purchase price box accepts 0..130 although its message says "$1": every position the
@@ -107,6 +110,17 @@ Positions designPositions() {
     Positions positions{};
     for (const InputSpec& input : kInputs) positions[input.slot] = input.designPosition;
     return positions;
+}
+
+std::vector<int> inputsInScreenOrder() {
+    std::vector<int> slots;
+    for (const InputSpec& input : kInputs) slots.push_back(input.slot);
+    std::stable_sort(slots.begin(), slots.end(), [](int a, int b) {
+        const InputSpec& x = kInputs[static_cast<std::size_t>(a)];
+        const InputSpec& y = kInputs[static_cast<std::size_t>(b)];
+        return std::pair(static_cast<int>(x.group), x.row) < std::pair(static_cast<int>(y.group), y.row);
+    });
+    return slots;
 }
 
 }  // namespace gainwise

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "model/model.h"
 
@@ -62,5 +63,8 @@ const InputSpec* findInput(std::string_view stem);
 Positions startupPositions();
 // Where the bars stand when the window has just been created.
 Positions designPositions();
+
+// The 27 slots in the order the inputs stand on screen: purchase, pasture, pen, costs.
+std::vector<int> inputsInScreenOrder();
 
 }  // namespace gainwise

@@ -27,7 +27,7 @@ constexpr int kNotOpen = 103;
 
 std::string messageFor(int err, bool opening) {
     switch (err) {
-    case ENOENT: return "File not found";
+    case ENOENT: return kFileNotFoundMessage;
     case ENOTDIR: case ENAMETOOLONG: case ELOOP: return "Invalid filename";
     case EINVAL: if (opening) return "Invalid filename"; break;
     case EMFILE: case ENFILE: return "Too many open files";

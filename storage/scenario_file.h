@@ -20,6 +20,8 @@ inline constexpr const char* kScenarioFileName = "Gainwise.dat";
 // record still work on such a file.
 inline constexpr std::size_t kMaxScannedRecords = 1'000'000;
 inline constexpr const char* kTooLargeMessage = "Data file too large (more than a million scenarios)";
+// The message of every operation that finds no file at the path.
+inline constexpr const char* kFileNotFoundMessage = "File not found";
 
 // Every failure throws gainwise::Error with the message the user sees (without the closing
 // full stop): "File not found", "Invalid filename", "Too many open files", "File access

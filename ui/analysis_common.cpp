@@ -2,6 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -28,15 +30,40 @@ QString resultCaption(Result result) { return qText(resultName(result).caption);
 
 QString resultUnit(Result result) { return qText(resultName(result).unit); }
 
-std::vector<int> inputsInScreenOrder() {
-    std::vector<int> slots;
-    for (const InputSpec& input : kInputs) slots.push_back(input.slot);
-    std::stable_sort(slots.begin(), slots.end(), [](int a, int b) {
-        const InputSpec& x = inputSpec(a);
-        const InputSpec& y = inputSpec(b);
-        return std::pair(static_cast<int>(x.group), x.row) < std::pair(static_cast<int>(y.group), y.row);
-    });
-    return slots;
+std::vector<int> inputsInScreenOrder() { return gainwise::inputsInScreenOrder(); }
+
+QString inLines(const QString& heading, int longest) {
+    QString lines, line;
+    for (const QString& word : heading.split(QLatin1Char(' '))) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > longest) {
+            lines += line + QLatin1Char('\n');
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    return lines + line;
+}
+
+void CopyKeysTableView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy) && onCopy) {
+        onCopy();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+CopiedBlock copiedBlock(const QAbstractItemView* view) {
+    CopiedBlock block;
+    for (const QModelIndex& index : view->selectionModel()->selectedIndexes()) {
+        block.rows.insert(index.row());
+        block.columns.insert(index.column());
+    }
+    if (block.rows.empty()) {
+        for (int row = 0; row < view->model()->rowCount(); ++row) block.rows.insert(row);
+        for (int column = 0; column < view->model()->columnCount(); ++column) block.columns.insert(column);
+    }
+    return block;
 }
 
 namespace {

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <QString>
+#include <QTableView>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "model/inputs.h"
 #include "model/model.h"
 
+class QAbstractItemView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -32,6 +36,28 @@ QString resultUnit(Result result);
 
 // The 27 slots in the order the inputs stand on screen: purchase, pasture, pen, costs.
 std::vector<int> inputsInScreenOrder();
+
+// A heading for a narrow column: broken at blanks into lines of at most `longest` characters
+// where it can be (a longer word keeps a line of its own).
+QString inLines(const QString& heading, int longest);
+
+// A table view whose copy keys copy what the window's Copy does (the cells with their headings),
+// not only the current cell as Qt's own view does.
+class CopyKeysTableView : public QTableView {
+public:
+    using QTableView::QTableView;
+    std::function<void()> onCopy;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// What Copy takes from a table: the rows and columns of the selected cells, or every row and
+// column when no cell is selected.
+struct CopiedBlock {
+    std::set<int> rows, columns;
+};
+CopiedBlock copiedBlock(const QAbstractItemView* view);
 
 // Fills a choice box with the inputs (item data: the slot) or the results (item data: the
 // Result as int), by caption; selects `selected`.

@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 
 #include "model/model.h"
-#include "storage/scenario_file.h"
+#include "ui/compare_tab.h"
 #include "ui/grid_tab.h"
 #include "ui/guard.h"
 #include "ui/scenario_exchange.h"
@@ -101,12 +101,14 @@ AnalysisWindow::AnalysisWindow(TForm1& mainWindow)
         for (int i = 0; i < tabs_->count(); ++i)
             if (auto* page = qobject_cast<AnalysisPage*>(tabs_->widget(i))) guarded([&] { page->inputsChanged(); });
     });
+    connect(&main_, &TForm1::scenariosChanged, this, &AnalysisWindow::scenariosChanged);
     // The window goes with the main window when that one is closed or hidden.
     main_.installEventFilter(this);
 
     addPage(new GridTab(main_), QStringLiteral("&Grid"));
     addPage(new SolveTab(main_), QStringLiteral("&Solve"));
     addScenarioExchange(*this);
+    addPage(new CompareTab(main_), QStringLiteral("&Compare"));
 }
 
 AnalysisWindow::~AnalysisWindow() = default;
@@ -121,6 +123,11 @@ void AnalysisWindow::addPage(AnalysisPage* page, const QString& title) {
     connect(page, &AnalysisPage::commandsChanged, this, [this] { updateCommands(); });
     connect(page, &AnalysisPage::copyRequested, this, [this] { guarded([&] { copy(); }); });
     updateCommands();
+}
+
+void AnalysisWindow::scenariosChanged() {
+    for (int i = 0; i < tabs_->count(); ++i)
+        if (auto* page = qobject_cast<AnalysisPage*>(tabs_->widget(i))) guarded([&] { page->scenariosChanged(); });
 }
 
 AnalysisPage* AnalysisWindow::currentPage() const { return qobject_cast<AnalysisPage*>(tabs_->currentWidget()); }
@@ -162,7 +169,7 @@ bool AnalysisWindow::saveCsv(const QString& suggestedName, const std::function<s
     const QString path = chooseSaveFile_(this, suggestedName);
     if (path.isEmpty()) return false;
     // A CSV file written over the data file would lose every saved scenario.
-    if (sameFile(path, QString::fromUtf8(kScenarioFileName)))
+    if (sameFile(path, QString::fromStdString(main_.scenarioFilePath())))
         throw Error("The file " + path.toStdString() + " is the data file of the saved scenarios; choose another name");
     writeWhole(path, text());
     return true;

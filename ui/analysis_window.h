@@ -44,6 +44,8 @@ public:
     // Something moved a bar of the main window: bring the page up to date at once (a page that
     // is not shown may wait until it is).
     virtual void inputsChanged() {}
+    // This program saved, deleted or imported scenarios: a page that lists them lists them again.
+    virtual void scenariosChanged() {}
 
 Q_SIGNALS:
     void commandsChanged();
@@ -69,6 +71,9 @@ public:
     // handler is the caller's: run it under guarded(), as every user event is.
     void addFileAction(QAction* action);
     QMenu* fileMenu() const { return fileMenu_; }
+
+    // Tells every page that this program changed the saved scenarios.
+    void scenariosChanged();
 
     // Shows the window (placed beside the main window the first time), raised and active.
     void showBeside();

@@ -59,6 +59,7 @@ void TForm1::saveButtonOkClick() {
     scenarioFile_->append(record);
     scenarioFile_->close();
     for (const char* done : {"saveEdit", "saveButtonOk", "pleaseNameButton", "filesPanel"}) setShown(done, false);
+    Q_EMIT scenariosChanged();
 }
 
 void TForm1::pleaseNameButtonClick() {
@@ -99,6 +100,10 @@ void TForm1::openListBoxClick() {
     filesPanel_->hide();
 }
 
+void TForm1::openOnScreen(const gainwise::ScenarioRecord& record) { loadScenario(record); }
+
+const std::string& TForm1::scenarioFilePath() const { return scenarioFile_->path(); }
+
 void TForm1::loadScenario(const gainwise::ScenarioRecord& record) {
     caseLabel_->setDisplayText(QString::fromStdString(gainwise::nameToUtf8(record.name)));
     for (int slot : kLoadOrder) setBarPosition(slot, record.slots[static_cast<std::size_t>(slot)]);
@@ -126,6 +131,7 @@ void TForm1::deleteListBoxClick() {
     deleteListNames_.clear();
     setShown("deleteListBox", false);
     filesPanel_->hide();
+    if (!matches.empty()) Q_EMIT scenariosChanged();
 }
 
 void TForm1::Button3Click() {

@@ -16,13 +16,6 @@ constexpr double kTitlePoints = 12;
 const QColor kHeadingShade(225, 225, 225);
 const QColor kRuleColour(150, 150, 150);
 
-QFont pageFont(double points, bool bold = false) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
 // The table's size at full scale in the metrics' units, with its column widths.
 struct TableMeasure {
     double headingWidth = 0, cellWidth = 0, rowHeight = 0, padding = 0;
@@ -52,7 +45,15 @@ double fitScale(const TableMeasure& table, double width, double height) {
     return std::min({1.0, width / table.width(), height / table.height()});
 }
 
-// Text wrapped to the page's width; returns the height it took.
+}  // namespace
+
+QFont pageFont(double points, bool bold) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
 double drawParagraph(QPainter& painter, const QString& text, double top, double width) {
     if (text.isEmpty()) return 0;
     const QRectF area(0, top, width, 1e6);
@@ -60,8 +61,6 @@ double drawParagraph(QPainter& painter, const QString& text, double top, double 
     painter.drawText(area, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
     return used.height();
 }
-
-}  // namespace
 
 GridPrintout gridPrintout(const GridModel& model, QString title, QString subtitle, QString legend) {
     GridPrintout page;

@@ -10,6 +10,7 @@
 #include "report/report_printer.h"
 #include "ui/grid_model.h"
 
+class QFont;
 class QPainter;
 
 namespace gainwise::ui {
@@ -32,5 +33,10 @@ PageOrientation orientationFor(const GridPrintout& page);
 
 // Draws the page on the painter's device, from its top-left corner across its whole width.
 void drawGridPage(QPainter& painter, const GridPrintout& page);
+
+// What the analysis window's printed pages share: their font, and paragraphs of text wrapped to
+// the page's width from `top` down (returns the height they took).
+QFont pageFont(double points, bool bold = false);
+double drawParagraph(QPainter& painter, const QString& text, double top, double width);
 
 }  // namespace gainwise::ui

@@ -152,14 +152,12 @@ QString valueText(int slot, double value, const FormatSettings& settings) {
     return boxText(slot, positionFromValue(value, inputSpec(slot).displayDivisor), settings);
 }
 
-// A table view whose copy keys copy what the window's Copy does (the selection with its
-// headings), not only the current cell as Qt's own view does. It paints changed cells at most
-// once a frame: a dragged bar changes the grid far more often than a screen can show, and
+// A table view that copies as the window's Copy does, and paints changed cells at most once a
+// frame: a dragged bar changes the grid far more often than a screen can show, and
 // painting a grid costs more than computing it. The model itself is always up to date.
-class GridView : public QTableView {
+class GridView : public CopyKeysTableView {
 public:
-    using QTableView::QTableView;
-    std::function<void()> onCopy;
+    using CopyKeysTableView::CopyKeysTableView;
 
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override {
         if (framePending_) return;  // the whole grid is painted when the frame comes
@@ -181,15 +179,6 @@ protected:
     void paintEvent(QPaintEvent* event) override {
         lastPaint_.start();
         QTableView::paintEvent(event);
-    }
-
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->matches(QKeySequence::Copy) && onCopy) {
-            onCopy();
-            event->accept();
-            return;
-        }
-        QTableView::keyPressEvent(event);
     }
 
 private:
@@ -464,15 +453,7 @@ QString GridTab::csvFileName() const {
 }
 
 QString GridTab::clipboardText() const {
-    std::set<int> rows, columns;
-    for (const QModelIndex& index : view_->selectionModel()->selectedIndexes()) {
-        rows.insert(index.row());
-        columns.insert(index.column());
-    }
-    if (rows.empty()) {
-        for (int row = 0; row < model_->rowCount(); ++row) rows.insert(row);
-        for (int column = 0; column < model_->columnCount(); ++column) columns.insert(column);
-    }
+    const auto [rows, columns] = copiedBlock(view_);
     QString text = tableHeading();
     for (int column : columns) text += QLatin1Char('\t') + model_->columnHeading(column);
     text += QLatin1Char('\n');

@@ -5,9 +5,9 @@
 #include <QMenu>
 
 #include "storage/scenario_csv.h"
-#include "storage/scenario_file.h"
 #include "ui/analysis_window.h"
 #include "ui/guard.h"
+#include "ui/winter.h"
 
 namespace gainwise::ui {
 
@@ -38,18 +38,20 @@ QString importProblems(const QString& path, const std::vector<CsvProblem>& probl
 }  // namespace
 
 void exportScenariosToCsv(AnalysisWindow& window) {
-    window.saveCsv(QStringLiteral("Gainwise scenarios.csv"), [] { return exportScenarios(kScenarioFileName); });
+    const std::string dataFile = window.mainWindow().scenarioFilePath();
+    window.saveCsv(QStringLiteral("Gainwise scenarios.csv"), [&] { return exportScenarios(dataFile); });
 }
 
 void importScenariosFromCsv(AnalysisWindow& window) {
     const QString path = window.openFileChooser()(&window, QStringLiteral("CSV files (*.csv);;All files (*)"));
     if (path.isEmpty()) return;
-    const ImportReport report = importScenarios(readWhole(path), kScenarioFileName);
+    const std::string dataFile = window.mainWindow().scenarioFilePath();
+    const ImportReport report = importScenarios(readWhole(path), dataFile);
     if (!report.problems.empty()) throw Error(importProblems(path, report.problems).toStdString());
-    window.showNotice(report.added == 1 ? QStringLiteral("1 scenario added to %1").arg(QString::fromUtf8(kScenarioFileName))
-                                        : QStringLiteral("%1 scenarios added to %2")
-                                              .arg(report.added)
-                                              .arg(QString::fromUtf8(kScenarioFileName)));
+    window.scenariosChanged();
+    const QString name = QString::fromStdString(dataFile);
+    window.showNotice(report.added == 1 ? QStringLiteral("1 scenario added to %1").arg(name)
+                                        : QStringLiteral("%1 scenarios added to %2").arg(report.added).arg(name));
 }
 
 void addScenarioExchange(AnalysisWindow& window) {

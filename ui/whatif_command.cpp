@@ -12,8 +12,8 @@ QKeySequence TForm1::whatIfShortcut() { return QKeySequence(Qt::Key_F9); }
 void TForm1::connectWhatIf() {
     auto* button = control<QPushButton>("whatIfButton");
     button->setAccessibleName(QStringLiteral("What-if analysis"));
-    button->setToolTip(QStringLiteral("What-if: a table of a result over two inputs, and the value of an input "
-                                      "that reaches a result (") +
+    button->setToolTip(QStringLiteral("What-if: a table of a result over two inputs, the value of an input "
+                                      "that reaches a result, and saved scenarios compared side by side (") +
                        whatIfShortcut().toString(QKeySequence::NativeText) + QLatin1Char(')'));
     connect(button, &QPushButton::clicked, this, [this] { gainwise::ui::guarded([&] { whatIfButtonClick(); }); });
     // A command like FILES: after the results' captions, before the command buttons, so that

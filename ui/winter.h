@@ -73,6 +73,12 @@ public:
     void deleteButtonClick();
     void deleteListBoxClick();
     void Button3Click();
+    // Loads one saved scenario as OPEN loads a record: the case label shows its name, the bars
+    // are set in OPEN's order (each clamping its position), then the budget is computed. Throws
+    // as OPEN does, at the step that fails. For windows that choose a record themselves.
+    void openOnScreen(const gainwise::ScenarioRecord& record);
+    // The data file the files panel works on.
+    const std::string& scenarioFilePath() const;
 
     // Help.
     void helpButtonClick();
@@ -115,6 +121,8 @@ Q_SIGNALS:
     // A bar's position changed, whatever moved it: the user, a typed value, OPEN, start-up.
     // Sent as the bar's change handler starts, before the recalculation.
     void inputsChanged();
+    // This program saved or deleted a scenario in the data file.
+    void scenariosChanged();
 
 private:
     struct InputRow {

@@ -3,13 +3,16 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include "storage/scenario_csv.h"
 #include "storage/scenario_file.h"
 #include "ui/analysis_window.h"
+#include "ui/compare_tab.h"
 #include "window_fixture.h"
 
 using namespace gainwise;
@@ -122,6 +125,9 @@ private Q_SLOTS:
 
     void import_appends_every_row_and_says_how_many() {
         writeBytes(kDataFile, dataFileOf({scenario("Already there", 8000)}));
+        auto* compare = analysis()->findChild<gainwise::ui::CompareTab*>(QStringLiteral("compareTab"));
+        analysis()->tabs()->setCurrentWidget(compare);
+        QCOMPARE(compare->scenarioList()->model()->rowCount(), 2);  // on screen, and the one record
         const std::vector<ScenarioRecord> incoming{scenario("From the sheet", 9000), scenario("Another", 9100)};
         chosenFile_ = inFolder("in.csv");
         writeBytes(chosenFile_, QByteArray::fromStdString(scenariosToCsv(incoming)));
@@ -129,6 +135,7 @@ private Q_SLOTS:
         QVERIFY(errors_->messages.isEmpty());
         QCOMPARE(notices_, QStringList{"2 scenarios added to Gainwise.dat"});
         QCOMPARE(bytesOf(kDataFile), dataFileOf({scenario("Already there", 8000), incoming[0], incoming[1]}));
+        QCOMPARE(compare->scenarioList()->model()->rowCount(), 4);  // the Compare tab lists them at once
 
         // The files panel lists them at once.
         QTest::mouseClick(child(*window_, "filesButton"), Qt::LeftButton);
