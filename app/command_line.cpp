@@ -76,6 +76,15 @@ std::optional<int> answerCommandLine(int argc, char* argv[]) {
     }
     if (const QStringList extra = parser.positionalArguments(); !extra.isEmpty())
         return misuse(program, QStringLiteral("Unexpected argument '%1'.").arg(extra.first()));
+    // Without a display Qt's default platform aborts the process with a message about plugins;
+    // say plainly what is missing instead.
+    const bool platformChosen = parser.isSet(QStringLiteral("platform")) || qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    if (!platformChosen && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        print(stderr, QStringLiteral("%1: there is no display to show the window on (neither DISPLAY nor "
+                                     "WAYLAND_DISPLAY is set); start it from a desktop session\n")
+                          .arg(program));
+        return 1;
+    }
     return std::nullopt;
 }
 

@@ -95,6 +95,14 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 2);
     }
 
+    void with_no_display_it_says_so_and_exits_1() {
+        const Run run = runProgram({});
+        QCOMPARE(run.exitStatus, QProcess::NormalExit);
+        QCOMPARE(run.out, QString());
+        QVERIFY2(run.err.startsWith(QLatin1String("gainwise: there is no display to show the window on")), qPrintable(run.err));
+        QCOMPARE(run.exitCode, 1);
+    }
+
     // The command line is read once by us and once more by QApplication: a Qt option we
     // accepted must still reach Qt. A platform that does not exist makes Qt say its name.
     void qt_options_are_left_for_qt() {
