@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -54,10 +55,17 @@ BudgetTexts budgetTexts(const Positions& positions, const FormatSettings& settin
                         const std::tm& today);
 
 // The error every failing conversion or calculation raises; what() is the message
-// without the closing full stop.
+// without the closing full stop. A message that quotes typed text may hold a NUL
+// character, where what() ends: message() is the whole of it.
 class Error : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit Error(const std::string& message)
+        : std::runtime_error(message), message_(std::make_shared<const std::string>(message)) {}
+    explicit Error(const char* message) : Error(std::string(message)) {}
+    const std::string& message() const noexcept { return *message_; }
+
+private:
+    std::shared_ptr<const std::string> message_;  // shared: copying an exception must not throw
 };
 
 // typed text -> double; throws Error whose what() is the message without the closing

@@ -67,6 +67,16 @@ TEST(TypedText, refuses_everything_else_with_the_whole_text_in_the_message) {
     }
 }
 
+TEST(TypedText, quotes_a_text_with_a_nul_character_whole) {
+    const std::string typed("12\0x", 4);
+    try {
+        textToFloat(typed, FormatSettings{});
+        ADD_FAILURE() << "accepted";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.message(), "'" + typed + "' is not a valid floating point value");
+    }
+}
+
 TEST(TypedText, reads_the_regional_separator_and_not_the_c_library_locale) {
     const FormatSettings german = testing::germanLike();
     EXPECT_EQ(textToFloat("1,5", german), 1.5);

@@ -186,6 +186,15 @@ private Q_SLOTS:
             QCOMPARE(bar->value(), 13000);
     }
 
+    void a_pasted_nul_character_does_not_cut_the_message_short() {
+        auto window = makeWindow();
+        pressSplashOk(*window);
+        RecordedErrors errors;
+        const QString text = QStringLiteral("12") + QChar(u'\0') + QStringLiteral("x");
+        pasteOver(editOf(*window, "purchPrice"), text);
+        QCOMPARE(errors.messages, QStringList{QLatin1Char('\'') + text + QStringLiteral("' is not a valid floating point value")});
+    }
+
     void a_message_goes_with_the_next_accepted_value_anywhere() {
         auto window = makeWindow();
         pressSplashOk(*window);
