@@ -9,8 +9,9 @@
 // DELETE removes the first record of the chosen name, nothing else changes it).
 //
 // GAINWISE_SESSION_EVENTS sets the number of events (100,000 by default); GAINWISE_SESSION_SEED
-// repeats a run whose seed was printed. A line "session: N events" goes to standard error
-// every 10,000 events (bench/session_memory.sh reads the process's memory at each).
+// repeats a run whose seed was printed; GAINWISE_SESSION_LONG_LINES=0 leaves out pasting lines
+// of thousands of characters. A line "session: N events" goes to standard error every 10,000
+// events (bench/session_memory.sh reads the process's memory at each).
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,8 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -36,6 +39,7 @@
 #include <random>
 
 #include "model/budget.h"
+#include "storage/scenario_file.h"
 #include "storage/scenario_record.h"
 #include "ui/controls.h"
 #include "window_fixture.h"
@@ -159,7 +163,7 @@ DataFileModel startingFile(std::mt19937_64& random) {
 // Text a user might type or paste, drawn from the session's generator.
 class Junk {
 public:
-    explicit Junk(std::mt19937_64& random) : random_(random) {}
+    Junk(std::mt19937_64& random, bool longLines) : random_(random), longLines_(longLines) {}
 
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
     bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
@@ -203,7 +207,7 @@ public:
             return text;
         }
         case 3: return invalidUtf8();
-        case 4: return longLine();
+        case 4: return longLines_ ? longLine() : typed().toUtf8();
         default: return QByteArray(1 + below(30), '0' + static_cast<char>(below(10)));
         }
     }
@@ -255,6 +259,7 @@ private:
     static constexpr const char* kLineBreaks[] = {"\n", "\r\n", "\r", "\xe2\x80\xa8", ""};
 
     std::mt19937_64& random_;
+    bool longLines_;
 };
 
 // One user event as it was carried out; an empty description means there was nothing to do.
@@ -296,11 +301,12 @@ const Key kFocusKeys[] = {
 
 class Session {
 public:
-    Session(TForm1& window, SessionApplication& application, std::uint64_t seed)
-        : window_(window), application_(application), random_(seed), junk_(random_),
+    Session(TForm1& window, SessionApplication& application, std::uint64_t seed, bool longLines)
+        : window_(window), application_(application), random_(seed), junk_(random_, longLines),
           settings_(dollarsWithParentheses()) {
         file_ = startingFile(random_);
         writeDataFile(file_.bytes());
+        stamp_ = stamp();
 
         ui::setErrorReporter([this](const QString& message) {
             ++errorsThisEvent_;
@@ -392,7 +398,6 @@ private:
     struct Before {
         Positions positions;
         QString saveText;
-        bool filesPanelShown;
     };
     // The selection a list had when a command emptied it, and the names it was filled with.
     struct ListWatch {
@@ -431,7 +436,7 @@ private:
         }));
     }
 
-    Before snapshot() const { return {window_.positions(), saveEdit_->text(), filesPanel_->isVisible()}; }
+    Before snapshot() const { return {window_.positions(), saveEdit_->text()}; }
 
     void fail(const QString& why) {
         if (failure_.isEmpty()) failure_ = why;
@@ -525,7 +530,14 @@ private:
             command = true;
             if (errorsThisEvent_ == 0) checkOpened(open.filledNames[static_cast<std::size_t>(*open.chosen)]);
         }
-        if (command || before.filesPanelShown || filesPanel_->isVisible()) checkDataFile();
+        // Anything else may not touch the file; a look at its size and times tells.
+        if (command || stamp() != stamp_) checkDataFile();
+    }
+
+    std::tuple<off_t, ino_t, std::int64_t> stamp() const {
+        struct stat status {};
+        if (::stat(kScenarioFileName, &status) != 0) return {-1, 0, 0};
+        return {status.st_size, status.st_ino, status.st_mtim.tv_sec * 1'000'000'000LL + status.st_mtim.tv_nsec};
     }
 
     // OPEN shows the last record of the chosen name, its positions clamped by the bars.
@@ -542,6 +554,7 @@ private:
     }
 
     void checkDataFile() {
+        stamp_ = stamp();
         QFile data(kDataFile);
         if (!data.open(QIODevice::ReadOnly)) return fail(QStringLiteral("the data file is gone"));
         if (data.readAll() != file_.bytes())
@@ -781,6 +794,7 @@ private:
     Junk junk_;
     FormatSettings settings_;
     DataFileModel file_;
+    std::tuple<off_t, ino_t, std::int64_t> stamp_{};
 
     std::vector<QMetaObject::Connection> connections_;
     std::deque<std::function<Done()>> plan_;
@@ -838,6 +852,7 @@ private Q_SLOTS:
     void a_long_random_session_keeps_the_window_and_its_data_file_sound() {
         const std::uint64_t seed = fromEnvironment("GAINWISE_SESSION_SEED", std::random_device{}());
         const std::uint64_t events = fromEnvironment("GAINWISE_SESSION_EVENTS", 100'000);
+        const bool longLines = fromEnvironment("GAINWISE_SESSION_LONG_LINES", 1) != 0;
         std::cerr << "session: seed " << seed << " (GAINWISE_SESSION_SEED repeats it), " << events << " events"
                   << std::endl;
 
@@ -851,7 +866,7 @@ private Q_SLOTS:
         testLogger = qInstallMessageHandler(withoutFontWarnings);
         const auto restoreLogger = qScopeGuard([] { qInstallMessageHandler(testLogger); });
         auto window = makeWindow();
-        Session session(*window, *static_cast<SessionApplication*>(qApp), seed);
+        Session session(*window, *static_cast<SessionApplication*>(qApp), seed, longLines);
         ShownWindows watcher(session);
         window->show();
         window->activateWindow();
@@ -873,6 +888,9 @@ private Q_SLOTS:
 };
 
 int main(int argc, char** argv) {
+    // Qt Test stops a test function after five minutes; a long session, or one under the
+    // sanitizers, may take longer. CTest's own time limit still applies.
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT")) qputenv("QTEST_FUNCTION_TIMEOUT", "7200000");
     SessionApplication application(argc, argv);
     application.setAttribute(Qt::AA_Use96Dpi, true);
     SessionTest test;
