@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the long random session (tests/ui/session_test) and reads the process's resident memory
 # each time it reports progress (every 10,000 events): memory that grows with the number of
-# events shows as a rise from the sample after warm-up to the last one. Run it in a normal
-# build: AddressSanitizer's quarantine would hide what is freed.
+# events shows as a rise from the sample after warm-up to the one at the end. Run it in a normal
+# build: AddressSanitizer's quarantine would hide what is freed. The session's other variables
+# (GAINWISE_SESSION_LONG_LINES=0...) pass through.
 # Usage: bench/session_memory.sh [build-dir] [events] [seed] [warm-up events]
 set -euo pipefail
 build_dir=${1:-build}
@@ -11,7 +12,9 @@ seed=${3:-1}
 warmup=${4:-20000}
 export QT_QPA_PLATFORM=offscreen
 
-exec 3< <(exec env GAINWISE_SESSION_EVENTS="$events" GAINWISE_SESSION_SEED="$seed" \
+# One more stretch of events than measured: the process must still be there when its memory is
+# read at the last sample.
+exec 3< <(exec env GAINWISE_SESSION_EVENTS="$((events + 10000))" GAINWISE_SESSION_SEED="$seed" \
     "$build_dir/tests/ui/session_test" 2>&1)
 pid=$!
 
@@ -23,6 +26,7 @@ printf '%10s %12s %12s\n' events "RSS kB" "peak kB"
 while IFS= read -r line <&3; do
     if [[ $line =~ ^session:\ ([0-9]+)\ events$ ]]; then
         done_events=${BASH_REMATCH[1]}
+        ((done_events <= events)) || continue
         rss=$(kilobytes VmRSS)
         [[ -n $rss ]] || continue
         printf '%10s %12s %12s\n' "$done_events" "$rss" "$(kilobytes VmHWM)"

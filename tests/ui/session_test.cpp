@@ -198,18 +198,17 @@ public:
 
     // What goes onto the clipboard: text, or bytes that may not be UTF-8 at all.
     QByteArray pasted() {
-        switch (below(6)) {
-        case 0: return typed().toUtf8();
-        case 1: return QByteArray(pick(kNumberLike));
-        case 2: {  // several lines
+        const int draw = below(100);
+        if (draw < 25) return typed().toUtf8();
+        if (draw < 45) return QByteArray(pick(kNumberLike));
+        if (draw < 60) {  // several lines
             QByteArray text;
             for (int i = 1 + below(4); i > 0; --i) text += typed().toUtf8() + pick(kLineBreaks);
             return text;
         }
-        case 3: return invalidUtf8();
-        case 4: return longLines_ ? longLine() : typed().toUtf8();
-        default: return QByteArray(1 + below(30), '0' + static_cast<char>(below(10)));
-        }
+        if (draw < 80) return invalidUtf8();
+        if (draw < 85 && longLines_) return longLine();
+        return QByteArray(1 + below(30), static_cast<char>('0' + below(10)));
     }
 
     QByteArray invalidUtf8() {
@@ -266,6 +265,7 @@ private:
 struct Done {
     QString description;
     int typedIntoSlot = -1;  // an input box the event typed or pasted into: it may keep its text
+    bool heldArrow = false;
 };
 
 // The keys of an edit box and of a list, with their modifiers.
@@ -345,6 +345,7 @@ public:
     int errors() const { return errors_; }
     int prints() const { return prints_; }
     int restarts() const { return restarts_; }
+    int holds() const { return holds_; }
 
     // Carries out one user event and checks the window and the data file after it. False,
     // with failure() saying why, when a check fails.
@@ -460,6 +461,10 @@ private:
         if (printDialogs_ != dialogsBefore + printClicks_ || !memo1_->toPlainText().isEmpty())
             return fail(QStringLiteral("PRINT did not run the print dialog once for each click, or left its working list filled"));
 
+        // An error ends a held arrow's repeat: the error of one step is shown, at most twice
+        // (once by the box the step rewrote, once by the bar), and not once for every step.
+        if (done.heldArrow && errorsThisEvent_ > 2)
+            return fail(QStringLiteral("holding an arrow showed %1 errors").arg(errorsThisEvent_));
         checkInputs(before, done);
         if (failure_.isEmpty() && window_.cellupdateCount() != updatesBefore) checkResults();
         if (failure_.isEmpty()) checkFileCommands(before);
@@ -641,6 +646,24 @@ private:
         return done;
     }
 
+    // Holding a bar's arrow down: after half a second the bar steps again every 50 ms until the
+    // button is let go. Takes real time, so the session does it seldom.
+    Done holdArrow(QWidget* bar) {
+        if (!bar || !bar->isVisible()) return {};
+        const bool right = junk_.chance(0.5);
+        const QPoint point = bar->mapTo(&window_, QPoint(right ? bar->width() - 3 : 2, bar->height() / 2));
+        if (window_.childAt(point) != bar) return {};  // covered: the user cannot reach it
+        const int held = 550 + junk_.below(300);
+        QTest::mousePress(handle(), Qt::LeftButton, {}, point);
+        QTest::qWait(held);
+        QTest::mouseRelease(handle(), Qt::LeftButton, {}, point);
+        Done done{QStringLiteral("holding the %1 arrow of %2 for %3 ms")
+                      .arg(QLatin1String(right ? "right" : "left"), nameOf(bar)).arg(held)};
+        done.heldArrow = true;
+        ++holds_;
+        return done;
+    }
+
     Done wheelOn(QWidget* widget) {
         if (!widget) return {};
         const QPoint point = widget->mapTo(&window_, pointIn(widget->rect()));
@@ -749,7 +772,18 @@ private:
         }
     }
 
+    static bool isBar(QWidget* widget) { return qobject_cast<ui::StepperBar*>(widget) != nullptr; }
+
     void planGesture() {
+        if (junk_.below(4000) == 0) {
+            // Half the time with no days at all, where every step fails to calculate.
+            if (junk_.chance(0.5))
+                for (const char* days : {"pasDaysScrollBar", "penDaysScrollBar"})
+                    plan_.push_back([this, days] { return key(child(window_, QLatin1String(days)), {Qt::Key_Home, {}}); });
+            QWidget* bar = pickShown(isBar);
+            plan_.push_back([this, bar] { return holdArrow(bar); });
+            return;
+        }
         const int draw = junk_.below(100);
         if (draw < 22) {  // a click on any shown control
             QWidget* widget = pickShown({});
@@ -776,7 +810,7 @@ private:
         } else if (draw < 75) {  // a paste
             if (QWidget* box = pickShown(isBox)) planPaste(box, junk_.pasted(), junk_.chance(0.5));
         } else if (draw < 87) {  // a bar's key
-            if (QWidget* bar = pickShown([](QWidget* w) { return qobject_cast<ui::StepperBar*>(w) != nullptr; })) {
+            if (QWidget* bar = pickShown(isBar)) {
                 const Key k = junk_.pick(kBarKeys);
                 plan_.push_back([this, bar, k] { return key(bar, k); });
             }
@@ -811,7 +845,7 @@ private:
     int errorsThisEvent_ = 0;
     int errors_ = 0;
     int printDialogs_ = 0;
-    int saves_ = 0, deletes_ = 0, opens_ = 0, prints_ = 0, restarts_ = 0;
+    int saves_ = 0, deletes_ = 0, opens_ = 0, prints_ = 0, restarts_ = 0, holds_ = 0;
     bool saveClicked_ = false, yesClicked_ = false;
     int printClicks_ = 0;
     QStringList unknownErrors_;
@@ -881,7 +915,7 @@ private Q_SLOTS:
         if (!session.finish()) QFAIL(qPrintable(session.report(seed)));
         std::cerr << "session: done; " << session.saves() << " saves, " << session.deletes() << " deletes, "
                   << session.opens() << " opens, " << session.prints() << " prints cancelled, " << session.restarts()
-                  << " exits, " << session.errors() << " errors shown, " << session.records()
+                  << " exits, " << session.holds() << " arrows held, " << session.errors() << " errors shown, " << session.records()
                   << " records at the end" << std::endl;
         QDir::setCurrent(QDir::tempPath());
     }
