@@ -49,7 +49,7 @@ using namespace gainwise::testing;
 
 namespace {
 
-const QString kDataFile = QStringLiteral("Gainwise.dat");
+const QString kDataFile = QString::fromLatin1(kScenarioFileName);
 constexpr int kProgressEvery = 10'000;
 
 std::uint64_t fromEnvironment(const char* name, std::uint64_t otherwise) {
@@ -253,7 +253,8 @@ private:
         "0", "1", "85", "85.5", "130", "130.01", "200", "-", "+", ".", "-.", " ", "  12  ", "1e", "5e", "1e309",
         "-1e309", "1e5000", "1e-400", "4.9e-324", "2147483648", "-2147483649", "1,5", "0x10", "nan", "inf",
         "-0", "+.5e+3", "E5", "1.7976931348623157e308", "0.015", "0.125", "800.1", "299.9", "475", "40", "0.01",
-        "99999999999999999999", "1e4932", "1.2e-4950", "300", "1000", "15", "8", "4",
+        "99999999999999999999", "1e4932", "1.2e-4950", "300", "1000", "15", "8", "4", "85,5", "0,125", ",", "-,",
+        "1.234,5", "1,234.5",
     };
     static constexpr const char* kLineBreaks[] = {"\n", "\r\n", "\r", "\xe2\x80\xa8", ""};
 
@@ -301,14 +302,14 @@ const Key kFocusKeys[] = {
 
 class Session {
 public:
-    Session(TForm1& window, SessionApplication& application, std::uint64_t seed, bool longLines)
-        : window_(window), application_(application), random_(seed), junk_(random_, longLines),
-          settings_(dollarsWithParentheses()) {
+    Session(TForm1& window, const FormatSettings& settings, SessionApplication& application, std::uint64_t seed,
+            bool longLines)
+        : window_(window), application_(application), random_(seed), junk_(random_, longLines), settings_(settings) {
         file_ = startingFile(random_);
         writeDataFile(file_.bytes());
         stamp_ = stamp();
 
-        ui::setErrorReporter([this](const QString& message) {
+        previousReporter_ = ui::setErrorReporter([this](const QString& message) {
             ++errorsThisEvent_;
             if (!isKnownMessage(message)) unknownErrors_.append(message);
         });
@@ -323,7 +324,6 @@ public:
         onClicked("Button1", [this] { yesClicked_ = true; });
         for (int slot = 0; slot < kInputCount; ++slot) {
             const InputSpec& spec = kInputs[static_cast<std::size_t>(slot)];
-            bars_[static_cast<std::size_t>(slot)] = child<QScrollBar>(window_, qs(spec.scrollBarName));
             edits_[static_cast<std::size_t>(slot)] = child<QLineEdit>(window_, qs(spec.editName));
         }
         for (const ResultSpec& result : kResults) resultLabels_.emplace_back(result.labelName, child<QLabel>(window_, qs(result.labelName)));
@@ -333,7 +333,7 @@ public:
     }
     ~Session() {
         for (const QMetaObject::Connection& connection : connections_) QObject::disconnect(connection);
-        ui::setErrorReporter({});
+        ui::setErrorReporter(std::move(previousReporter_));
     }
 
     int events() const { return events_; }
@@ -830,11 +830,11 @@ private:
     DataFileModel file_;
     std::tuple<off_t, ino_t, std::int64_t> stamp_{};
 
+    ui::ErrorReporter previousReporter_;
     std::vector<QMetaObject::Connection> connections_;
     std::deque<std::function<Done()>> plan_;
     std::deque<QString> trail_;
     std::vector<ListWatch> lists_;  // the OPEN list, then the DELETE list
-    std::array<QScrollBar*, kInputCount> bars_{};
     std::array<QLineEdit*, kInputCount> edits_{};
     std::vector<std::pair<std::string_view, QLabel*>> resultLabels_;
     QWidget* filesPanel_ = nullptr;
@@ -887,8 +887,15 @@ private Q_SLOTS:
         const std::uint64_t seed = fromEnvironment("GAINWISE_SESSION_SEED", std::random_device{}());
         const std::uint64_t events = fromEnvironment("GAINWISE_SESSION_EVENTS", 100'000);
         const bool longLines = fromEnvironment("GAINWISE_SESSION_LONG_LINES", 1) != 0;
-        std::cerr << "session: seed " << seed << " (GAINWISE_SESSION_SEED repeats it), " << events << " events"
-                  << std::endl;
+        // The seed also picks the regional settings: a decimal point or a decimal comma.
+        const std::pair<const char*, FormatSettings> settings[] = {
+            {"dollars, negative in parentheses", dollarsWithParentheses()},
+            {"dollars, negative with a minus", dollarsWithMinus()},
+            {"decimal comma, euro after", germanLike()},
+        };
+        const auto& [settingsName, chosenSettings] = settings[seed % std::size(settings)];
+        std::cerr << "session: seed " << seed << " (GAINWISE_SESSION_SEED repeats it), " << events << " events, "
+                  << settingsName << std::endl;
 
         // A folder in memory where there is one: the commands sync the file and its folder, and
         // the time a disk takes for that is no part of what this test looks at.
@@ -899,8 +906,8 @@ private Q_SLOTS:
         QVERIFY(QDir::setCurrent(folder.path()));
         testLogger = qInstallMessageHandler(withoutFontWarnings);
         const auto restoreLogger = qScopeGuard([] { qInstallMessageHandler(testLogger); });
-        auto window = makeWindow();
-        Session session(*window, *static_cast<SessionApplication*>(qApp), seed, longLines);
+        auto window = std::make_unique<TForm1>(chosenSettings);
+        Session session(*window, chosenSettings, *static_cast<SessionApplication*>(qApp), seed, longLines);
         ShownWindows watcher(session);
         window->show();
         window->activateWindow();
