@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -55,17 +54,10 @@ BudgetTexts budgetTexts(const Positions& positions, const FormatSettings& settin
                         const std::tm& today);
 
 // The error every failing conversion or calculation raises; what() is the message
-// without the closing full stop. A message that quotes typed text may hold a NUL
-// character, where what() ends: message() is the whole of it.
+// without the closing full stop.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const std::string& message)
-        : std::runtime_error(message), message_(std::make_shared<const std::string>(message)) {}
-    explicit Error(const char* message) : Error(std::string(message)) {}
-    const std::string& message() const noexcept { return *message_; }
-
-private:
-    std::shared_ptr<const std::string> message_;  // shared: copying an exception must not throw
+    using std::runtime_error::runtime_error;
 };
 
 // typed text -> double; throws Error whose what() is the message without the closing

@@ -8,8 +8,6 @@
 #include <exception>
 #include <functional>
 
-#include "model/model.h"
-
 namespace gainwise::ui {
 
 // Shows one error; the message comes without its closing full stop.
@@ -30,8 +28,6 @@ bool guarded(Handler&& handler) noexcept {
     try {
         handler();
         return true;
-    } catch (const gainwise::Error& error) {
-        reportError(QString::fromStdString(error.message()));  // what() would end at a NUL
     } catch (const std::exception& error) {
         reportError(QString::fromUtf8(error.what()));
     } catch (...) {

@@ -67,13 +67,12 @@ TEST(TypedText, refuses_everything_else_with_the_whole_text_in_the_message) {
     }
 }
 
-TEST(TypedText, quotes_a_text_with_a_nul_character_whole) {
-    const std::string typed("12\0x", 4);
+TEST(TypedText, quotes_a_nul_character_as_its_symbol_so_that_the_message_goes_on) {
     try {
-        textToFloat(typed, FormatSettings{});
+        textToFloat(std::string("12\0x\0", 5), FormatSettings{});
         ADD_FAILURE() << "accepted";
     } catch (const Error& error) {
-        EXPECT_EQ(error.message(), "'" + typed + "' is not a valid floating point value");
+        EXPECT_STREQ(error.what(), "'12\u2400x\u2400' is not a valid floating point value");
     }
 }
 

@@ -190,9 +190,8 @@ private Q_SLOTS:
         auto window = makeWindow();
         pressSplashOk(*window);
         RecordedErrors errors;
-        const QString text = QStringLiteral("12") + QChar(u'\0') + QStringLiteral("x");
-        pasteOver(editOf(*window, "purchPrice"), text);
-        QCOMPARE(errors.messages, QStringList{QLatin1Char('\'') + text + QStringLiteral("' is not a valid floating point value")});
+        pasteOver(editOf(*window, "purchPrice"), QStringLiteral("12") + QChar(u'\0') + QStringLiteral("x"));
+        QCOMPARE(errors.messages, QStringList{QStringLiteral("'12\u2400x' is not a valid floating point value")});
     }
 
     void a_message_goes_with_the_next_accepted_value_anywhere() {
