@@ -14,8 +14,18 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The message quotes the text whole. A NUL character in it (pasted text can hold one) is
+// quoted as the symbol for it: the message travels as a C string, which would end there.
 [[noreturn]] void notAFloat(std::string_view text) {
-    throw Error("'" + std::string(text) + "' is not a valid floating point value");
+    std::string quoted;
+    quoted.reserve(text.size());
+    for (char c : text) {
+        if (c == '\0')
+            quoted += "\u2400";
+        else
+            quoted += c;
+    }
+    throw Error("'" + quoted + "' is not a valid floating point value");
 }
 
 // Largest exponent we bother to count: anything beyond lies far outside every float range.

@@ -67,6 +67,15 @@ TEST(TypedText, refuses_everything_else_with_the_whole_text_in_the_message) {
     }
 }
 
+TEST(TypedText, quotes_a_nul_character_as_its_symbol_so_that_the_message_goes_on) {
+    try {
+        textToFloat(std::string("12\0x\0", 5), FormatSettings{});
+        ADD_FAILURE() << "accepted";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "'12\u2400x\u2400' is not a valid floating point value");
+    }
+}
+
 TEST(TypedText, reads_the_regional_separator_and_not_the_c_library_locale) {
     const FormatSettings german = testing::germanLike();
     EXPECT_EQ(textToFloat("1,5", german), 1.5);

@@ -186,6 +186,14 @@ private Q_SLOTS:
             QCOMPARE(bar->value(), 13000);
     }
 
+    void a_pasted_nul_character_does_not_cut_the_message_short() {
+        auto window = makeWindow();
+        pressSplashOk(*window);
+        RecordedErrors errors;
+        pasteOver(editOf(*window, "purchPrice"), QStringLiteral("12") + QChar(u'\0') + QStringLiteral("x"));
+        QCOMPARE(errors.messages, QStringList{QStringLiteral("'12\u2400x' is not a valid floating point value")});
+    }
+
     void a_message_goes_with_the_next_accepted_value_anywhere() {
         auto window = makeWindow();
         pressSplashOk(*window);
