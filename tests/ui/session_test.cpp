@@ -41,7 +41,10 @@
 #include "model/budget.h"
 #include "storage/scenario_file.h"
 #include "storage/scenario_record.h"
+#include "ui/analysis_window.h"
 #include "ui/controls.h"
+#include "ui/grid_model.h"
+#include "ui/grid_tab.h"
 #include "window_fixture.h"
 
 using namespace gainwise;
@@ -346,11 +349,16 @@ public:
     int prints() const { return prints_; }
     int restarts() const { return restarts_; }
     int holds() const { return holds_; }
+    int whatIfOpenings() const { return whatIfOpenings_; }
 
     // Carries out one user event and checks the window and the data file after it. False,
     // with failure() saying why, when a check fails.
     bool step() {
         while (plan_.empty()) planGesture();
+        // The What-if window takes the keyboard when it opens; a user comes back to this window
+        // (a click on its frame) before going on in it. Left inactive, it would still hand keys to
+        // a control that hid itself meanwhile, which a real keyboard can never reach.
+        if (window_.isVisible() && QApplication::activeWindow() != &window_) showWindow();
         const std::function<Done()> event = std::move(plan_.front());
         plan_.pop_front();
 
@@ -388,9 +396,14 @@ public:
         return text;
     }
 
-    // Windows other than the main window that were shown: none may open.
+    // Windows other than the main window that were shown: none may open but the What-if
+    // window (its button and F9 are among the controls the session uses).
     void noteShown(QWidget* widget) {
         if (widget == &window_ || widget->windowType() == Qt::ToolTip) return;
+        if (qobject_cast<ui::AnalysisWindow*>(widget)) {
+            ++whatIfOpenings_;
+            return;
+        }
         strayWindows_.append(QString::fromLatin1(widget->metaObject()->className()));
         QMetaObject::invokeMethod(widget, &QWidget::close, Qt::QueuedConnection);
     }
@@ -467,7 +480,17 @@ private:
             return fail(QStringLiteral("holding an arrow showed %1 errors").arg(errorsThisEvent_));
         checkInputs(before, done);
         if (failure_.isEmpty() && window_.cellupdateCount() != updatesBefore) checkResults();
+        if (failure_.isEmpty()) checkWhatIf();
         if (failure_.isEmpty()) checkFileCommands(before);
+    }
+
+    // The What-if window, while open, shows its grid around the scenario on screen.
+    void checkWhatIf() {
+        const ui::AnalysisWindow* analysis = window_.analysisWindow();
+        if (!analysis || !analysis->isVisible()) return;
+        const auto* grid = analysis->findChild<ui::GridTab*>(QStringLiteral("gridTab"));
+        if (grid && grid->isVisible() && grid->model().grid().base != window_.positions())
+            fail(QStringLiteral("the What-if grid did not follow the main window"));
     }
 
     void checkInputs(const Before& before, const Done& done) {
@@ -845,7 +868,7 @@ private:
     int errorsThisEvent_ = 0;
     int errors_ = 0;
     int printDialogs_ = 0;
-    int saves_ = 0, deletes_ = 0, opens_ = 0, prints_ = 0, restarts_ = 0, holds_ = 0;
+    int saves_ = 0, deletes_ = 0, opens_ = 0, prints_ = 0, restarts_ = 0, holds_ = 0, whatIfOpenings_ = 0;
     bool saveClicked_ = false, yesClicked_ = false;
     int printClicks_ = 0;
     QStringList unknownErrors_;
@@ -922,7 +945,7 @@ private Q_SLOTS:
         if (!session.finish()) QFAIL(qPrintable(session.report(seed)));
         std::cerr << "session: done; " << session.saves() << " saves, " << session.deletes() << " deletes, "
                   << session.opens() << " opens, " << session.prints() << " prints cancelled, " << session.restarts()
-                  << " exits, " << session.holds() << " arrows held, " << session.errors() << " errors shown, " << session.records()
+                  << " exits, " << session.holds() << " arrows held, " << session.whatIfOpenings() << " What-if openings, " << session.errors() << " errors shown, " << session.records()
                   << " records at the end" << std::endl;
         QDir::setCurrent(QDir::tempPath());
     }
