@@ -58,20 +58,11 @@ const Positions kProfit = with(startupPositions(), {{Slot::sellPrice, 9400}});
 // No days at all: the budget stops at the average daily gain, before the cost per head.
 const Positions kNoDays = with(startupPositions(), {{Slot::pasDays, 0}, {Slot::penDays, 0}});
 
-QByteArray fileOf(const std::vector<ScenarioRecord>& records) {
-    QByteArray bytes;
-    for (const ScenarioRecord& record : records) {
-        const RecordBytes encoded = encodeRecord(record);
-        bytes.append(reinterpret_cast<const char*>(encoded.data()), static_cast<qsizetype>(encoded.size()));
-    }
-    return bytes;
-}
-
 // Another program writes the data file.
 void writeFile(const std::vector<ScenarioRecord>& records) {
     QFile file(kDataFile);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(fileOf(records));
+    file.write(dataFileOf(records));
 }
 
 QByteArray fileBytes() {
@@ -474,7 +465,7 @@ private Q_SLOTS:
         errors_->messages.clear();
         // The scenario on screen follows; the file was only read.
         QCOMPARE(model().columns()[0].scenario.positions, window_->positions());
-        QCOMPARE(fileBytes(), fileOf({{"Steers", stored}, {"Other", startupPositions()}}));
+        QCOMPARE(fileBytes(), dataFileOf({{"Steers", stored}, {"Other", startupPositions()}}));
         // The on-screen column has nothing to open.
         tab()->view()->setCurrentIndex(model().index(0, 0));
         QVERIFY(!in("compareOpen")->isEnabled());
@@ -513,7 +504,7 @@ private Q_SLOTS:
         QCOMPARE(listLines().size(), 2);
         QCOMPARE(openDescriptorsOfTheDataFile(), 0);  // closed again right after
         QCOMPARE(QFileInfo(kDataFile).lastModified(), modified);
-        QCOMPARE(fileBytes(), fileOf({{"Steers", kProfit}}));
+        QCOMPARE(fileBytes(), dataFileOf({{"Steers", kProfit}}));
         QVERIFY(errors_->messages.isEmpty());
     }
 

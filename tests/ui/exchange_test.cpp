@@ -40,15 +40,6 @@ ScenarioRecord scenario(const std::string& name, int purchPrice) {
     return record;
 }
 
-QByteArray dataFileOf(const std::vector<ScenarioRecord>& records) {
-    QByteArray bytes;
-    for (const ScenarioRecord& record : records) {
-        const RecordBytes encoded = encodeRecord(record);
-        bytes.append(reinterpret_cast<const char*>(encoded.data()), static_cast<qsizetype>(encoded.size()));
-    }
-    return bytes;
-}
-
 }  // namespace
 
 class ExchangeTest : public QObject {

@@ -12,6 +12,7 @@
 
 #include "../model/settings_fixtures.h"
 #include "model/inputs.h"
+#include "storage/scenario_record.h"
 #include "ui/guard.h"
 #include "ui/winter.h"
 
@@ -36,6 +37,16 @@ inline std::unique_ptr<TForm1> makeWindow() {
 
 inline void pressSplashOk(TForm1& window) {
     QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("openOKbutton")), Qt::LeftButton);
+}
+
+// The bytes of a data file that holds these records, in this order.
+inline QByteArray dataFileOf(const std::vector<ScenarioRecord>& records) {
+    QByteArray bytes;
+    for (const ScenarioRecord& record : records) {
+        const RecordBytes encoded = encodeRecord(record);
+        bytes.append(reinterpret_cast<const char*>(encoded.data()), static_cast<qsizetype>(encoded.size()));
+    }
+    return bytes;
 }
 
 // A shown window after the splash panel's OK, as a user works with it.
