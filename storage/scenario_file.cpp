@@ -15,9 +15,8 @@
 namespace gainwise {
 namespace {
 
-// Listing, searching and deleting move whole records in blocks of about 1 MiB.
+// Listing, searching and deleting move whole records in blocks of about 1 MiB (1,048,600 bytes).
 constexpr std::size_t kBlockRecords = 7490;
-constexpr std::size_t kBlockBytes = kBlockRecords * kRecordSize;  // 1,048,600
 
 // Past this index a record's offset does not fit in off_t.
 constexpr std::size_t kIndexLimit =
