@@ -19,10 +19,9 @@ struct QtOption {
     bool takesValue;
 };
 constexpr QtOption kQtOptions[] = {
-    {"platform", true},        {"platformpluginpath", true}, {"platformtheme", true},
-    {"plugin", true},          {"qwindowgeometry", true},    {"qwindowicon", true},
-    {"qwindowtitle", true},    {"session", true},            {"display", true},
-    {"geometry", true},        {"style", true},              {"stylesheet", true},
+    {"platform", true},        {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
+    {"qwindowgeometry", true}, {"qwindowicon", true},        {"qwindowtitle", true},  {"session", true},
+    {"display", true},         {"geometry", true},           {"style", true},         {"stylesheet", true},
     {"qmljsdebugger", true},   {"reverse", false},           {"widgetcount", false},
 };
 
@@ -42,17 +41,15 @@ int misuse(const QString& program, const QString& message) {
 std::optional<int> answerCommandLine(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    const QString program =
-        arguments.isEmpty() ? QStringLiteral("gainwise") : QFileInfo(arguments.first()).fileName();
+    const QString program = arguments.isEmpty() ? QStringLiteral("gainwise") : QFileInfo(arguments.first()).fileName();
 
     QCommandLineParser parser;
     // Qt's own options are written with one dash (-platform xcb), so every option may be.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QStringLiteral(
-        "Works out a budget for backgrounding (wintering) calves.\n"
-        "Keeps its scenarios in Gainwise.dat in the folder it is started in."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Displays this help."));
+    parser.setApplicationDescription(
+        QStringLiteral("Works out a budget for backgrounding (wintering) calves.\n"
+                       "Keeps its scenarios in Gainwise.dat in the folder it is started in."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help."));
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
     for (const auto& [name, takesValue] : kQtOptions) {
@@ -78,7 +75,8 @@ std::optional<int> answerCommandLine(int argc, char* argv[]) {
         return misuse(program, QStringLiteral("Unexpected argument '%1'.").arg(extra.first()));
     // Without a display Qt's default platform aborts the process with a message about plugins;
     // say plainly what is missing instead.
-    const bool platformChosen = parser.isSet(QStringLiteral("platform")) || qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    const bool platformChosen =
+        parser.isSet(QStringLiteral("platform")) || qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
     if (!platformChosen && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         print(stderr, QStringLiteral("%1: there is no display to show the window on (neither DISPLAY nor "
                                      "WAYLAND_DISPLAY is set); start it from a desktop session\n")

@@ -82,8 +82,7 @@ void arrowSteps(benchmark::State& state, TForm1& window, QWidget* grid) {
         up = !up;
     }
     if (grid)
-        state.counters["paints per step"] =
-            benchmark::Counter(painted.paints, benchmark::Counter::kAvgIterations);
+        state.counters["paints per step"] = benchmark::Counter(painted.paints, benchmark::Counter::kAvgIterations);
 }
 
 void BM_ArrowStepWithoutWhatIf(benchmark::State& state) {

@@ -44,8 +44,7 @@ BENCHMARK(BM_BudgetGrid101x101)->Unit(benchmark::kMillisecond);
 // Solving over the largest range: facility repair's 500,001 positions.
 void BM_SolveForOver500001Positions(benchmark::State& state) {
     using namespace gainwise;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(solveFor(startupPositions(), Slot::facRep, Result::NetReturn, -100));
+    for (auto _ : state) benchmark::DoNotOptimize(solveFor(startupPositions(), Slot::facRep, Result::NetReturn, -100));
 }
 BENCHMARK(BM_SolveForOver500001Positions)->Unit(benchmark::kMillisecond);
 

@@ -31,8 +31,7 @@ const std::string kSearchedName = "Steers on wheat";  // every 10,000th record a
 
 ScenarioRecord recordNumber(std::size_t i) {
     ScenarioRecord record;
-    record.name = (i % 10'000 == 0 || i == kRecords - 1) ? kSearchedName
-                                                          : "Scenario " + std::to_string(i);
+    record.name = (i % 10'000 == 0 || i == kRecords - 1) ? kSearchedName : "Scenario " + std::to_string(i);
     for (const gainwise::InputSpec& input : gainwise::kInputs)
         record.slots[input.slot] =
             input.min + static_cast<std::int32_t>((i * 31 + input.slot) % (input.max - input.min + 1));

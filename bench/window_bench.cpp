@@ -60,8 +60,7 @@ public:
         contents.reserve(kRecords * 140);
         const gainwise::Positions positions = gainwise::startupPositions();
         for (int i = 0; i < kRecords; ++i) {
-            const gainwise::RecordBytes bytes =
-                gainwise::encodeRecord({"scenario " + std::to_string(i), positions});
+            const gainwise::RecordBytes bytes = gainwise::encodeRecord({"scenario " + std::to_string(i), positions});
             contents.append(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
         }
         bytes_ = contents;

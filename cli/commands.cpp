@@ -80,13 +80,15 @@ Positions basePositions(const BaseOptions& options) {
         // The last of that name, as OPEN leaves it on screen, each bar clamping its value.
         const ScenarioRecord record = file.read(found.back());
         for (const InputSpec& input : kInputs)
-            positions[static_cast<std::size_t>(input.slot)] = input.clamp(record.slots[static_cast<std::size_t>(input.slot)]);
+            positions[static_cast<std::size_t>(input.slot)] =
+                input.clamp(record.slots[static_cast<std::size_t>(input.slot)]);
     }
     for (const std::string& set : options.sets) {
         const std::size_t equals = set.find('=');
         if (equals == std::string::npos) throw Misuse("--set takes STEM=VALUE, as in purchPrice=85; not '" + set + "'");
         const InputSpec& input = inputNamed(std::string_view(set).substr(0, equals));
-        positions[static_cast<std::size_t>(input.slot)] = positionOfValue(input, valueFor(input, std::string_view(set).substr(equals + 1)));
+        positions[static_cast<std::size_t>(input.slot)] =
+            positionOfValue(input, valueFor(input, std::string_view(set).substr(equals + 1)));
     }
     return positions;
 }
@@ -94,9 +96,8 @@ Positions basePositions(const BaseOptions& options) {
 // ---- the budget's three forms --------------------------------------------------------------
 
 std::size_t characters(std::string_view utf8) {
-    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string trimmedLeft(std::string text) {
@@ -110,7 +111,8 @@ void writeText(std::ostream& out, const Positions& positions, const BudgetResult
     const FormatSettings settings = FormatSettings::fromSystem();
     std::vector<std::pair<std::string, std::string>> inputLines, resultLines;
     for (const InputSpec& input : kInputs)
-        inputLines.emplace_back(input.caption, boxText(input, positions[static_cast<std::size_t>(input.slot)], settings));
+        inputLines.emplace_back(input.caption,
+                                boxText(input, positions[static_cast<std::size_t>(input.slot)], settings));
     const BudgetTexts texts = budgetTexts(positions, settings);
     for (int i = 0; i < budget.resultsReached; ++i)
         resultLines.emplace_back(kResultNames[static_cast<std::size_t>(i)].caption,
@@ -125,8 +127,9 @@ void writeText(std::ostream& out, const Positions& positions, const BudgetResult
     const auto section = [&](const char* heading, const auto& lines) {
         out << heading << '\n';
         for (const auto& [caption, value] : lines)
-            out << "  " << caption << std::string(captionWidth - characters(caption) + 2 + valueWidth - characters(value), ' ')
-                << value << '\n';
+            out << "  " << caption
+                << std::string(captionWidth - characters(caption) + 2 + valueWidth - characters(value), ' ') << value
+                << '\n';
     };
     section("Inputs", inputLines);
     out << '\n';
@@ -180,7 +183,8 @@ Axis axisFrom(const std::string& option, const std::string& spec) {
     const std::size_t equals = spec.find('=');
     const std::size_t firstColon = spec.find(':', equals == std::string::npos ? 0 : equals);
     const std::size_t secondColon = firstColon == std::string::npos ? firstColon : spec.find(':', firstColon + 1);
-    if (equals == std::string::npos || secondColon == std::string::npos || spec.find(':', secondColon + 1) != std::string::npos)
+    if (equals == std::string::npos || secondColon == std::string::npos ||
+        spec.find(':', secondColon + 1) != std::string::npos)
         throw malformed();
     const InputSpec& input = inputNamed(std::string_view(spec).substr(0, equals));
     const std::string first = spec.substr(equals + 1, firstColon - equals - 1);
@@ -213,7 +217,9 @@ std::string readAll(const std::string& path) {
         if (got <= 0) {
             const int err = errno;
             if (fd != STDIN_FILENO) ::close(fd);
-            if (got < 0) throw Error("Cannot read " + (path == "-" ? std::string("standard input") : path) + ": " + systemMessage(err));
+            if (got < 0)
+                throw Error("Cannot read " + (path == "-" ? std::string("standard input") : path) + ": " +
+                            systemMessage(err));
             return text;
         }
         text.append(buffer, static_cast<std::size_t>(got));
@@ -231,9 +237,12 @@ bool sameFile(const std::string& a, const std::string& b) {
 int budget(const BudgetOptions& options, std::ostream& out, std::ostream& err) {
     const Positions positions = basePositions(options);
     const BudgetResult result = computeBudget(positions);
-    if (options.format == "json") writeJson(out, positions, result);
-    else if (options.format == "csv") writeCsv(out, positions, result);
-    else writeText(out, positions, result);
+    if (options.format == "json")
+        writeJson(out, positions, result);
+    else if (options.format == "csv")
+        writeCsv(out, positions, result);
+    else
+        writeText(out, positions, result);
     if (result.fault == Fault::None) return kDone;
     err << faultMessage(result.fault) << '\n';
     return kFault;

@@ -14,16 +14,15 @@ using namespace gainwise::cli;
 
 constexpr const char* kFileHelp = "the data file (default: Gainwise.dat in the current folder)";
 
-void addFile(CLI::App& command, std::string& file) {
-    command.add_option("--file", file, kFileHelp)->type_name("PATH");
-}
+void addFile(CLI::App& command, std::string& file) { command.add_option("--file", file, kFileHelp)->type_name("PATH"); }
 
 void addBase(CLI::App& command, BaseOptions& options) {
     command.add_option("--scenario", options.scenario, "start from the last saved scenario of this name")
         ->type_name("NAME")
         ->each([&options](const std::string&) { options.hasScenario = true; });
-    command.add_option("--set", options.sets,
-                       "set an input as if typed into its box, with '.' before the decimals (repeatable)")
+    command
+        .add_option("--set", options.sets,
+                    "set an input as if typed into its box, with '.' before the decimals (repeatable)")
         ->type_name("STEM=VALUE")
         ->allow_extra_args(false);
     addFile(command, options.file);
@@ -35,17 +34,19 @@ int main(int argc, char** argv) {
     // At a file-size limit an import fails with "Disk full" and is undone, instead of the
     // signal ending the program half-way.
     std::signal(SIGXFSZ, SIG_IGN);
-    CLI::App app{"Gainwise from the shell: budgets of backgrounding calves, What-if grids, solving for a target, "
-                 "and the saved scenarios as CSV.",
-                 "gainwise-cli"};
+    CLI::App app{
+        "Gainwise from the shell: budgets of backgrounding calves, What-if grids, solving for a target, "
+        "and the saved scenarios as CSV.",
+        "gainwise-cli"};
     app.require_subcommand(1);
     app.set_version_flag("--version", "gainwise-cli " GAINWISE_VERSION);
-    app.footer("Exit status: 0 done, 1 a file or budget fault, 2 a usage error or a refused value.\n"
-               "See gainwise-cli(1).");
+    app.footer(
+        "Exit status: 0 done, 1 a file or budget fault, 2 a usage error or a refused value.\n"
+        "See gainwise-cli(1).");
 
     BudgetOptions budgetOptions;
-    CLI::App& budgetCommand = *app.add_subcommand(
-        "budget", "The 27 inputs and 12 results of the start-up scenario or of a saved one");
+    CLI::App& budgetCommand =
+        *app.add_subcommand("budget", "The 27 inputs and 12 results of the start-up scenario or of a saved one");
     addBase(budgetCommand, budgetOptions);
     budgetCommand.add_option("--format", budgetOptions.format, "text (regional settings), csv or json")
         ->check(CLI::IsMember({"text", "csv", "json"}))
@@ -100,12 +101,18 @@ int main(int argc, char** argv) {
 
     int status = kDone;
     try {
-        if (budgetCommand) status = budget(budgetOptions, std::cout, std::cerr);
-        else if (gridCommand) status = grid(gridOptions, std::cout, std::cerr);
-        else if (solveCommand) status = solve(solveOptions, std::cout, std::cerr);
-        else if (listCommand) status = list(listOptions, std::cout, std::cerr);
-        else if (exportCommand) status = exportCsv(exportOptions, std::cout, std::cerr);
-        else if (importCommand) status = importCsv(importOptions, std::cout, std::cerr);
+        if (budgetCommand)
+            status = budget(budgetOptions, std::cout, std::cerr);
+        else if (gridCommand)
+            status = grid(gridOptions, std::cout, std::cerr);
+        else if (solveCommand)
+            status = solve(solveOptions, std::cout, std::cerr);
+        else if (listCommand)
+            status = list(listOptions, std::cout, std::cerr);
+        else if (exportCommand)
+            status = exportCsv(exportOptions, std::cout, std::cerr);
+        else if (importCommand)
+            status = importCsv(importOptions, std::cout, std::cerr);
     } catch (const gainwise::RefusedValue& refused) {
         std::cerr << refused.what() << '\n';
         return kMisuse;

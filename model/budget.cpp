@@ -1,25 +1,25 @@
 #include "model/budget.h"
 
-#include "model/format.h"
 #include "model/calculation_values.h"
+#include "model/format.h"
 #include "model/inputs.h"
 
 namespace gainwise {
 
 const std::array<ResultSpec, kResultCount> kResults{{
     // result                   value label         format                   caption
-    {Result::SaleWeight,        "saleWtlabel",      ResultFormat::Whole,       "Label29"},
-    {Result::FeedUse,           "FeedConLabel",     ResultFormat::TwoDecimals, "Label31"},
-    {Result::TotalDays,         "daysLabel",        ResultFormat::Whole,       "Label33"},
-    {Result::AverageDailyGain,  "ADGLabel",         ResultFormat::TwoDecimals, "Label51"},
-    {Result::InterestCharge,    "ttlIntLabel",      ResultFormat::Money,       "Label35"},
-    {Result::CostPerHead,       "costHdLabel",      ResultFormat::Money,       "Label39"},
-    {Result::CostOfGain,        "costGainTtlLabel", ResultFormat::Money,       "Label37"},
-    {Result::CostOfGainPerDay,  "costGainDayLabel", ResultFormat::Money,       "Label41"},
-    {Result::CostOfGainPerLb,   "costGainLbLabel",  ResultFormat::Money,       "Label43"},
-    {Result::NetReturn,         "returnLabel",      ResultFormat::Money,       "Label45"},
-    {Result::BreakevenPurchase, "bepLabel",         ResultFormat::Money,       "Label47"},
-    {Result::BreakevenSale,     "besLabel",         ResultFormat::Money,       "Label49"},
+    {Result::SaleWeight, "saleWtlabel", ResultFormat::Whole, "Label29"},
+    {Result::FeedUse, "FeedConLabel", ResultFormat::TwoDecimals, "Label31"},
+    {Result::TotalDays, "daysLabel", ResultFormat::Whole, "Label33"},
+    {Result::AverageDailyGain, "ADGLabel", ResultFormat::TwoDecimals, "Label51"},
+    {Result::InterestCharge, "ttlIntLabel", ResultFormat::Money, "Label35"},
+    {Result::CostPerHead, "costHdLabel", ResultFormat::Money, "Label39"},
+    {Result::CostOfGain, "costGainTtlLabel", ResultFormat::Money, "Label37"},
+    {Result::CostOfGainPerDay, "costGainDayLabel", ResultFormat::Money, "Label41"},
+    {Result::CostOfGainPerLb, "costGainLbLabel", ResultFormat::Money, "Label43"},
+    {Result::NetReturn, "returnLabel", ResultFormat::Money, "Label45"},
+    {Result::BreakevenPurchase, "bepLabel", ResultFormat::Money, "Label47"},
+    {Result::BreakevenSale, "besLabel", ResultFormat::Money, "Label49"},
 }};
 
 std::string_view faultMessage(Fault fault) {
@@ -38,8 +38,7 @@ struct Divider {
     Fault fault = Fault::None;
     bool operator()(double numerator, double divisor, double& quotient) {
         if (divisor == 0) {
-            fault = numerator == 0 || numerator != numerator ? Fault::InvalidOperation
-                                                             : Fault::DivisionByZero;
+            fault = numerator == 0 || numerator != numerator ? Fault::InvalidOperation : Fault::DivisionByZero;
             return false;
         }
         quotient = numerator / divisor;
@@ -64,54 +63,53 @@ BudgetResult computeBudget(const CalculationValues& v) {
     };
     double q = 0;
 
-    r.netPurchWt = v.purchWt - v.purchWt * v.purchShrink;                                     // 1
-    r.ttlGain = v.pasDays * v.pasGain + v.penDays * v.penGain;                                // 2
-    const double saleWt = (r.netPurchWt + r.ttlGain) * (1 - v.saleShrink);                    // 3
+    r.netPurchWt = v.purchWt - v.purchWt * v.purchShrink;                   // 1
+    r.ttlGain = v.pasDays * v.pasGain + v.penDays * v.penGain;              // 2
+    const double saleWt = (r.netPurchWt + r.ttlGain) * (1 - v.saleShrink);  // 3
     set(Result::SaleWeight, saleWt);
-    r.feedDay = v.penGain * v.fg;                                                             // 4
-    if (!divide(r.feedDay * v.penDays, 2000, q)) return stop();                              // 5
+    r.feedDay = v.penGain * v.fg;                                // 4
+    if (!divide(r.feedDay * v.penDays, 2000, q)) return stop();  // 5
     set(Result::FeedUse, q);
-    const double ttlDays = static_cast<double>(v.pasDays + v.penDays);                       // 6
+    const double ttlDays = static_cast<double>(v.pasDays + v.penDays);  // 6
     set(Result::TotalDays, ttlDays);
-    if (!divide(r.ttlGain, ttlDays, q)) return stop();                                        // 7
+    if (!divide(r.ttlGain, ttlDays, q)) return stop();  // 7
     set(Result::AverageDailyGain, q);
-    if (!divide(ttlDays, 365, q)) return stop();                                              // 8
+    if (!divide(ttlDays, 365, q)) return stop();  // 8
     r.intFactor = q * v.interest;
-    r.purchCost = v.purchPrice * r.netPurchWt;                                                // 9
-    if (!divide(r.feedDay, 2000, q)) return stop();                                           // 10
+    r.purchCost = v.purchPrice * r.netPurchWt;       // 9
+    if (!divide(r.feedDay, 2000, q)) return stop();  // 10
     r.feedCostDay = v.penFeed * q;
-    r.penCost = v.penDays * (r.feedCostDay + v.penCustChg);                                   // 11
-    if (!divide(v.pasDays, 30, q)) return stop();                                             // 12
+    r.penCost = v.penDays * (r.feedCostDay + v.penCustChg);  // 11
+    if (!divide(v.pasDays, 30, q)) return stop();            // 12
     r.pasCost = v.pasDays * v.pasCustChg + v.pasChg * q;
-    if (!divide((v.facRep + v.labor) + v.fuel, v.noAn, q)) return stop();                     // 13
+    if (!divide((v.facRep + v.labor) + v.fuel, v.noAn, q)) return stop();  // 13
     r.sharedCostHd = q;
-    r.directCostHd = ((v.tax + v.medCost) + v.transFdlt) + v.misc;                            // 14
+    r.directCostHd = ((v.tax + v.medCost) + v.transFdlt) + v.misc;  // 14
     // 15: the sum and the product stay in extended precision until the end.
-    const long double interestBase = static_cast<long double>(r.penCost) + r.pasCost +
-                                     r.sharedCostHd + r.purchCost + r.directCostHd;
+    const long double interestBase =
+        static_cast<long double>(r.penCost) + r.pasCost + r.sharedCostHd + r.purchCost + r.directCostHd;
     const double ttlInt = static_cast<double>(interestBase * r.intFactor);
     set(Result::InterestCharge, ttlInt);
-    r.deathLoss = (saleWt * v.sellPrice) * v.death;                                           // 16
-    if (!divide(v.depr, v.noAn, q)) return stop();                                            // 17
+    r.deathLoss = (saleWt * v.sellPrice) * v.death;  // 16
+    if (!divide(v.depr, v.noAn, q)) return stop();   // 17
     r.deprHd = q;
-    r.saleValue = saleWt * v.sellPrice;                                                       // 18
-    r.commission = r.saleValue * v.saleComm;                                                  // 19
-    const double costHd = ttlInt + v.transMkt + r.deathLoss + r.deprHd + r.commission +      // 20
+    r.saleValue = saleWt * v.sellPrice;                                                  // 18
+    r.commission = r.saleValue * v.saleComm;                                             // 19
+    const double costHd = ttlInt + v.transMkt + r.deathLoss + r.deprHd + r.commission +  // 20
                           r.penCost + r.pasCost + r.purchCost + r.directCostHd + r.sharedCostHd;
     set(Result::CostPerHead, costHd);
-    const double costGainTtl = costHd - r.purchCost;                                          // 21
+    const double costGainTtl = costHd - r.purchCost;  // 21
     set(Result::CostOfGain, costGainTtl);
-    if (!divide(costGainTtl, ttlDays, q)) return stop();                                      // 22
+    if (!divide(costGainTtl, ttlDays, q)) return stop();  // 22
     set(Result::CostOfGainPerDay, q);
-    if (!divide(costGainTtl, r.ttlGain, q)) return stop();                                    // 23
+    if (!divide(costGainTtl, r.ttlGain, q)) return stop();  // 23
     set(Result::CostOfGainPerLb, q);
-    set(Result::NetReturn, r.saleValue - costHd);                                             // 24
+    set(Result::NetReturn, r.saleValue - costHd);  // 24
     // 25: the numerator stays in extended precision until it is complete.
-    const double bepNumerator =
-        static_cast<double>((static_cast<long double>(r.saleValue) - costGainTtl) * 100);
+    const double bepNumerator = static_cast<double>((static_cast<long double>(r.saleValue) - costGainTtl) * 100);
     if (!divide(bepNumerator, v.purchWt, q)) return stop();
     set(Result::BreakevenPurchase, q);
-    if (!divide(costGainTtl + r.purchCost, saleWt, q)) return stop();                        // 26
+    if (!divide(costGainTtl + r.purchCost, saleWt, q)) return stop();  // 26
     set(Result::BreakevenSale, q * 100);
     return r;
 }
@@ -125,8 +123,7 @@ std::string formatResult(double value, ResultFormat format, const FormatSettings
     return formatMoney(value, 2, 4, settings);
 }
 
-BudgetTexts budgetTexts(const Positions& positions, const FormatSettings& settings,
-                        const std::tm& today) {
+BudgetTexts budgetTexts(const Positions& positions, const FormatSettings& settings, const std::tm& today) {
     const BudgetResult budget = computeBudget(positions);
     BudgetTexts texts;
     texts.labels.reserve(1 + kResultCount);

@@ -14,8 +14,18 @@ std::string_view faultMessage(Fault fault);  // empty for Fault::None
 
 // The twelve results in the order the window writes them.
 enum class Result {
-    SaleWeight, FeedUse, TotalDays, AverageDailyGain, InterestCharge, CostPerHead,
-    CostOfGain, CostOfGainPerDay, CostOfGainPerLb, NetReturn, BreakevenPurchase, BreakevenSale,
+    SaleWeight,
+    FeedUse,
+    TotalDays,
+    AverageDailyGain,
+    InterestCharge,
+    CostPerHead,
+    CostOfGain,
+    CostOfGainPerDay,
+    CostOfGainPerLb,
+    NetReturn,
+    BreakevenPurchase,
+    BreakevenSale,
 };
 inline constexpr int kResultCount = 12;
 
@@ -35,11 +45,10 @@ std::string formatResult(double value, ResultFormat format, const FormatSettings
 
 struct BudgetResult {
     // Intermediates, for tests and for anyone who wants to see the working.
-    double netPurchWt = 0, ttlGain = 0, feedDay = 0, intFactor = 0, purchCost = 0,
-           feedCostDay = 0, penCost = 0, pasCost = 0, sharedCostHd = 0, directCostHd = 0,
-           deathLoss = 0, deprHd = 0, saleValue = 0, commission = 0;
+    double netPurchWt = 0, ttlGain = 0, feedDay = 0, intFactor = 0, purchCost = 0, feedCostDay = 0, penCost = 0,
+           pasCost = 0, sharedCostHd = 0, directCostHd = 0, deathLoss = 0, deprHd = 0, saleValue = 0, commission = 0;
     std::array<double, kResultCount> results{};  // indexed by Result
-    int resultsReached = 0;  // results computed before a fault (all 12 without one)
+    int resultsReached = 0;                      // results computed before a fault (all 12 without one)
     Fault fault = Fault::None;
 
     double operator[](Result r) const { return results[static_cast<int>(r)]; }

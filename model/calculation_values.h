@@ -13,9 +13,8 @@ namespace gainwise {
 // The four counts stay whole numbers; every other value is the position divided in extended
 // precision and stored as a double.
 struct CalculationValues {
-    double purchPrice, sellPrice, purchShrink, saleShrink, interest, tax, medCost, transFdlt,
-        transMkt, facRep, fuel, death, saleComm, depr, labor, misc, fg, pasGain, pasChg,
-        pasCustChg, penGain, penFeed, penCustChg;
+    double purchPrice, sellPrice, purchShrink, saleShrink, interest, tax, medCost, transFdlt, transMkt, facRep, fuel,
+        death, saleComm, depr, labor, misc, fg, pasGain, pasChg, pasCustChg, penGain, penFeed, penCustChg;
     std::int32_t purchWt, pasDays, penDays, noAn;
 
     explicit CalculationValues(const Positions& positions) {
@@ -60,7 +59,8 @@ private:
         case Slot::pasCustChg: return &pasCustChg;
         case Slot::penGain: return &penGain;
         case Slot::penFeed: return &penFeed;
-        case Slot::penCustChg: default: return &penCustChg;  // callers pass 0..26 only
+        case Slot::penCustChg:
+        default: return &penCustChg;  // callers pass 0..26 only
         }
     }
 };

@@ -28,7 +28,8 @@ ComparedScenario compareScenario(std::string heading, const Positions& stored) {
     ComparedScenario scenario;
     scenario.heading = std::move(heading);
     for (const InputSpec& input : kInputs)
-        scenario.positions[static_cast<std::size_t>(input.slot)] = input.clamp(stored[static_cast<std::size_t>(input.slot)]);
+        scenario.positions[static_cast<std::size_t>(input.slot)] =
+            input.clamp(stored[static_cast<std::size_t>(input.slot)]);
     scenario.budget = computeBudget(scenario.positions);
     scenario.split = splitCostPerHead(scenario.positions);
     return scenario;
@@ -85,9 +86,10 @@ std::vector<std::size_t> bestNetReturns(std::span<const ComparedScenario> scenar
     for (std::size_t i = 0; i < scenarios.size(); ++i)
         if (reached(scenarios[i].budget, Result::NetReturn)) withReturn.push_back(i);
     if (withReturn.size() < 2) return {};
-    const std::size_t highest = *std::max_element(withReturn.begin(), withReturn.end(), [&](std::size_t a, std::size_t b) {
-        return scenarios[a].budget[Result::NetReturn] < scenarios[b].budget[Result::NetReturn];
-    });
+    const std::size_t highest =
+        *std::max_element(withReturn.begin(), withReturn.end(), [&](std::size_t a, std::size_t b) {
+            return scenarios[a].budget[Result::NetReturn] < scenarios[b].budget[Result::NetReturn];
+        });
     // Two returns that show alike are alike to the reader, whatever lies beyond the cents.
     const std::optional<std::string> best = shownText(netReturn, scenarios[highest], settings);
     std::vector<std::size_t> bests;
@@ -105,7 +107,8 @@ std::string comparisonCsv(std::span<const ComparedScenario> scenarios) {
         fields = {rowCaption(row), rowUnit(row)};
         for (const ComparedScenario& scenario : scenarios) {
             if (row.kind == ComparisonRow::Kind::Result)
-                fields.push_back(reached(scenario.budget, row.result) ? shortestNumber(scenario.budget[row.result]) : "");
+                fields.push_back(reached(scenario.budget, row.result) ? shortestNumber(scenario.budget[row.result])
+                                                                      : "");
             else
                 fields.push_back(shownText(row, scenario, point).value_or(""));
         }

@@ -16,8 +16,8 @@
 namespace gainwise {
 
 struct ComparedScenario {
-    std::string heading;     // UTF-8: how the table and the chart name it
-    Positions positions{};   // each clamped to its bar's range
+    std::string heading;    // UTF-8: how the table and the chart name it
+    Positions positions{};  // each clamped to its bar's range
     BudgetResult budget;
     CostSplit split;
 };
@@ -49,8 +49,7 @@ std::optional<std::string> shownText(const ComparisonRow& row, const ComparedSce
 
 // The scenarios whose net return shows as the highest one does (ties are all best). None when
 // fewer than two scenarios have a net return to compare.
-std::vector<std::size_t> bestNetReturns(std::span<const ComparedScenario> scenarios,
-                                        const FormatSettings& settings);
+std::vector<std::size_t> bestNetReturns(std::span<const ComparedScenario> scenarios, const FormatSettings& settings);
 
 // The table as CSV text (RFC 4180, CR LF line ends), the same whatever the user's regional
 // settings. The heading row: "Input or result", "Unit", then each scenario's heading. An input's

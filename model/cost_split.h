@@ -11,8 +11,16 @@
 namespace gainwise {
 
 enum class CostPart {
-    Purchase, Interest, Pasture, PenFeedAndCustom, Transport, VetTaxMisc, SharedCosts,
-    Depreciation, DeathLoss, SaleCommission,
+    Purchase,
+    Interest,
+    Pasture,
+    PenFeedAndCustom,
+    Transport,
+    VetTaxMisc,
+    SharedCosts,
+    Depreciation,
+    DeathLoss,
+    SaleCommission,
 };
 inline constexpr int kCostPartCount = 10;
 

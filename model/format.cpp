@@ -22,8 +22,7 @@ std::size_t displayWidth(std::string_view text) {
 
 std::string padLeft(std::string text, int minWidth) {
     std::size_t width = displayWidth(text);
-    if (width < static_cast<std::size_t>(minWidth))
-        text.insert(0, static_cast<std::size_t>(minWidth) - width, ' ');
+    if (width < static_cast<std::size_t>(minWidth)) text.insert(0, static_cast<std::size_t>(minWidth) - width, ' ');
     return text;
 }
 
@@ -40,16 +39,14 @@ std::string groupThousands(const std::string& digits, const std::string& separat
     return grouped;
 }
 
-std::string unsignedAmount(const RoundedDecimal& rounded, const std::string& thousands,
-                           const std::string& decimal) {
+std::string unsignedAmount(const RoundedDecimal& rounded, const std::string& thousands, const std::string& decimal) {
     std::string text = groupThousands(rounded.integerDigits, thousands);
     if (!rounded.fractionDigits.empty()) text += decimal + rounded.fractionDigits;
     return text;
 }
 
 // Symbol and amount joined as the currency form asks.
-std::string placeSymbol(const std::string& amount, const std::string& symbol, bool before,
-                        bool space) {
+std::string placeSymbol(const std::string& amount, const std::string& symbol, bool before, bool space) {
     const char* gap = space && !symbol.empty() ? " " : "";
     return before ? symbol + gap + amount : amount + gap + symbol;
 }
@@ -65,8 +62,8 @@ RoundedDecimal roundForDisplay(double value, int decimals) {
     }
     // d.ddddddddddddddddde[+-]xx: the 18 significant digits, correctly rounded.
     char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                   std::chars_format::scientific, kSignificantDigits - 1);
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific,
+                                   kSignificantDigits - 1);
     (void)ec;  // the buffer always suffices
     std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
     std::string digits;
@@ -101,8 +98,7 @@ RoundedDecimal roundForDisplay(double value, int decimals) {
     result.integerDigits = roundedDigits.substr(0, split);
     result.fractionDigits = roundedDigits.substr(split);
     std::size_t firstNonZero = result.integerDigits.find_first_not_of('0');
-    result.integerDigits.erase(0, firstNonZero == std::string::npos ? result.integerDigits.size() - 1
-                                                                    : firstNonZero);
+    result.integerDigits.erase(0, firstNonZero == std::string::npos ? result.integerDigits.size() - 1 : firstNonZero);
     bool zero = roundedDigits.find_first_not_of('0') == std::string::npos;
     result.negative = value < 0 && !zero;
     return result;
@@ -117,12 +113,10 @@ std::string formatNumber(double value, int decimals, int minWidth, const FormatS
 
 std::string formatMoney(double value, int decimals, int minWidth, const FormatSettings& settings) {
     RoundedDecimal rounded = roundForDisplay(value, decimals);
-    std::string amount = unsignedAmount(rounded, settings.moneyThousandsSeparator,
-                                        settings.moneyDecimalSeparator);
+    std::string amount = unsignedAmount(rounded, settings.moneyThousandsSeparator, settings.moneyDecimalSeparator);
     const std::string& symbol = settings.currencySymbol;
     if (!rounded.negative)
-        return padLeft(placeSymbol(amount, symbol, settings.symbolBeforePositive,
-                                   settings.spaceWithPositive),
+        return padLeft(placeSymbol(amount, symbol, settings.symbolBeforePositive, settings.spaceWithPositive),
                        minWidth);
 
     const std::string& sign = settings.negativeSign;
@@ -130,18 +124,10 @@ std::string formatMoney(double value, int decimals, int minWidth, const FormatSe
     bool space = settings.spaceWithNegative;
     std::string text;
     switch (settings.negativeSignPosition) {
-    case 0:
-        text = "(" + placeSymbol(amount, symbol, before, space) + ")";
-        break;
-    case 2:
-        text = placeSymbol(amount, symbol, before, space) + sign;
-        break;
-    case 3:
-        text = placeSymbol(amount, sign + symbol, before, space);
-        break;
-    case 4:
-        text = placeSymbol(amount, symbol + sign, before, space);
-        break;
+    case 0: text = "(" + placeSymbol(amount, symbol, before, space) + ")"; break;
+    case 2: text = placeSymbol(amount, symbol, before, space) + sign; break;
+    case 3: text = placeSymbol(amount, sign + symbol, before, space); break;
+    case 4: text = placeSymbol(amount, symbol + sign, before, space); break;
     default:  // 1, and locales that leave it unspecified
         text = sign + placeSymbol(amount, symbol, before, space);
         break;
@@ -153,8 +139,7 @@ std::string formatDate(const std::tm& date, const FormatSettings& settings) {
     int month = std::clamp(date.tm_mon, 0, 11);
     std::string year = std::to_string(date.tm_year + 1900);
     if (year.size() < 4) year.insert(0, 4 - year.size(), '0');
-    return std::to_string(date.tm_mday) + " " + settings.shortMonthNames[static_cast<std::size_t>(month)] +
-           " " + year;
+    return std::to_string(date.tm_mday) + " " + settings.shortMonthNames[static_cast<std::size_t>(month)] + " " + year;
 }
 
 }  // namespace gainwise

@@ -20,8 +20,7 @@ std::string named(std::string_view name, std::string_view unit) {
     return std::string(name) + " (" + std::string(unit) + ")";
 }
 
-std::string headingRow(int rowSlot, int columnSlot, std::span<const std::int32_t> columnPositions,
-                       Result result) {
+std::string headingRow(int rowSlot, int columnSlot, std::span<const std::int32_t> columnPositions, Result result) {
     const InputSpec& column = kInputs[static_cast<std::size_t>(columnSlot)];
     const FormatSettings point = pointDecimalSettings();
     std::vector<std::string> fields;
@@ -31,8 +30,8 @@ std::string headingRow(int rowSlot, int columnSlot, std::span<const std::int32_t
     return csvRecord(fields);
 }
 
-std::string gridRow(const InputSpec& rowInput, std::int32_t rowPosition,
-                    std::span<const BudgetResult> cells, Result result) {
+std::string gridRow(const InputSpec& rowInput, std::int32_t rowPosition, std::span<const BudgetResult> cells,
+                    Result result) {
     std::vector<std::string> fields;
     fields.reserve(cells.size() + 1);
     fields.push_back(boxText(rowInput, rowInput.clamp(rowPosition), pointDecimalSettings()));
@@ -51,9 +50,8 @@ std::string gridCorner(int rowSlot, int columnSlot, Result result) {
            "; columns: " + named(column.caption, column.unit);
 }
 
-std::string gridCsv(int rowSlot, std::span<const std::int32_t> rowPositions,
-                    int columnSlot, std::span<const std::int32_t> columnPositions,
-                    Result result, std::span<const BudgetResult> cells) {
+std::string gridCsv(int rowSlot, std::span<const std::int32_t> rowPositions, int columnSlot,
+                    std::span<const std::int32_t> columnPositions, Result result, std::span<const BudgetResult> cells) {
     checkSlots(rowSlot, columnSlot);
     if (cells.size() != rowPositions.size() * columnPositions.size())
         throw Error("The grid has " + std::to_string(cells.size()) + " cells, not " +
@@ -61,14 +59,13 @@ std::string gridCsv(int rowSlot, std::span<const std::int32_t> rowPositions,
     const InputSpec& rowInput = kInputs[static_cast<std::size_t>(rowSlot)];
     std::string text = headingRow(rowSlot, columnSlot, columnPositions, result);
     for (std::size_t r = 0; r < rowPositions.size(); ++r)
-        text += gridRow(rowInput, rowPositions[r], cells.subspan(r * columnPositions.size(), columnPositions.size()), result);
+        text += gridRow(rowInput, rowPositions[r], cells.subspan(r * columnPositions.size(), columnPositions.size()),
+                        result);
     return text;
 }
 
-void writeGridCsv(std::ostream& out, const Positions& base,
-                  int rowSlot, std::span<const std::int32_t> rowPositions,
-                  int columnSlot, std::span<const std::int32_t> columnPositions,
-                  Result result) {
+void writeGridCsv(std::ostream& out, const Positions& base, int rowSlot, std::span<const std::int32_t> rowPositions,
+                  int columnSlot, std::span<const std::int32_t> columnPositions, Result result) {
     checkSlots(rowSlot, columnSlot);
     const InputSpec& rowInput = kInputs[static_cast<std::size_t>(rowSlot)];
     out << headingRow(rowSlot, columnSlot, columnPositions, result);
@@ -79,10 +76,8 @@ void writeGridCsv(std::ostream& out, const Positions& base,
     }
 }
 
-std::string gridCsv(const Positions& base,
-                    int rowSlot, std::span<const std::int32_t> rowPositions,
-                    int columnSlot, std::span<const std::int32_t> columnPositions,
-                    Result result) {
+std::string gridCsv(const Positions& base, int rowSlot, std::span<const std::int32_t> rowPositions, int columnSlot,
+                    std::span<const std::int32_t> columnPositions, Result result) {
     std::ostringstream text;
     writeGridCsv(text, base, rowSlot, rowPositions, columnSlot, columnPositions, result);
     return std::move(text).str();

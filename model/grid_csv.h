@@ -23,23 +23,18 @@ std::string gridCorner(int rowSlot, int columnSlot, Result result);
 // The grid of budgetGrid(base, rowSlot, rowPositions, columnSlot, columnPositions) as CSV,
 // showing `result`. Positions outside their bar's range are clamped, in the headings too.
 // Throws gainwise::Error as budgetGrid does.
-std::string gridCsv(const Positions& base,
-                    int rowSlot, std::span<const std::int32_t> rowPositions,
-                    int columnSlot, std::span<const std::int32_t> columnPositions,
-                    Result result);
+std::string gridCsv(const Positions& base, int rowSlot, std::span<const std::int32_t> rowPositions, int columnSlot,
+                    std::span<const std::int32_t> columnPositions, Result result);
 
 // The same text from cells that budgetGrid has already computed for these slots and
 // positions (row-major), so that a window showing the grid need not compute it twice.
 // Throws gainwise::Error when the number of cells does not match.
-std::string gridCsv(int rowSlot, std::span<const std::int32_t> rowPositions,
-                    int columnSlot, std::span<const std::int32_t> columnPositions,
-                    Result result, std::span<const BudgetResult> cells);
+std::string gridCsv(int rowSlot, std::span<const std::int32_t> rowPositions, int columnSlot,
+                    std::span<const std::int32_t> columnPositions, Result result, std::span<const BudgetResult> cells);
 
 // The text of gridCsv(base, ...) written to `out` one row at a time, so that a grid of any
 // size needs the memory of one row only.
-void writeGridCsv(std::ostream& out, const Positions& base,
-                  int rowSlot, std::span<const std::int32_t> rowPositions,
-                  int columnSlot, std::span<const std::int32_t> columnPositions,
-                  Result result);
+void writeGridCsv(std::ostream& out, const Positions& base, int rowSlot, std::span<const std::int32_t> rowPositions,
+                  int columnSlot, std::span<const std::int32_t> columnPositions, Result result);
 
 }  // namespace gainwise

@@ -15,9 +15,33 @@ namespace gainwise {
 // Record slots by name, so that code can say which input it means.
 namespace Slot {
 enum : int {
-    purchPrice, purchWt, sellPrice, purchShrink, saleShrink, interest, tax, medCost, transFdlt,
-    transMkt, facRep, fuel, death, saleComm, depr, labor, misc, fg, pasGain, pasDays, pasChg,
-    pasCustChg, penGain, penDays, penFeed, penCustChg, noAn,
+    purchPrice,
+    purchWt,
+    sellPrice,
+    purchShrink,
+    saleShrink,
+    interest,
+    tax,
+    medCost,
+    transFdlt,
+    transMkt,
+    facRep,
+    fuel,
+    death,
+    saleComm,
+    depr,
+    labor,
+    misc,
+    fg,
+    pasGain,
+    pasDays,
+    pasChg,
+    pasCustChg,
+    penGain,
+    penDays,
+    penFeed,
+    penCustChg,
+    noAn,
 };
 }  // namespace Slot
 
@@ -25,24 +49,24 @@ enum : int {
 enum class InputGroup { Purchase, Pasture, Pen, Costs };
 
 struct InputSpec {
-    int slot;                     // index in a scenario record and in the start-up order
-    std::string_view stem;        // name root of the input's controls
+    int slot;               // index in a scenario record and in the start-up order
+    std::string_view stem;  // name root of the input's controls
     std::string_view scrollBarName;
     std::string_view editName;
     std::string_view captionLabelName;
     InputGroup group;
-    int row;                      // top-to-bottom within the group (the cost group column by column)
+    int row;  // top-to-bottom within the group (the cost group column by column)
     std::string_view caption;
-    std::string_view unit;        // unit of the value the edit box shows
-    std::int32_t min, max;        // the bar's range
+    std::string_view unit;  // unit of the value the edit box shows
+    std::int32_t min, max;  // the bar's range
     std::int32_t smallChange, largeChange;
-    int displayDivisor;           // k: the box shows position / k
-    int calcDivisor;              // c: the budget reads position / c
+    int displayDivisor;                // k: the box shows position / k
+    int calcDivisor;                   // c: the budget reads position / c
     double lowestTyped, highestTyped;  // a typed value v is accepted when lo <= v <= hi
-    std::int32_t startupRequest;  // what start-up asks for; the bar clamps it
-    std::int32_t designPosition;  // where the bar stands before start-up
-    std::string_view emptyText;   // put into the box when the user empties it
-    std::string_view nameLine;    // third and fourth line of the refusal message
+    std::int32_t startupRequest;       // what start-up asks for; the bar clamps it
+    std::int32_t designPosition;       // where the bar stands before start-up
+    std::string_view emptyText;        // put into the box when the user empties it
+    std::string_view nameLine;         // third and fourth line of the refusal message
     std::string_view rangeLine;
     // A step a buyer would take between the values of a what-if table, in the box's units
     // ($2/cwt for prices, 15 days for days, ...).

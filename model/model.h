@@ -19,14 +19,14 @@ using Positions = std::array<std::int32_t, kInputCount>;  // bar positions, inde
 // Strings are UTF-8.
 struct FormatSettings {
     std::string decimalSeparator = ".";
-    std::string thousandsSeparator = ",";      // empty: no grouping
+    std::string thousandsSeparator = ",";  // empty: no grouping
 
     // Money uses its own separators (they may differ from the plain number's).
     std::string moneyDecimalSeparator = ".";
     std::string moneyThousandsSeparator = ",";
     std::string currencySymbol = "$";
     bool symbolBeforePositive = true;
-    bool spaceWithPositive = false;            // a blank between symbol and amount
+    bool spaceWithPositive = false;  // a blank between symbol and amount
     bool symbolBeforeNegative = true;
     bool spaceWithNegative = false;
     // Where the negative sign goes, as POSIX n_sign_posn: 0 parentheses around amount and
@@ -50,8 +50,7 @@ struct BudgetTexts {
 };
 BudgetTexts budgetTexts(const Positions& positions, const FormatSettings& settings);
 // The same for a given day, so that callers and tests can fix the date.
-BudgetTexts budgetTexts(const Positions& positions, const FormatSettings& settings,
-                        const std::tm& today);
+BudgetTexts budgetTexts(const Positions& positions, const FormatSettings& settings, const std::tm& today);
 
 // The error every failing conversion or calculation raises; what() is the message
 // without the closing full stop.

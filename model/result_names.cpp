@@ -3,18 +3,18 @@
 namespace gainwise {
 
 const std::array<ResultName, kResultCount> kResultNames{{
-    {Result::SaleWeight,        "saleWeight",        "Computed sale wt, lbs, with shrink",    "lb per head"},
-    {Result::FeedUse,           "feedUse",           "Est. feed use, tons, pen phase",        "tons per head"},
-    {Result::TotalDays,         "totalDays",         "Total days on wintering program",       "days"},
-    {Result::AverageDailyGain,  "averageDailyGain",  "Average daily gain for total program",  "lb per day"},
-    {Result::InterestCharge,    "interestCharge",    "Interest charge, $ per head",           "$ per head"},
-    {Result::CostPerHead,       "costPerHead",       "Total costs/hd (incl. purchase $)",     "$ per head"},
-    {Result::CostOfGain,        "costOfGain",        "Cost of gain/hd (excludes purchase $)", "$ per head"},
-    {Result::CostOfGainPerDay,  "costOfGainPerDay",  "Cost of gain per day on feed",          "$ per head per day"},
-    {Result::CostOfGainPerLb,   "costOfGainPerLb",   "Cost of gain per pound",                "$ per lb of gain"},
-    {Result::NetReturn,         "netReturn",         "Net return (loss) per head",            "$ per head"},
-    {Result::BreakevenPurchase, "breakevenPurchase", "Breakeven purchase price",              "$ per cwt"},
-    {Result::BreakevenSale,     "breakevenSale",     "Breakeven selling price",               "$ per cwt"},
+    {Result::SaleWeight, "saleWeight", "Computed sale wt, lbs, with shrink", "lb per head"},
+    {Result::FeedUse, "feedUse", "Est. feed use, tons, pen phase", "tons per head"},
+    {Result::TotalDays, "totalDays", "Total days on wintering program", "days"},
+    {Result::AverageDailyGain, "averageDailyGain", "Average daily gain for total program", "lb per day"},
+    {Result::InterestCharge, "interestCharge", "Interest charge, $ per head", "$ per head"},
+    {Result::CostPerHead, "costPerHead", "Total costs/hd (incl. purchase $)", "$ per head"},
+    {Result::CostOfGain, "costOfGain", "Cost of gain/hd (excludes purchase $)", "$ per head"},
+    {Result::CostOfGainPerDay, "costOfGainPerDay", "Cost of gain per day on feed", "$ per head per day"},
+    {Result::CostOfGainPerLb, "costOfGainPerLb", "Cost of gain per pound", "$ per lb of gain"},
+    {Result::NetReturn, "netReturn", "Net return (loss) per head", "$ per head"},
+    {Result::BreakevenPurchase, "breakevenPurchase", "Breakeven purchase price", "$ per cwt"},
+    {Result::BreakevenSale, "breakevenSale", "Breakeven selling price", "$ per cwt"},
 }};
 
 const ResultName* findResult(std::string_view key) {

@@ -19,9 +19,7 @@ struct ResultName {
 // In Result order: kResultNames[static_cast<int>(r)].result == r.
 extern const std::array<ResultName, kResultCount> kResultNames;
 
-inline const ResultName& resultName(Result result) {
-    return kResultNames[static_cast<std::size_t>(result)];
-}
+inline const ResultName& resultName(Result result) { return kResultNames[static_cast<std::size_t>(result)]; }
 
 // The result with this key, or nullptr.
 const ResultName* findResult(std::string_view key);

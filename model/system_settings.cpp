@@ -17,8 +17,7 @@ namespace {
 // The locale's strings are in its own character set; the program works in UTF-8.
 std::string toUtf8(const char* text, const std::string& codeset) {
     std::string input = text ? text : "";
-    if (input.empty() || codeset.empty() || codeset == "UTF-8" || codeset == "ANSI_X3.4-1968")
-        return input;
+    if (input.empty() || codeset.empty() || codeset == "UTF-8" || codeset == "ANSI_X3.4-1968") return input;
     iconv_t converter = iconv_open("UTF-8", codeset.c_str());
     if (converter == reinterpret_cast<iconv_t>(-1)) return input;
     std::string output(input.size() * 4 + 4, '\0');
@@ -40,8 +39,7 @@ bool flag(char value, bool fallback) { return value == CHAR_MAX ? fallback : val
 FormatSettings FormatSettings::fromSystem() {
     FormatSettings settings;
     locale_t locale = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(nullptr));
-    if (locale == static_cast<locale_t>(nullptr))
-        locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (locale == static_cast<locale_t>(nullptr)) locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     if (locale == static_cast<locale_t>(nullptr)) return settings;
 
     // localeconv() reads the calling thread's locale; switch it for the moment of reading.
@@ -57,16 +55,14 @@ FormatSettings FormatSettings::fromSystem() {
     // showing bare numbers as amounts.
     if (*conventions->currency_symbol) {
         settings.currencySymbol = text(conventions->currency_symbol);
-        settings.moneyDecimalSeparator = *conventions->mon_decimal_point
-                                             ? text(conventions->mon_decimal_point)
-                                             : settings.decimalSeparator;
+        settings.moneyDecimalSeparator =
+            *conventions->mon_decimal_point ? text(conventions->mon_decimal_point) : settings.decimalSeparator;
         settings.moneyThousandsSeparator = text(conventions->mon_thousands_sep);
         settings.symbolBeforePositive = flag(conventions->p_cs_precedes, true);
         settings.spaceWithPositive = conventions->p_sep_by_space == 1;
         settings.symbolBeforeNegative = flag(conventions->n_cs_precedes, settings.symbolBeforePositive);
         settings.spaceWithNegative = conventions->n_sep_by_space == 1;
-        settings.negativeSignPosition =
-            conventions->n_sign_posn == CHAR_MAX ? 1 : conventions->n_sign_posn;
+        settings.negativeSignPosition = conventions->n_sign_posn == CHAR_MAX ? 1 : conventions->n_sign_posn;
         settings.negativeSign = *conventions->negative_sign ? text(conventions->negative_sign) : "-";
     } else {
         settings.moneyDecimalSeparator = settings.decimalSeparator;

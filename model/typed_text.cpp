@@ -68,8 +68,7 @@ double textToFloat(std::string_view text, const FormatSettings& settings) {
     if (at < text.size() && (text[at] == 'E' || text[at] == 'e')) {
         ++at;
         bool negativeExponent = false;
-        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-            negativeExponent = text[at++] == '-';
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) negativeExponent = text[at++] == '-';
         while (at < text.size() && isDigit(text[at])) {
             if (exponent < kExponentCap) exponent = exponent * 10 + (text[at] - '0');
             ++at;
@@ -87,8 +86,8 @@ double textToFloat(std::string_view text, const FormatSettings& settings) {
 
     // Decimal exponent of the leading digit decides the hopeless cases before parsing.
     const long leading = exponent + static_cast<long>(digits.size()) - 1;
-    if (leading > 4932) notAFloat(text);   // beyond even the extended range
-    if (leading < -5000) return zero;      // far below the smallest double
+    if (leading > 4932) notAFloat(text);  // beyond even the extended range
+    if (leading < -5000) return zero;     // far below the smallest double
 
     std::string normalized = digits + "e" + std::to_string(exponent);
     double value = 0;
@@ -99,8 +98,7 @@ double textToFloat(std::string_view text, const FormatSettings& settings) {
             // Above the largest double; within the extended range this is an overflow,
             // beyond it the text is unreadable.
             long double wide = 0;
-            auto [wideEnd, wideError] =
-                std::from_chars(normalized.data(), normalized.data() + normalized.size(), wide);
+            auto [wideEnd, wideError] = std::from_chars(normalized.data(), normalized.data() + normalized.size(), wide);
             (void)wideEnd;
             if (wideError == std::errc::result_out_of_range) notAFloat(text);
             throw Error("Floating point overflow");
@@ -130,8 +128,8 @@ std::string displayText(std::int32_t position, int displayDivisor, const FormatS
 
     // d.dddddddddddddde[+-]x: 15 significant digits.
     char buffer[64];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                      std::chars_format::scientific, kPrecision - 1);
+    auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, kPrecision - 1);
     (void)error;
     std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
     std::string digits;

@@ -18,8 +18,7 @@ const InputSpec& inputAt(int slot) {
 
 }  // namespace
 
-std::vector<BudgetResult> budgetGrid(const Positions& base,
-                                     int rowSlot, std::span<const std::int32_t> rowPositions,
+std::vector<BudgetResult> budgetGrid(const Positions& base, int rowSlot, std::span<const std::int32_t> rowPositions,
                                      int columnSlot, std::span<const std::int32_t> columnPositions) {
     const InputSpec& rowInput = inputAt(rowSlot);
     const InputSpec& columnInput = inputAt(columnSlot);

@@ -16,8 +16,7 @@ namespace gainwise {
 // budget of `base` with rowSlot at rowPositions[r] and columnSlot at columnPositions[c].
 // A position outside its bar's range is clamped to it, as the bar clamps a request.
 // rowSlot == columnSlot, or a slot outside 0..26, throws gainwise::Error. `base` is used as given.
-std::vector<BudgetResult> budgetGrid(const Positions& base,
-                                     int rowSlot, std::span<const std::int32_t> rowPositions,
+std::vector<BudgetResult> budgetGrid(const Positions& base, int rowSlot, std::span<const std::int32_t> rowPositions,
                                      int columnSlot, std::span<const std::int32_t> columnPositions);
 
 // Among all positions of `slot` within its bar's range (every other slot as in `base`), the one

@@ -55,8 +55,7 @@ void drawReport(QPainter& painter, const std::vector<std::string>& lines) {
     }
 }
 
-void printReport(const std::vector<std::string>& lines, QWidget* parent,
-                 const DialogRunner& runDialog) {
+void printReport(const std::vector<std::string>& lines, QWidget* parent, const DialogRunner& runDialog) {
     printPage([&lines](QPainter& painter) { drawReport(painter, lines); }, parent, runDialog);
 }
 
@@ -68,8 +67,7 @@ void printPage(const PageDrawer& drawPage, QWidget* parent, const DialogRunner& 
                                                                              : QPageLayout::Portrait);
     QPrintDialog dialog(&printer, parent);
     dialog.setOptions({});  // no page range, no selection, no printing to a file
-    const bool confirmed =
-        runDialog ? runDialog(dialog) : dialog.exec() == QDialog::Accepted;
+    const bool confirmed = runDialog ? runDialog(dialog) : dialog.exec() == QDialog::Accepted;
     if (!confirmed) return;
 
     QPainter painter;

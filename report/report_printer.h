@@ -45,7 +45,6 @@ void printPage(const PageDrawer& drawPage, QWidget* parent, const DialogRunner& 
 // its own resolution and default font. Cancelling prints nothing and says nothing.
 // Throws gainwise::Error when no printer is installed, when the print job cannot start, or
 // when the printer refuses the job.
-void printReport(const std::vector<std::string>& lines, QWidget* parent,
-                 const DialogRunner& runDialog = {});
+void printReport(const std::vector<std::string>& lines, QWidget* parent, const DialogRunner& runDialog = {});
 
 }  // namespace gainwise

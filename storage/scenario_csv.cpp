@@ -116,8 +116,8 @@ std::optional<CsvProblem> readRows(std::string_view text, const RowHandler& onRo
             reader.current.line = lineNumber;
         }
         const std::string_view line = text.substr(begin, end - begin);
-        const bool parsed =
-            csv_parse(&parser, line.data(), line.size(), RowReader::onField, RowReader::onRowEnd, &reader) == line.size();
+        const bool parsed = csv_parse(&parser, line.data(), line.size(), RowReader::onField, RowReader::onRowEnd,
+                                      &reader) == line.size();
         if (reader.failure) std::rethrow_exception(reader.failure);
         if (!parsed) {
             if (csv_error(&parser) != CSV_EPARSE) throw std::bad_alloc();
@@ -155,7 +155,8 @@ std::vector<int> readHeading(const Row& heading, std::vector<CsvProblem>& proble
         } else if (const InputSpec* input = findInput(field)) {
             slot = input->slot;
         } else {
-            problems.push_back({heading.line, field, field.empty() ? "A column without a heading" : "Not a column of scenarios"});
+            problems.push_back(
+                {heading.line, field, field.empty() ? "A column without a heading" : "Not a column of scenarios"});
             continue;
         }
         bool& named = seen[static_cast<std::size_t>(slot + 1)];
@@ -304,8 +305,7 @@ ImportReport importScenarios(std::string_view csvText, const std::string& dataPa
         // A write cut short leaves no part of the import behind.
         try {
             file.truncate(before);
-        } catch (const Error&) {
-        }
+        } catch (const Error&) {}
         throw;
     }
     report.added = parsed.records.size();

@@ -19,19 +19,27 @@ namespace {
 constexpr std::size_t kBlockRecords = 7490;
 
 // Past this index a record's offset does not fit in off_t.
-constexpr std::size_t kIndexLimit =
-    static_cast<std::size_t>(std::numeric_limits<off_t>::max()) / kRecordSize - 1;
+constexpr std::size_t kIndexLimit = static_cast<std::size_t>(std::numeric_limits<off_t>::max()) / kRecordSize - 1;
 
 constexpr int kNotOpen = 103;
 
 std::string messageFor(int err, bool opening) {
     switch (err) {
     case ENOENT: return kFileNotFoundMessage;
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return "Invalid filename";
-    case EINVAL: if (opening) return "Invalid filename"; break;
-    case EMFILE: case ENFILE: return "Too many open files";
-    case EACCES: case EPERM: case EROFS: case EISDIR: return "File access denied";
-    case ENOSPC: case EDQUOT: return "Disk full";
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return "Invalid filename";
+    case EINVAL:
+        if (opening) return "Invalid filename";
+        break;
+    case EMFILE:
+    case ENFILE: return "Too many open files";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return "File access denied";
+    case ENOSPC:
+    case EDQUOT: return "Disk full";
     default: break;
     }
     return "I/O error " + std::to_string(err);
@@ -341,7 +349,8 @@ bool ScenarioFile::replaceWithout(std::size_t index, std::size_t count) {
 
     // The new file keeps the old one's owner and group where this process may set them (a
     // change of owner clears the set-ID bits, so the mode comes after), and its mode bits.
-    if (::fchown(temp.fd, opened.st_uid, opened.st_gid) != 0) (void)::fchown(temp.fd, static_cast<uid_t>(-1), opened.st_gid);
+    if (::fchown(temp.fd, opened.st_uid, opened.st_gid) != 0)
+        (void)::fchown(temp.fd, static_cast<uid_t>(-1), opened.st_gid);
     if (::fchmod(temp.fd, opened.st_mode & 07777) != 0) fail(errno);
     syncAll(temp.fd);
 
@@ -390,9 +399,7 @@ std::vector<std::string> ScenarioFile::names() {
     const std::size_t count = scannableCount();
     std::vector<std::string> result;
     result.reserve(count);
-    scanRecords(fd_, count, [&](std::size_t, const unsigned char* bytes) {
-        result.emplace_back(recordName(bytes));
-    });
+    scanRecords(fd_, count, [&](std::size_t, const unsigned char* bytes) { result.emplace_back(recordName(bytes)); });
     return result;
 }
 

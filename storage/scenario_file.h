@@ -60,15 +60,15 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
 
-    std::size_t recordCount();                   // file size / 140, rounded down
-    ScenarioRecord read(std::size_t index);      // the whole record; past the end: "Read beyond end of file"
+    std::size_t recordCount();               // file size / 140, rounded down
+    ScenarioRecord read(std::size_t index);  // the whole record; past the end: "Read beyond end of file"
     // Writes the whole record at `index`; an index past the end leaves zero bytes between.
     void write(std::size_t index, const ScenarioRecord& record);
     std::size_t append(const ScenarioRecord& record);  // writes at index recordCount(); returns it
     // Writes all the records after the last whole one in a single write; returns the index of
     // the first. An empty list writes nothing.
     std::size_t appendAll(std::span<const ScenarioRecord> records);
-    void truncate(std::size_t records);          // the file keeps exactly this many records' bytes
+    void truncate(std::size_t records);  // the file keeps exactly this many records' bytes
 
     // Removes record k of n: records k+1..n-1 move down one place unchanged, and the file ends
     // after n-1 records (any trailing partial record goes too). k >= n: "Read beyond end of
@@ -93,8 +93,8 @@ public:
     std::vector<std::size_t> find(std::string_view name);
 
 private:
-    std::size_t verifiedSize();    // checks the opening (see above); returns the file size
-    std::size_t scannableCount();  // the record count, refusing a file too large to scan
+    std::size_t verifiedSize();                                 // checks the opening (see above); returns the file size
+    std::size_t scannableCount();                               // the record count, refusing a file too large to scan
     bool replaceWithout(std::size_t index, std::size_t count);  // false: the folder refused
     void removeInPlace(std::size_t index, std::size_t count);
 

@@ -57,13 +57,13 @@ std::int32_t nextCodePoint(std::string_view text, std::size_t& i) {
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
         c = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;          // overlong
-        if (lead == 0xED) high = 0x9F;         // surrogates
+        if (lead == 0xE0) low = 0xA0;   // overlong
+        if (lead == 0xED) high = 0x9F;  // surrogates
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;
         c = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;          // overlong
-        if (lead == 0xF4) high = 0x8F;         // above U+10FFFF
+        if (lead == 0xF0) low = 0x90;   // overlong
+        if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
     } else {
         ++i;
         return -1;
@@ -95,8 +95,7 @@ public:
                 char* outPtr = out;
                 std::size_t inLeft = 1, outLeft = sizeof out;
                 iconv(cd, nullptr, nullptr, nullptr, nullptr);  // reset the state
-                if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) &&
-                    inLeft == 0) {
+                if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0) {
                     std::size_t i = 0;
                     const std::int32_t decoded =
                         nextCodePoint(std::string_view(out, static_cast<std::size_t>(outPtr - out)), i);
@@ -142,8 +141,8 @@ void putInt32(unsigned char* out, std::int32_t value) {
 }
 
 std::int32_t getInt32(const unsigned char* in) {
-    const std::uint32_t u = std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 |
-                            std::uint32_t{in[2]} << 16 | std::uint32_t{in[3]} << 24;
+    const std::uint32_t u =
+        std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 | std::uint32_t{in[2]} << 16 | std::uint32_t{in[3]} << 24;
     return static_cast<std::int32_t>(u);  // two's complement (C++20)
 }
 

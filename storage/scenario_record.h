@@ -22,8 +22,8 @@ using RecordBytes = std::array<unsigned char, kRecordSize>;
 //   31     padding
 //   32+4s  slot s (0..26), signed 32-bit bar position
 struct ScenarioRecord {
-    std::string name;     // raw Windows-1252 bytes, at most 30; compare these, not decoded text
-    Positions slots{};    // whatever the file holds, not clamped
+    std::string name;   // raw Windows-1252 bytes, at most 30; compare these, not decoded text
+    Positions slots{};  // whatever the file holds, not clamped
 
     friend bool operator==(const ScenarioRecord&, const ScenarioRecord&) = default;
 };

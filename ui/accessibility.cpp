@@ -34,7 +34,8 @@ const std::pair<const char*, const char*> kResultCaptions[] = {
 
 // Containers named by the heading they show.
 const std::pair<const char*, const char*> kNamedByHeading[] = {
-    {"Panel2", "Label6"}, {"Panel3", "Label11"}, {"Panel5", "Label50"}, {"closePanel", "Label44"}, {"OpenPanel", "Label28"},
+    {"Panel2", "Label6"},      {"Panel3", "Label11"},    {"Panel5", "Label50"},
+    {"closePanel", "Label44"}, {"OpenPanel", "Label28"},
 };
 // Controls without a heading or caption of their own, named by what they hold.
 const std::pair<const char*, const char*> kNamedByContent[] = {
@@ -222,9 +223,7 @@ T* find(const TForm1& window, const char* name) {
     return window.findChild<T*>(QString::fromLatin1(name));
 }
 
-QString helpTextOf(std::string_view captionLabel) {
-    return qs(findHelpLabel(captionLabel)->helpText).simplified();
-}
+QString helpTextOf(std::string_view captionLabel) { return qs(findHelpLabel(captionLabel)->helpText).simplified(); }
 
 void showHelpOfFocus(TForm1& window) {
     if (!find(window, "OpenPanel")->isHidden()) return;  // nothing under the splash panel is in reach

@@ -48,7 +48,8 @@ void showNoticeBox(QWidget* parent, const QString& message) {
 
 // True when the two paths lead to one file (through links too).
 bool sameFile(const QString& a, const QString& b) {
-    struct stat first {}, second {};
+    struct stat first {
+    }, second{};
     return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
            ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;

@@ -129,11 +129,10 @@ QVariant CompareModel::data(const QModelIndex& index, int role) const {
     const int row = index.row(), column = index.column();
     const int marked = marks(row, column);
     switch (role) {
-    case Qt::DisplayRole:
-        return cellText(row, column);
+    case Qt::DisplayRole: return cellText(row, column);
     case Qt::TextAlignmentRole:
         return comparisonRow(row).kind == ComparisonRow::Kind::Fault ? int(Qt::AlignLeft | Qt::AlignVCenter)
-                                                                       : int(Qt::AlignRight | Qt::AlignVCenter);
+                                                                     : int(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::FontRole:
         if (marked == NoMark) return {};
         {
@@ -153,16 +152,15 @@ QVariant CompareModel::data(const QModelIndex& index, int role) const {
         if (!hasValue(row, column) && comparisonRow(row).kind == ComparisonRow::Kind::Result)
             return QStringLiteral("No value: the budget stops at a fault before this result");
         return marksInWords(marked);
-    case MarkRole:
-        return marked;
-    default:
-        return {};
+    case MarkRole: return marked;
+    default: return {};
     }
 }
 
 QVariant CompareModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
-    if (orientation == Qt::Horizontal) return section < columnCount() ? inLines(columnHeading(section), 20) : QVariant();
+    if (orientation == Qt::Horizontal)
+        return section < columnCount() ? inLines(columnHeading(section), 20) : QVariant();
     return section < rowCount() ? rowHeading(section) : QVariant();
 }
 

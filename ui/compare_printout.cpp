@@ -133,7 +133,8 @@ ComparePrintout comparePrintout(const CompareModel& model, QString title, QStrin
     page.legend = std::move(legend);
     page.firstResultRow = model.firstResultRow();
     for (int row = 0; row < model.rowCount(); ++row) page.rowHeadings.append(model.rowHeading(row));
-    for (int column = 0; column < model.columnCount(); ++column) page.columnHeadings.append(model.columnHeading(column));
+    for (int column = 0; column < model.columnCount(); ++column)
+        page.columnHeadings.append(model.columnHeading(column));
     for (int row = 0; row < model.rowCount(); ++row)
         for (int column = 0; column < model.columnCount(); ++column) {
             page.cells.append(model.cellText(row, column));
@@ -168,9 +169,9 @@ void drawComparePage(QPainter& painter, const ComparePrintout& page) {
     top += metrics.lineSpacing() / 2;
 
     const double legendHeight =
-        page.legend.isEmpty()
-            ? 0
-            : painter.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, page.legend).height() + metrics.lineSpacing();
+        page.legend.isEmpty() ? 0
+                              : painter.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, page.legend).height() +
+                                    metrics.lineSpacing();
     const double room = height - top - legendHeight;
     const TableMeasure table = measure(page, metrics, QFontMetricsF(tableFont(true), painter.device()));
     const double scale = fitScale(table, width, room * kTableShare);

@@ -1,7 +1,7 @@
 #include "ui/compare_tab.h"
 
-#include <QAbstractListModel>
 #include <QAbstractButton>
+#include <QAbstractListModel>
 #include <QChartView>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -102,7 +102,8 @@ public:
             const bool selected = option.state & QStyle::State_Selected;
             painter->setPen(selected ? option.palette.color(QPalette::HighlightedText) : QColor(Qt::black));
             const int pad = option.fontMetrics.averageCharWidth() / 2;
-            painter->drawText(option.rect.adjusted(pad, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("\u2605"));
+            painter->drawText(option.rect.adjusted(pad, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                              QStringLiteral("\u2605"));
         }
         if (index.row() == model_.firstResultRow()) {
             painter->setPen(QPen(option.palette.color(QPalette::WindowText), 2));
@@ -150,12 +151,15 @@ std::vector<std::optional<std::size_t>> findAgain(const std::vector<ComparedColu
                 return place > *source.place ? place - *source.place : *source.place - place;
             };
             for (std::size_t place = 0; place < records.size(); ++place)
-                if (!taken.count(place) && matches(source, place) && (!found[c] || distance(place) < distance(*found[c])))
+                if (!taken.count(place) && matches(source, place) &&
+                    (!found[c] || distance(place) < distance(*found[c])))
                     found[c] = place;
             if (found[c]) taken.insert(*found[c]);
         }
     };
-    pass([&](const ComparedSource& source, std::size_t place) { return place == *source.place && records[place] == source.record; });
+    pass([&](const ComparedSource& source, std::size_t place) {
+        return place == *source.place && records[place] == source.record;
+    });
     pass([&](const ComparedSource& source, std::size_t place) { return records[place] == source.record; });
     pass([&](const ComparedSource& source, std::size_t place) {
         return place == *source.place && records[place].name == source.record.name;
@@ -176,7 +180,8 @@ QString listingStatus(bool fileFound, std::size_t count, int gone) {
 }
 
 // A shortcut of a widget or of it and its children.
-void addShortcut(const QKeySequence& keys, QWidget* widget, Qt::ShortcutContext context, const std::function<void()>& command) {
+void addShortcut(const QKeySequence& keys, QWidget* widget, Qt::ShortcutContext context,
+                 const std::function<void()>& command) {
     auto* shortcut = new QShortcut(keys, widget);
     shortcut->setContext(context);
     QObject::connect(shortcut, &QShortcut::activated, widget, command);
@@ -222,9 +227,11 @@ CompareTab::CompareTab(TForm1& mainWindow, QWidget* parent)
     auto* listLabel = new QLabel(QStringLiteral("Sa&ved scenarios:"), this);
     listLabel->setBuddy(list_);
     status_ = plainLabel("compareStatus", QStringLiteral("Data file"), this);
-    addButton_ = makeButton("&Add to comparison", "compareAdd", QStringLiteral("Add the selected scenarios to the comparison"), this);
+    addButton_ = makeButton("&Add to comparison", "compareAdd",
+                            QStringLiteral("Add the selected scenarios to the comparison"), this);
     auto* reloadButton = makeButton("&Reload", "compareReload", QStringLiteral("Read the data file again"), this);
-    reloadButton->setToolTip(QStringLiteral("Reads the saved scenarios again, as another program may have changed them (F5)"));
+    reloadButton->setToolTip(
+        QStringLiteral("Reads the saved scenarios again, as another program may have changed them (F5)"));
 
     auto [chooser, chooserLayout] = splitterPane(this);
     chooserLayout->addWidget(listLabel);
@@ -262,12 +269,14 @@ CompareTab::CompareTab(TForm1& mainWindow, QWidget* parent)
     rightButton_->setToolTip(QStringLiteral("Moves the current column one place right (Alt+Right in the table)"));
     removeButton_ = makeButton("Re&move", "compareRemove", QStringLiteral("Remove the current column"), this);
     removeButton_->setToolTip(QStringLiteral("Takes the current column out of the comparison (Delete in the table)"));
-    openButton_ = makeButton("O&pen on screen", "compareOpen", QStringLiteral("Open the current column's scenario on screen"), this);
+    openButton_ = makeButton("O&pen on screen", "compareOpen",
+                             QStringLiteral("Open the current column's scenario on screen"), this);
     openButton_->setToolTip(QStringLiteral("Loads the current column's scenario into the main window, as OPEN does"));
     auto* columnCommands = new QHBoxLayout;
     columnCommands->addWidget(tableLabel);
     columnCommands->addStretch(1);
-    for (QPushButton* button : {leftButton_, rightButton_, removeButton_, openButton_}) columnCommands->addWidget(button);
+    for (QPushButton* button : {leftButton_, rightButton_, removeButton_, openButton_})
+        columnCommands->addWidget(button);
     auto* legend = plainLabel("compareLegend", QStringLiteral("What the marks mean"), this);
     legend->setText(kMarksLegend);
 
@@ -323,8 +332,10 @@ CompareTab::CompareTab(TForm1& mainWindow, QWidget* parent)
     });
     connect(reloadButton, &QPushButton::clicked, this, run([this] { reload(); }));
     addShortcut(QKeySequence::Refresh, this, Qt::WidgetWithChildrenShortcut, run([this] { reload(); }));
-    connect(leftButton_, &QPushButton::clicked, this, run([this] { moveColumn(currentColumn(), currentColumn() - 1); }));
-    connect(rightButton_, &QPushButton::clicked, this, run([this] { moveColumn(currentColumn(), currentColumn() + 1); }));
+    connect(leftButton_, &QPushButton::clicked, this,
+            run([this] { moveColumn(currentColumn(), currentColumn() - 1); }));
+    connect(rightButton_, &QPushButton::clicked, this,
+            run([this] { moveColumn(currentColumn(), currentColumn() + 1); }));
     connect(removeButton_, &QPushButton::clicked, this, run([this] { removeColumn(currentColumn()); }));
     connect(openButton_, &QPushButton::clicked, this, run([this] { openOnScreen(currentColumn()); }));
     const std::pair<QKeySequence, QPushButton*> tableKeys[] = {
@@ -332,7 +343,8 @@ CompareTab::CompareTab(TForm1& mainWindow, QWidget* parent)
         {QKeySequence(Qt::ALT | Qt::Key_Right), rightButton_},
         {QKeySequence(Qt::Key_Delete), removeButton_},
     };
-    for (const auto& [keys, button] : tableKeys) addShortcut(keys, view_, Qt::WidgetShortcut, [button] { button->click(); });
+    for (const auto& [keys, button] : tableKeys)
+        addShortcut(keys, view_, Qt::WidgetShortcut, [button] { button->click(); });
     connect(view_->horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
         // The header only shows the move; the columns themselves move in the model.
         QHeaderView* header = view_->horizontalHeader();

@@ -13,9 +13,7 @@ namespace gainwise::ui {
 
 StepperBar* StepperBar::pressed_ = nullptr;
 
-StepperBar::StepperBar(QWidget* parent) : QScrollBar(Qt::Horizontal, parent) {
-    setFocusPolicy(Qt::StrongFocus);
-}
+StepperBar::StepperBar(QWidget* parent) : QScrollBar(Qt::Horizontal, parent) { setFocusPolicy(Qt::StrongFocus); }
 
 void StepperBar::stopActiveRepeat() {
     if (!pressed_) return;
@@ -51,9 +49,7 @@ void StepperBar::mouseReleaseEvent(QMouseEvent* event) {
     QScrollBar::mouseReleaseEvent(event);
 }
 
-void liftLengthLimit(QLineEdit* edit) {
-    edit->setMaxLength(std::numeric_limits<int>::max());
-}
+void liftLengthLimit(QLineEdit* edit) { edit->setMaxLength(std::numeric_limits<int>::max()); }
 
 InputEdit::InputEdit(QWidget* parent) : QLineEdit(parent) {
     liftLengthLimit(this);
@@ -86,10 +82,13 @@ void FitLabel::setDisplayText(const QString& text) {
     // text once, when the event loop comes back, is enough.
     if (fitPending_) return;
     fitPending_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        fitPending_ = false;
-        fitToText();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            fitPending_ = false;
+            fitToText();
+        },
+        Qt::QueuedConnection);
 }
 
 void HelpLabel::keyPressEvent(QKeyEvent* event) {

@@ -2,12 +2,12 @@
 #pragma once
 
 #include <QFrame>
-#include <QMouseEvent>
-#include <functional>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <functional>
 
 namespace gainwise::ui {
 
@@ -92,8 +92,8 @@ protected:
         event->accept();
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        const bool click = pressed_ && event->button() == Qt::LeftButton &&
-                           this->rect().contains(event->position().toPoint());
+        const bool click =
+            pressed_ && event->button() == Qt::LeftButton && this->rect().contains(event->position().toPoint());
         pressed_ = false;
         event->accept();
         if (click && onClick) onClick();

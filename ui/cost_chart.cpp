@@ -2,11 +2,11 @@
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QHorizontalStackedBarSeries>
 #include <QLegend>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPen>
-#include <QHorizontalStackedBarSeries>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -67,7 +67,8 @@ void drawCostLegend(QPainter& painter, const QPointF& topLeft) {
         return QRectF(line.left(), line.center().y() - swatch / 2, swatch * 1.6, swatch);
     };
     const QRectF mark = entry(0, kSaleValueName);
-    painter.fillRect(QRectF(mark.center().x() - swatch / 5, mark.top() - swatch * 0.2, swatch * 0.4, swatch * 1.4), Qt::black);
+    painter.fillRect(QRectF(mark.center().x() - swatch / 5, mark.top() - swatch * 0.2, swatch * 0.4, swatch * 1.4),
+                     Qt::black);
     for (int index = 1; index <= kCostPartCount; ++index) {
         const CostPartSpec& part = kCostParts[static_cast<std::size_t>(index - 1)];
         const QRectF box = entry(index, qText(part.caption));
@@ -80,9 +81,10 @@ CostLegend::CostLegend(QWidget* parent) : QWidget(parent) {
     setAccessibleName(QStringLiteral("Chart legend"));
     QStringList parts;
     for (const CostPartSpec& part : kCostParts) parts << qText(part.caption);
-    setAccessibleDescription(QStringLiteral("A black line across a bar marks its sale value per head. Each bar's parts, "
-                                            "from its start: ") +
-                             parts.join(QStringLiteral(", ")) + QLatin1Char('.'));
+    setAccessibleDescription(
+        QStringLiteral("A black line across a bar marks its sale value per head. Each bar's parts, "
+                       "from its start: ") +
+        parts.join(QStringLiteral(", ")) + QLatin1Char('.'));
 }
 
 QSize CostLegend::sizeHint() const { return costLegendSize(QFontMetricsF(font())).toSize() + QSize(4, 4); }
@@ -92,8 +94,7 @@ void CostLegend::paintEvent(QPaintEvent*) {
     drawCostLegend(painter, QPointF(2, 2));
 }
 
-CostChart::CostChart(FormatSettings settings, QGraphicsItem* parent)
-    : QChart(parent), settings_(std::move(settings)) {
+CostChart::CostChart(FormatSettings settings, QGraphicsItem* parent) : QChart(parent), settings_(std::move(settings)) {
     setTitle(QStringLiteral("Cost per head by part, and the sale value per head"));
     legend()->hide();  // drawn beside the chart: see CostLegend
     setMargins(QMargins(4, 4, 4, 4));
@@ -117,15 +118,18 @@ CostChart::CostChart(FormatSettings settings, QGraphicsItem* parent)
     addAxis(moneyAxis_, Qt::AlignBottom);
     bars_->attachAxis(moneyAxis_);
 
-    connect(bars_, &QHorizontalStackedBarSeries::hovered, this,
-            [this](bool shown, int bar, QBarSet* set) { showTip(shown, barIndex(bar), static_cast<int>(bars_->barSets().indexOf(set))); });
+    connect(bars_, &QHorizontalStackedBarSeries::hovered, this, [this](bool shown, int bar, QBarSet* set) {
+        showTip(shown, barIndex(bar), static_cast<int>(bars_->barSets().indexOf(set)));
+    });
 }
 
 QString CostChart::categoryLabel(const ComparedScenario& scenario) {
     constexpr int kLine = 24;  // characters
     QString label = inLines(headingOf(scenario), kLine);
     if (!scenario.split.hasParts())
-        label += QLatin1Char('\n') + inLines(QStringLiteral("(no bar: ") + qText(faultMessage(scenario.split.fault)) + QLatin1Char(')'), kLine);
+        label +=
+            QLatin1Char('\n') +
+            inLines(QStringLiteral("(no bar: ") + qText(faultMessage(scenario.split.fault)) + QLatin1Char(')'), kLine);
     return chartText(label);
 }
 
@@ -235,8 +239,9 @@ void CostChart::showTip(bool shown, int index, int part) {
         return;
     }
     const ComparedScenario& scenario = scenarios_[static_cast<std::size_t>(index)];
-    const QString text = headingOf(scenario) + QStringLiteral(": ") + qText(kCostParts[static_cast<std::size_t>(part)].caption) +
-                         QStringLiteral(" ") + money(scenario.split.parts[static_cast<std::size_t>(part)], settings_);
+    const QString text = headingOf(scenario) + QStringLiteral(": ") +
+                         qText(kCostParts[static_cast<std::size_t>(part)].caption) + QStringLiteral(" ") +
+                         money(scenario.split.parts[static_cast<std::size_t>(part)], settings_);
     // Wrapped in a paragraph so that the tip is always read as rich text, the name escaped in it.
     setToolTip(QStringLiteral("<p style='white-space:pre'>") + chartText(text) + QStringLiteral("</p>"));
 }
@@ -250,8 +255,9 @@ QString CostChart::description() const {
             continue;
         }
         lines << headingOf(scenario) + QStringLiteral(": cost ") + money(split.costPerHead, settings_) +
-                     QStringLiteral(", sale value ") + money(split.saleValue, settings_) + QStringLiteral(", net return ") +
-                     money(split.saleValue - split.costPerHead, settings_) + QLatin1Char('.');
+                     QStringLiteral(", sale value ") + money(split.saleValue, settings_) +
+                     QStringLiteral(", net return ") + money(split.saleValue - split.costPerHead, settings_) +
+                     QLatin1Char('.');
     }
     return lines.join(QLatin1Char(' '));
 }

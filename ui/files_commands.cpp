@@ -68,8 +68,7 @@ void TForm1::pleaseNameButtonClick() {
     setShown("pleaseNameButton", false);
 }
 
-void TForm1::fillScenarioList(QListWidget* list, std::vector<std::string>& listed,
-                              std::vector<std::string> names) {
+void TForm1::fillScenarioList(QListWidget* list, std::vector<std::string>& listed, std::vector<std::string> names) {
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(names.size()));
     for (const std::string& name : names) lines.append(QString::fromStdString(gainwise::nameToUtf8(name)));
@@ -134,6 +133,4 @@ void TForm1::deleteListBoxClick() {
     if (!matches.empty()) Q_EMIT scenariosChanged();
 }
 
-void TForm1::Button3Click() {
-    filesPanel_->hide();
-}
+void TForm1::Button3Click() { filesPanel_->hide(); }

@@ -41,8 +41,8 @@ QColor contrastingText(const QColor& background) {
         const double c = channel / 255.0;
         return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
     };
-    const double luminance = 0.2126 * linear(background.red()) + 0.7152 * linear(background.green()) +
-                             0.0722 * linear(background.blue());
+    const double luminance =
+        0.2126 * linear(background.red()) + 0.7152 * linear(background.green()) + 0.0722 * linear(background.blue());
     const double againstWhite = 1.05 / (luminance + 0.05), againstBlack = (luminance + 0.05) / 0.05;
     return againstWhite > againstBlack ? QColor(Qt::white) : QColor(Qt::black);
 }
@@ -79,7 +79,8 @@ void GridModel::setGrid(GridData grid) {
         rowCaption_ = inputCaption(grid_.rowSlot);
         columnCaption_ = inputCaption(grid_.columnSlot);
         rowHeadings_.clear();
-        for (std::int32_t position : grid_.rowPositions) rowHeadings_.append(boxText(grid_.rowSlot, position, settings_));
+        for (std::int32_t position : grid_.rowPositions)
+            rowHeadings_.append(boxText(grid_.rowSlot, position, settings_));
         columnHeadings_.clear();
         for (std::int32_t position : grid_.columnPositions)
             columnHeadings_.append(boxText(grid_.columnSlot, position, settings_));
@@ -103,8 +104,7 @@ void GridModel::setGrid(GridData grid) {
         endResetModel();
         return;
     }
-    if (rowCount() > 0 && columnCount() > 0)
-        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    if (rowCount() > 0 && columnCount() > 0) Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     if (sameAxes) return;
     if (rowCount() > 0) Q_EMIT headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
     if (columnCount() > 0) Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
@@ -153,13 +153,13 @@ QString GridModel::description(int row, int column) const {
                    QStringLiteral(" = ") + columnHeading(column) + QStringLiteral("; ") + resultCaption_;
     const BudgetResult& budget = cell(row, column);
     if (!hasValue(row, column)) {
-        text += QStringLiteral(": no value, the budget stops before it (") +
-                qText(faultMessage(budget.fault)) + QLatin1Char(')');
+        text += QStringLiteral(": no value, the budget stops before it (") + qText(faultMessage(budget.fault)) +
+                QLatin1Char(')');
     } else {
         text += QStringLiteral(" = ") + cellText(row, column);
         if (colouredByReturn() && reached(budget, Result::NetReturn) && grid_.result != Result::NetReturn)
-            text += QStringLiteral(" (net return ") + resultText(Result::NetReturn, budget[Result::NetReturn], settings_) +
-                    QLatin1Char(')');
+            text += QStringLiteral(" (net return ") +
+                    resultText(Result::NetReturn, budget[Result::NetReturn], settings_) + QLatin1Char(')');
         if (colouredByReturn() && reached(budget, Result::NetReturn) && budget[Result::NetReturn] != 0)
             text += budget[Result::NetReturn] > 0 ? QStringLiteral(", a profit") : QStringLiteral(", a loss");
     }
@@ -177,8 +177,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole: return cellText(row, column);
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+    case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
     case Qt::BackgroundRole:
         if (const auto cellShade = shade(row, column)) return QBrush(cellShade->background);
         return {};
@@ -201,8 +200,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     case Qt::AccessibleDescriptionRole:
         return (rows ? rowCaption_ : columnCaption_) + QStringLiteral(" = ") +
                (rows ? rowHeading(section) : columnHeading(section));
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+    case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
     default: return {};
     }
 }

@@ -31,7 +31,8 @@ TableMeasure measure(const GridPrintout& page, const QFontMetricsF& metrics) {
     table.padding = metrics.averageCharWidth();
     for (const QString& heading : page.rowHeadings)
         table.headingWidth = std::max(table.headingWidth, metrics.horizontalAdvance(heading));
-    for (const QString& text : page.columnHeadings) table.cellWidth = std::max(table.cellWidth, metrics.horizontalAdvance(text));
+    for (const QString& text : page.columnHeadings)
+        table.cellWidth = std::max(table.cellWidth, metrics.horizontalAdvance(text));
     for (const QString& text : page.cells) table.cellWidth = std::max(table.cellWidth, metrics.horizontalAdvance(text));
     table.headingWidth += 2 * table.padding;
     table.cellWidth += 2 * table.padding;
@@ -68,7 +69,8 @@ GridPrintout gridPrintout(const GridModel& model, QString title, QString subtitl
     page.subtitle = std::move(subtitle);
     page.legend = std::move(legend);
     for (int row = 0; row < model.rowCount(); ++row) page.rowHeadings.append(model.rowHeading(row));
-    for (int column = 0; column < model.columnCount(); ++column) page.columnHeadings.append(model.columnHeading(column));
+    for (int column = 0; column < model.columnCount(); ++column)
+        page.columnHeadings.append(model.columnHeading(column));
     for (int row = 0; row < model.rowCount(); ++row)
         for (int column = 0; column < model.columnCount(); ++column) {
             page.cells.append(model.cellText(row, column));

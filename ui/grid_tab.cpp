@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,7 +19,6 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QElapsedTimer>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -64,13 +64,17 @@ public:
 
     // The legend in words.
     QString text() const {
-        return subject_ + QStringLiteral(": orange cells lose money, blue cells make money; the deeper the shade, "
-                                         "the larger the amount, up to ") +
+        return subject_ +
+               QStringLiteral(
+                   ": orange cells lose money, blue cells make money; the deeper the shade, "
+                   "the larger the amount, up to ") +
                largest_ + QStringLiteral(" either way. ") + kFramedText;
     }
 
     QSize sizeHint() const override { return {fontMetrics().averageCharWidth() * 50, fontMetrics().height() + 4}; }
-    QSize minimumSizeHint() const override { return {fontMetrics().averageCharWidth() * 30, fontMetrics().height() + 4}; }
+    QSize minimumSizeHint() const override {
+        return {fontMetrics().averageCharWidth() * 30, fontMetrics().height() + 4};
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -189,12 +193,12 @@ private:
 }  // namespace
 
 struct GridTab::AxisTexts {
-    const char* name;       // object name stem: "row", "column"
+    const char* name;        // object name stem: "row", "column"
     const char* inputLabel;  // with the mnemonic
     const char* fromLabel;
     const char* toLabel;
     const char* countLabel;
-    const char* words;      // "down the rows"
+    const char* words;  // "down the rows"
 };
 
 GridTab::GridTab(TForm1& mainWindow, QWidget* parent)
@@ -204,7 +208,8 @@ GridTab::GridTab(TForm1& mainWindow, QWidget* parent)
 
     auto* axes = new QGridLayout;
     buildAxisRow(axes, 0, rows_, {"row", "&Down the rows:", "f&rom", "&to", "&values", "down the rows"});
-    buildAxisRow(axes, 1, columns_, {"column", "&Across the columns:", "fro&m", "t&o", "va&lues", "across the columns"});
+    buildAxisRow(axes, 1, columns_,
+                 {"column", "&Across the columns:", "fro&m", "t&o", "va&lues", "across the columns"});
     axes->setColumnStretch(9, 1);
 
     auto* resultLabel = new QLabel(QStringLiteral("Res&ult shown:"), this);
@@ -257,8 +262,10 @@ GridTab::GridTab(TForm1& mainWindow, QWidget* parent)
         connect(axis->input, &QComboBox::currentIndexChanged, this,
                 [this, axis, other] { guarded([&] { axisInputChosen(*axis, *other); }); });
         for (QLineEdit* field : {axis->first, axis->last})
-            connect(field, &QLineEdit::editingFinished, this, [this, axis] { guarded([&] { axisValuesEdited(*axis); }); });
-        connect(axis->count, &QSpinBox::valueChanged, this, [this, axis] { guarded([&] { axisValuesEdited(*axis); }); });
+            connect(field, &QLineEdit::editingFinished, this,
+                    [this, axis] { guarded([&] { axisValuesEdited(*axis); }); });
+        connect(axis->count, &QSpinBox::valueChanged, this,
+                [this, axis] { guarded([&] { axisValuesEdited(*axis); }); });
     }
     refresh();
 }
@@ -360,7 +367,7 @@ void GridTab::axisValuesEdited(AxisControls& controls) {
     if (!first.value || !last.value) {
         // The grid keeps its last good state until the values are put right.
         controls.message->setText(!first.value ? QStringLiteral("First value: ") + first.refusal
-                                                : QStringLiteral("Last value: ") + last.refusal);
+                                               : QStringLiteral("Last value: ") + last.refusal);
         return;
     }
     controls.message->clear();
@@ -425,7 +432,8 @@ void GridTab::resizeColumns() {
     int width = headingWidth_;
     for (const QString& text : texts) width = std::max(width, metrics.horizontalAdvance(text));
     width += 3 * metrics.averageCharWidth();
-    if (view_->horizontalHeader()->defaultSectionSize() != width) view_->horizontalHeader()->setDefaultSectionSize(width);
+    if (view_->horizontalHeader()->defaultSectionSize() != width)
+        view_->horizontalHeader()->setDefaultSectionSize(width);
 }
 
 void GridTab::describe() {

@@ -29,8 +29,8 @@ void reportError(const QString& message) {
 }
 
 void showErrorBox(const QString& message) {
-    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(product::kApplicationTitle.data(),
-                                                             product::kApplicationTitle.size()),
+    QMessageBox box(QMessageBox::Critical,
+                    QString::fromUtf8(product::kApplicationTitle.data(), product::kApplicationTitle.size()),
                     message + QLatin1Char('.'), QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);  // messages quote what the user typed
     box.exec();

@@ -21,7 +21,7 @@ extern const std::array<HelpLabelText, kHelpLabelCount> kHelpLabels;
 // The help text of a caption label, or nullptr when the label has none.
 const HelpLabelText* findHelpLabel(std::string_view labelName);
 
-extern const std::string_view kGeneralInstructions;  // HELP
+extern const std::string_view kGeneralInstructions;   // HELP
 extern const std::string_view kScenarioCommandsHelp;  // a click on the files panel's free area
 
 // ABOUT: seven lines, the second, fourth and sixth empty.

@@ -32,8 +32,8 @@ void TForm1::setEditText(int slot, const QString& text) {
 void TForm1::scrollBarChange(int slot) {
     Q_EMIT inputsChanged();
     const InputRow& row = rows_[static_cast<std::size_t>(slot)];
-    setEditText(slot, QString::fromStdString(
-                          gainwise::displayText(row.bar->value(), row.spec->displayDivisor, settings_)));
+    setEditText(slot,
+                QString::fromStdString(gainwise::displayText(row.bar->value(), row.spec->displayDivisor, settings_)));
     cellupdate();
 }
 

@@ -9,20 +9,20 @@
 namespace gainwise::ui {
 
 enum class ControlKind {
-    Label,         // sizes itself to its text, left edge fixed
-    ValueLabel,    // sizes itself to its text, right edge fixed (rect gives the design box)
-    HelpLabel,     // a caption that explains itself on a click (help cursor)
-    Panel,         // raised double bevel
-    OutputPanel,   // single-line border, no bevel, active-border background
-    FilesPanel,    // reacts to a click on its free area
-    SplashPanel,   // plain, covers the whole window
-    WhitePanel,    // the exit question
+    Label,        // sizes itself to its text, left edge fixed
+    ValueLabel,   // sizes itself to its text, right edge fixed (rect gives the design box)
+    HelpLabel,    // a caption that explains itself on a click (help cursor)
+    Panel,        // raised double bevel
+    OutputPanel,  // single-line border, no bevel, active-border background
+    FilesPanel,   // reacts to a click on its free area
+    SplashPanel,  // plain, covers the whole window
+    WhitePanel,   // the exit question
     Button,
     LineEdit,
-    Memo,          // plain multi-line text box, no wrap
-    WrapMemo,      // multi-line with word wrap, no scroll bars (the help area)
+    Memo,      // plain multi-line text box, no wrap
+    WrapMemo,  // multi-line with word wrap, no scroll bars (the help area)
     ListBox,
-    InputRows,     // marker: the input rows of this panel are created here
+    InputRows,  // marker: the input rows of this panel are created here
 };
 
 struct FontSpec {

@@ -27,6 +27,4 @@ std::vector<std::string> TForm1::reportLines() const {
     });
 }
 
-void TForm1::setPrintDialogRunner(gainwise::DialogRunner runner) {
-    printDialogRunner_ = std::move(runner);
-}
+void TForm1::setPrintDialogRunner(gainwise::DialogRunner runner) { printDialogRunner_ = std::move(runner); }

@@ -119,8 +119,8 @@ void SolveTab::solve() {
     if (answer.position) {
         positions[static_cast<std::size_t>(answer.slot)] = *answer.position;
         answer.value = computeBudget(positions)[answer.result];
-        answer.exact = resultText(answer.result, answer.value, settings_) ==
-                       resultText(answer.result, answer.target, settings_);
+        answer.exact =
+            resultText(answer.result, answer.value, settings_) == resultText(answer.result, answer.target, settings_);
     }
     answer_ = answer;
     showAnswer();

@@ -52,13 +52,13 @@ struct ControlCommand {
     Command command;
 };
 const ControlCommand kButtonCommands[] = {
-    {"openOKbutton", &TForm1::openOKbuttonClick},   {"closeButton", &TForm1::closeButtonClick},
-    {"Button1", &TForm1::Button1Click},             {"Button2", &TForm1::Button2Click},
-    {"filesButton", &TForm1::filesButtonClick},     {"saveButton", &TForm1::saveButtonClick},
-    {"saveButtonOk", &TForm1::saveButtonOkClick},   {"pleaseNameButton", &TForm1::pleaseNameButtonClick},
-    {"openButton", &TForm1::openButtonClick},       {"deleteButton", &TForm1::deleteButtonClick},
-    {"Button3", &TForm1::Button3Click},             {"helpButton", &TForm1::helpButtonClick},
-    {"Button4", &TForm1::Button4Click},             {"helpButtonOk", &TForm1::helpButtonOkClick},
+    {"openOKbutton", &TForm1::openOKbuttonClick}, {"closeButton", &TForm1::closeButtonClick},
+    {"Button1", &TForm1::Button1Click},           {"Button2", &TForm1::Button2Click},
+    {"filesButton", &TForm1::filesButtonClick},   {"saveButton", &TForm1::saveButtonClick},
+    {"saveButtonOk", &TForm1::saveButtonOkClick}, {"pleaseNameButton", &TForm1::pleaseNameButtonClick},
+    {"openButton", &TForm1::openButtonClick},     {"deleteButton", &TForm1::deleteButtonClick},
+    {"Button3", &TForm1::Button3Click},           {"helpButton", &TForm1::helpButtonClick},
+    {"Button4", &TForm1::Button4Click},           {"helpButtonOk", &TForm1::helpButtonOkClick},
     {"printButton", &TForm1::printButtonClick},
 };
 const ControlCommand kListCommands[] = {
@@ -69,27 +69,70 @@ const ControlCommand kListCommands[] = {
 // Keyboard order inside the input panels, panel by panel; the output panel's controls
 // come between the pen panel and the cost panel.
 const char* const kTabOrder[] = {
-    "purchPriceScrollBar", "purchPriceEdit", "purchWtScrollBar", "sellPriceScrollBar",
-    "purchShrinkScrollBar", "saleShrinkScrollBar", "purchWtEdit", "sellPriceEdit",
-    "purchShrinkEdit", "saleShrinkEdit", "noAnScrollBar", "noAnEdit",
-    "pasGainScrollBar", "pasDaysScrollBar", "pasChgScrollBar", "pasCustChgScrollBar",
-    "pasGainEdit", "pasDaysEdit", "pasChgEdit", "pasCustChgEdit",
-    "penGainScrollBar", "penDaysScrollBar", "penFeedScrollBar", "penCustChgScrollBar",
-    "penGainEdit", "penDaysEdit", "penFeedEdit", "penCustChgEdit", "fgEdit", "fgScrollBar",
-    "helpMemo", "wrongMemo", "helpButtonOk",
-    "interestEdit", "taxEdit", "medCostEdit", "transFdltEdit", "transMktEdit", "facRepEdit",
-    "fuelEdit", "deathEdit", "saleCommEdit", "deprEdit", "laborEdit", "miscEdit",
-    "interestScrollBar", "taxScrollBar", "medCostScrollBar", "transFdltScrollBar",
-    "transmktScrollBar", "facRepScrollBar", "fuelScrollBar", "deathScrollBar",
-    "saleCommScrollBar", "deprScrollBar", "laborScrollBar", "miscScrollBar",
+    "purchPriceScrollBar",
+    "purchPriceEdit",
+    "purchWtScrollBar",
+    "sellPriceScrollBar",
+    "purchShrinkScrollBar",
+    "saleShrinkScrollBar",
+    "purchWtEdit",
+    "sellPriceEdit",
+    "purchShrinkEdit",
+    "saleShrinkEdit",
+    "noAnScrollBar",
+    "noAnEdit",
+    "pasGainScrollBar",
+    "pasDaysScrollBar",
+    "pasChgScrollBar",
+    "pasCustChgScrollBar",
+    "pasGainEdit",
+    "pasDaysEdit",
+    "pasChgEdit",
+    "pasCustChgEdit",
+    "penGainScrollBar",
+    "penDaysScrollBar",
+    "penFeedScrollBar",
+    "penCustChgScrollBar",
+    "penGainEdit",
+    "penDaysEdit",
+    "penFeedEdit",
+    "penCustChgEdit",
+    "fgEdit",
+    "fgScrollBar",
+    "helpMemo",
+    "wrongMemo",
+    "helpButtonOk",
+    "interestEdit",
+    "taxEdit",
+    "medCostEdit",
+    "transFdltEdit",
+    "transMktEdit",
+    "facRepEdit",
+    "fuelEdit",
+    "deathEdit",
+    "saleCommEdit",
+    "deprEdit",
+    "laborEdit",
+    "miscEdit",
+    "interestScrollBar",
+    "taxScrollBar",
+    "medCostScrollBar",
+    "transFdltScrollBar",
+    "transmktScrollBar",
+    "facRepScrollBar",
+    "fuelScrollBar",
+    "deathScrollBar",
+    "saleCommScrollBar",
+    "deprScrollBar",
+    "laborScrollBar",
+    "miscScrollBar",
 };
 
 }  // namespace
 
 TForm1::TForm1() : TForm1(gainwise::FormatSettings::fromSystem()) {}
 
-TForm1::TForm1(gainwise::FormatSettings settings, QWidget* parent)
-    : QWidget(parent), settings_(std::move(settings)) {
+TForm1::TForm1(gainwise::FormatSettings settings, QWidget* parent) : QWidget(parent), settings_(std::move(settings)) {
     installAccessibleInterfaces();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(qs(gainwise::product::kApplicationTitle));
@@ -161,9 +204,8 @@ QWidget* TForm1::createControl(const ControlLayout& layout, QWidget* parent) {
     switch (layout.kind) {
     case ControlKind::Label:
     case ControlKind::ValueLabel: {
-        auto* label = new FitLabel(layout.kind == ControlKind::ValueLabel ? FitLabel::Anchor::Right
-                                                                            : FitLabel::Anchor::Left,
-                                   parent);
+        auto* label = new FitLabel(
+            layout.kind == ControlKind::ValueLabel ? FitLabel::Anchor::Right : FitLabel::Anchor::Left, parent);
         label->setText(text);
         return label;
     }
@@ -204,8 +246,7 @@ QWidget* TForm1::createControl(const ControlLayout& layout, QWidget* parent) {
         panel->onClick = [this] { guarded([&] { filesPanelClick(); }); };
         return panel;
     }
-    case ControlKind::Button:
-        return new QPushButton(text, parent);
+    case ControlKind::Button: return new QPushButton(text, parent);
     case ControlKind::LineEdit: {
         auto* edit = new QLineEdit(parent);
         liftLengthLimit(edit);
@@ -259,8 +300,8 @@ void TForm1::createInputRows(QWidget* panel, InputGroup group) {
 
         HelpLabel* caption = makeHelpLabel(qs(spec.captionLabelName), qs(spec.caption), panel);
         placed_.push_back({caption, layout.captionLeft, layout.captionTop, 0, 0, 0, false});
-        for (QWidget* widget : {static_cast<QWidget*>(row.edit), static_cast<QWidget*>(row.bar),
-                                static_cast<QWidget*>(caption)})
+        for (QWidget* widget :
+             {static_cast<QWidget*>(row.edit), static_cast<QWidget*>(row.bar), static_cast<QWidget*>(caption)})
             controls_.insert(widget->objectName(), widget);
 
         const int slot = spec.slot;
@@ -326,9 +367,7 @@ int TForm1::scalePercentForScreen(QSize screen) {
     return percent;
 }
 
-int TForm1::screenScalePercent() {
-    return scalePercentForScreen(screenSize());
-}
+int TForm1::screenScalePercent() { return scalePercentForScreen(screenSize()); }
 
 void TForm1::FormCreate() {
     scaleTo(screenScalePercent());
@@ -375,17 +414,11 @@ void TForm1::openOKbuttonClick() {
     for (const gainwise::InputSpec& input : kInputs) setBarPosition(input.slot, input.startupRequest);
 }
 
-void TForm1::closeButtonClick() {
-    closePanel_->show();
-}
+void TForm1::closeButtonClick() { closePanel_->show(); }
 
-void TForm1::Button1Click() {
-    close();
-}
+void TForm1::Button1Click() { close(); }
 
-void TForm1::Button2Click() {
-    closePanel_->hide();
-}
+void TForm1::Button2Click() { closePanel_->hide(); }
 
 // ---- The budget ---------------------------------------------------------------------------
 
@@ -397,9 +430,7 @@ void TForm1::cellupdate() {
     if (!texts.fault.empty()) throw gainwise::Error(texts.fault);
 }
 
-std::int32_t TForm1::position(int slot) const {
-    return rows_[static_cast<std::size_t>(slot)].bar->value();
-}
+std::int32_t TForm1::position(int slot) const { return rows_[static_cast<std::size_t>(slot)].bar->value(); }
 
 gainwise::Positions TForm1::positions() const {
     gainwise::Positions result{};
@@ -416,13 +447,9 @@ void TForm1::showHelp(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) helpMemo_->appendPlainText(QString::fromStdString(line));
 }
 
-void TForm1::helpButtonClick() {
-    showHelp({std::string(gainwise::kGeneralInstructions)});
-}
+void TForm1::helpButtonClick() { showHelp({std::string(gainwise::kGeneralInstructions)}); }
 
-void TForm1::Button4Click() {
-    showHelp(gainwise::aboutLines());
-}
+void TForm1::Button4Click() { showHelp(gainwise::aboutLines()); }
 
 void TForm1::filesPanelClick() {
     filesPanel_->hide();

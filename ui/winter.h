@@ -42,11 +42,11 @@ public:
     ~TForm1() override;
 
     // Start-up and end.
-    void FormCreate();          // scales the design to the screen
-    void openOKbuttonClick();   // the start-up scenario
-    void closeButtonClick();    // EXIT: asks first
-    void Button1Click();        // "Yes": closes the window
-    void Button2Click();        // "No"
+    void FormCreate();         // scales the design to the screen
+    void openOKbuttonClick();  // the start-up scenario
+    void closeButtonClick();   // EXIT: asks first
+    void Button1Click();       // "Yes": closes the window
+    void Button2Click();       // "No"
 
     // The budget: reads the 27 bars, writes the date and the twelve results. Throws
     // gainwise::Error at a zero divisor, after writing the labels that came before it.

@@ -17,7 +17,8 @@ struct Run {
 Run runProgram(const QStringList& arguments) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(QString::fromLatin1(name));
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(GAINWISE_PROGRAM), arguments);
     if (!process.waitForFinished(60000)) {
@@ -45,7 +46,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("--version") << QStringList{QStringLiteral("--version")};
         QTest::newRow("-v") << QStringList{QStringLiteral("-v")};
-        QTest::newRow("after a Qt option") << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("--version")};
+        QTest::newRow("after a Qt option")
+            << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("--version")};
     }
     void version_prints_the_name_and_version_and_exits_0() {
         QFETCH(QStringList, arguments);
@@ -78,12 +80,18 @@ private Q_SLOTS:
     void misuse_is_refused_with_the_parsers_message_and_exit_2_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
-        QTest::newRow("unknown long option") << QStringList{QStringLiteral("--bogus")} << QStringLiteral("Unknown option 'bogus'.");
-        QTest::newRow("unknown short option") << QStringList{QStringLiteral("-x")} << QStringLiteral("Unknown option 'x'.");
-        QTest::newRow("value given to a flag") << QStringList{QStringLiteral("--version=2")} << QStringLiteral("Unexpected value after '--version'.");
-        QTest::newRow("Qt option without its value") << QStringList{QStringLiteral("-platform")} << QStringLiteral("Missing value after '-platform'.");
-        QTest::newRow("an argument where none is taken") << QStringList{QStringLiteral("Gainwise.dat")} << QStringLiteral("Unexpected argument 'Gainwise.dat'.");
-        QTest::newRow("help with an unknown option") << QStringList{QStringLiteral("--help"), QStringLiteral("--bogus")} << QStringLiteral("Unknown option 'bogus'.");
+        QTest::newRow("unknown long option")
+            << QStringList{QStringLiteral("--bogus")} << QStringLiteral("Unknown option 'bogus'.");
+        QTest::newRow("unknown short option")
+            << QStringList{QStringLiteral("-x")} << QStringLiteral("Unknown option 'x'.");
+        QTest::newRow("value given to a flag")
+            << QStringList{QStringLiteral("--version=2")} << QStringLiteral("Unexpected value after '--version'.");
+        QTest::newRow("Qt option without its value")
+            << QStringList{QStringLiteral("-platform")} << QStringLiteral("Missing value after '-platform'.");
+        QTest::newRow("an argument where none is taken")
+            << QStringList{QStringLiteral("Gainwise.dat")} << QStringLiteral("Unexpected argument 'Gainwise.dat'.");
+        QTest::newRow("help with an unknown option") << QStringList{QStringLiteral("--help"), QStringLiteral("--bogus")}
+                                                     << QStringLiteral("Unknown option 'bogus'.");
     }
     void misuse_is_refused_with_the_parsers_message_and_exit_2() {
         QFETCH(QStringList, arguments);
@@ -99,7 +107,8 @@ private Q_SLOTS:
         const Run run = runProgram({});
         QCOMPARE(run.exitStatus, QProcess::NormalExit);
         QCOMPARE(run.out, QString());
-        QVERIFY2(run.err.startsWith(QLatin1String("gainwise: there is no display to show the window on")), qPrintable(run.err));
+        QVERIFY2(run.err.startsWith(QLatin1String("gainwise: there is no display to show the window on")),
+                 qPrintable(run.err));
         QCOMPARE(run.exitCode, 1);
     }
 

@@ -150,10 +150,11 @@ TEST_F(Cli, command_lines_give_their_output_messages_and_exit_status) {
     storeScenarios({scenario("Heifers, fall", {{Slot::purchPrice, 9000}}), scenario("Steers", {}),
                     scenario("Heifers, fall", {{Slot::purchPrice, 8000}, {Slot::pasGain, 150}}),
                     scenario("Caf\xE9", {{Slot::noAn, 20}})});
-    putFileBytes(work() / "bad.csv", kScenarioHeading +
-                                         "ok,85,475,75,2,3,15,0,5,5,5,0,0,10,10,0,0,3,7.5,1.75,100,12,0,2.25,100,80,0.25,100\r\n"
-                                         "price,130.01,475,75,2,3,15,0,5,5,5,0,0,10,10,0,0,3,7.5,1.75,100,12,0,2.25,100,80,0.25,100\r\n"
-                                         "short,85,475\r\n");
+    putFileBytes(work() / "bad.csv",
+                 kScenarioHeading +
+                     "ok,85,475,75,2,3,15,0,5,5,5,0,0,10,10,0,0,3,7.5,1.75,100,12,0,2.25,100,80,0.25,100\r\n"
+                     "price,130.01,475,75,2,3,15,0,5,5,5,0,0,10,10,0,0,3,7.5,1.75,100,12,0,2.25,100,80,0.25,100\r\n"
+                     "short,85,475\r\n");
     const std::string dataBefore = fileBytes(work() / kScenarioFileName);
     Positions heifersTyped = startupPositions();
     heifersTyped[Slot::purchPrice] = 8000;
@@ -180,23 +181,32 @@ TEST_F(Cli, command_lines_give_their_output_messages_and_exit_status) {
               resultsCsv(heifersTyped) + "\r\n",
           "", 0}},
         {"a refused value prints the message's last two lines and exits 2",
-         {"budget", "--set", "purchPrice=130.01"}, {"", kPriceRefused, 2}},
+         {"budget", "--set", "purchPrice=130.01"},
+         {"", kPriceRefused, 2}},
         {"an empty value reads as the emptied box's text, and purchase weight refuses it",
-         {"budget", "--set", "purchWt="}, {"", "Purchase weight is invalid\nuse a number between 300 and 800 lbs\n", 2}},
+         {"budget", "--set", "purchWt="},
+         {"", "Purchase weight is invalid\nuse a number between 300 and 800 lbs\n", 2}},
         {"unreadable text prints the conversion's message",
-         {"budget", "--set", "sellPrice=12x"}, {"", "'12x' is not a valid floating point value\n", 2}},
+         {"budget", "--set", "sellPrice=12x"},
+         {"", "'12x' is not a valid floating point value\n", 2}},
         {"a decimal comma is never read, whatever the regional settings",
-         {"budget", "--set", "sellPrice=85,5"}, {"", "'85,5' is not a valid floating point value\n", 2}},
+         {"budget", "--set", "sellPrice=85,5"},
+         {"", "'85,5' is not a valid floating point value\n", 2}},
         {"an unknown input",
          {"budget", "--set", "colour=3"},
-         {"", "Unknown input 'colour'; the inputs are purchPrice, purchWt, sellPrice, purchShrink, saleShrink, "
-              "interest, tax, medCost, transFdlt, transMkt, facRep, fuel, death, saleComm, depr, labor, misc, fg, "
-              "pasGain, pasDays, pasChg, pasCustChg, penGain, penDays, penFeed, penCustChg, noAn\n", 2}},
-        {"--set without a value", {"budget", "--set", "purchPrice"},
+         {"",
+          "Unknown input 'colour'; the inputs are purchPrice, purchWt, sellPrice, purchShrink, saleShrink, "
+          "interest, tax, medCost, transFdlt, transMkt, facRep, fuel, death, saleComm, depr, labor, misc, fg, "
+          "pasGain, pasDays, pasChg, pasCustChg, penGain, penDays, penFeed, penCustChg, noAn\n",
+          2}},
+        {"--set without a value",
+         {"budget", "--set", "purchPrice"},
          {"", "--set takes STEM=VALUE, as in purchPrice=85; not 'purchPrice'\n", 2}},
-        {"a scenario that is not in the file", {"budget", "--scenario", "Cows"},
+        {"a scenario that is not in the file",
+         {"budget", "--scenario", "Cows"},
          {"", "No scenario named 'Cows' in Gainwise.dat\n", 1}},
-        {"an unknown format", {"budget", "--format", "xml"},
+        {"an unknown format",
+         {"budget", "--format", "xml"},
          {"", "--format: xml not in {text,csv,json}\nRun with --help for more information.\n", 2}},
         {"no command", {}, {"", "A subcommand is required\nRun with --help for more information.\n", 2}},
         {"the grid in the analysis window's CSV form",
@@ -208,13 +218,13 @@ TEST_F(Cli, command_lines_give_their_output_messages_and_exit_status) {
           "90,-145.70355068493143,-112.1221506849314,-78.54075068493137\r\n",
           "", 0}},
         {"grid cells whose budgets fault are empty",
-         {"grid", "--rows", "pasDays=0:10:2", "--columns", "penDays=0:10:2", "--result", "averageDailyGain",
-          "--set", "pasGain=0"},
+         {"grid", "--rows", "pasDays=0:10:2", "--columns", "penDays=0:10:2", "--result", "averageDailyGain", "--set",
+          "pasGain=0"},
          {"Average daily gain for total program (lb per day); rows: Days on pasture (days); columns: Days on feed "
           "(days),0,10\r\n0,,2.25\r\n10,0,1.125\r\n",
           "", 0}},
-        {"a grid value outside the input's range", {"grid", "--rows", "purchPrice=80:131:3", "--columns",
-                                                     "sellPrice=70:80:3", "--result", "netReturn"},
+        {"a grid value outside the input's range",
+         {"grid", "--rows", "purchPrice=80:131:3", "--columns", "sellPrice=70:80:3", "--result", "netReturn"},
          {"", kPriceRefused, 2}},
         {"a grid of one value",
          {"grid", "--rows", "purchPrice=80:90:1", "--columns", "sellPrice=70:80:3", "--result", "netReturn"},
@@ -227,31 +237,42 @@ TEST_F(Cli, command_lines_give_their_output_messages_and_exit_status) {
          {"", "--rows takes STEM=FIRST:LAST:COUNT, as in purchPrice=77:93:9; not 'fuel=0:10'\n", 2}},
         {"an unknown result",
          {"grid", "--rows", "fuel=0:10:2", "--columns", "labor=0:10:2", "--result", "profit"},
-         {"", "Unknown result 'profit'; the results are saleWeight, feedUse, totalDays, averageDailyGain, "
-              "interestCharge, costPerHead, costOfGain, costOfGainPerDay, costOfGainPerLb, netReturn, "
-              "breakevenPurchase, breakevenSale\n", 2}},
+         {"",
+          "Unknown result 'profit'; the results are saleWeight, feedUse, totalDays, averageDailyGain, "
+          "interestCharge, costPerHead, costOfGain, costOfGainPerDay, costOfGainPerLb, netReturn, "
+          "breakevenPurchase, breakevenSale\n",
+          2}},
         {"solving prints the value as its box shows it, then the result there",
          {"solve", "--input", "sellPrice", "--result", "netReturn", "--target", "0"},
          {"87.94\n-0.02547378630140429\n", "", 0}},
-        {"a negative target", {"solve", "--input", "sellPrice", "--result", "netReturn", "--target", "-50"},
+        {"a negative target",
+         {"solve", "--input", "sellPrice", "--result", "netReturn", "--target", "-50"},
          {"80.5\n-49.9945969863013\n", "", 0}},
         {"no value reaches the result",
-         {"solve", "--input", "penGain", "--result", "averageDailyGain", "--target", "2", "--set", "pasDays=0",
-          "--set", "penDays=0"},
-         {"", "No value of Expected daily gain , lbs reaches Average daily gain for total program: every such "
-              "budget faults first\n", 1}},
-        {"an unreadable target", {"solve", "--input", "sellPrice", "--result", "netReturn", "--target", "zero"},
+         {"solve", "--input", "penGain", "--result", "averageDailyGain", "--target", "2", "--set", "pasDays=0", "--set",
+          "penDays=0"},
+         {"",
+          "No value of Expected daily gain , lbs reaches Average daily gain for total program: every such "
+          "budget faults first\n",
+          1}},
+        {"an unreadable target",
+         {"solve", "--input", "sellPrice", "--result", "netReturn", "--target", "zero"},
          {"", "'zero' is not a valid floating point value\n", 2}},
-        {"a missing option", {"solve", "--input", "sellPrice", "--result", "netReturn"},
+        {"a missing option",
+         {"solve", "--input", "sellPrice", "--result", "netReturn"},
          {"", "--target is required\nRun with --help for more information.\n", 2}},
         {"the names in file order, as UTF-8", {"list"}, {"Heifers, fall\nSteers\nHeifers, fall\nCaf\xC3\xA9\n", "", 0}},
         {"a bad CSV line: every fault named, nothing imported",
          {"import", "bad.csv"},
-         {"", "bad.csv: line 3, purchPrice: Purchase Price is invalid; use a number between $1 and $130 per cwt\n"
-              "bad.csv: line 4: 3 fields where the heading has 28\nNothing was imported\n", 2}},
-        {"a CSV file that is not there", {"import", "none.csv"},
+         {"",
+          "bad.csv: line 3, purchPrice: Purchase Price is invalid; use a number between $1 and $130 per cwt\n"
+          "bad.csv: line 4: 3 fields where the heading has 28\nNothing was imported\n",
+          2}},
+        {"a CSV file that is not there",
+         {"import", "none.csv"},
          {"", "Cannot read none.csv: No such file or directory\n", 1}},
-        {"export never writes over the data file", {"export", "--output", "Gainwise.dat"},
+        {"export never writes over the data file",
+         {"export", "--output", "Gainwise.dat"},
          {"", "--output names the data file itself: Gainwise.dat\n", 2}},
     };
     for (const CommandCase& c : cases) EXPECT_EQ(run(c.args), c.expected) << c.what;
@@ -321,7 +342,9 @@ TEST_F(Cli, json_holds_inputs_in_box_units_and_unrounded_results_that_read_back_
     for (const auto& [stem, value] : json["inputs"].items()) {
         const InputSpec& input = kInputs[slot++];
         EXPECT_EQ(stem, input.stem);  // in slot order
-        EXPECT_EQ(value.get<double>(), static_cast<double>(positions[static_cast<std::size_t>(input.slot)]) / input.displayDivisor) << stem;
+        EXPECT_EQ(value.get<double>(),
+                  static_cast<double>(positions[static_cast<std::size_t>(input.slot)]) / input.displayDivisor)
+            << stem;
     }
     EXPECT_TRUE(json["inputs"]["purchPrice"].is_number_integer());  // 85, as the box shows it
     EXPECT_EQ(json["inputs"]["fg"].get<double>(), 7.5);
@@ -343,8 +366,8 @@ TEST_F(Cli, json_holds_inputs_in_box_units_and_unrounded_results_that_read_back_
     const ordered_json partial = ordered_json::parse(faulting.out);
     keys.clear();
     for (const auto& item : partial["results"].items()) keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"saleWeight", "feedUse", "totalDays", "averageDailyGain", "interestCharge",
-                                              "costPerHead", "costOfGain", "costOfGainPerDay"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"saleWeight", "feedUse", "totalDays", "averageDailyGain",
+                                              "interestCharge", "costPerHead", "costOfGain", "costOfGainPerDay"}));
     EXPECT_EQ(partial["fault"], "Floating point division by zero");
 }
 
@@ -410,8 +433,8 @@ TEST_F(Cli, export_then_import_into_an_empty_file_gives_the_same_data_file_byte_
     std::vector<ScenarioRecord> records;
     for (const InputSpec& input : kInputs)  // both ends of every bar
         for (std::int32_t end : {input.min, input.max})
-            records.push_back(scenario(std::string(input.stem) + (end == input.min ? " lowest" : " highest"),
-                                       {{input.slot, end}}));
+            records.push_back(
+                scenario(std::string(input.stem) + (end == input.min ? " lowest" : " highest"), {{input.slot, end}}));
     records.push_back(scenario("Comma, \"quotes\"\r\nand a line", {{Slot::pasCustChg, 12}}));
     records.push_back(scenario(std::string("Caf\xE9 \x80\x81\x8D\x8F\x90\x9D\xFF  "), {{Slot::facRep, 123456}}));
     records.push_back(scenario(std::string(30, 'x'), {}));

@@ -15,8 +15,7 @@ namespace gainwise::fuzz {
 // short inputs still mean something.
 class InputBytes {
 public:
-    InputBytes(const std::uint8_t* data, std::size_t size)
-        : rest_(reinterpret_cast<const char*>(data), size) {}
+    InputBytes(const std::uint8_t* data, std::size_t size) : rest_(reinterpret_cast<const char*>(data), size) {}
 
     std::uint8_t byte() {
         if (rest_.empty()) return 0;

@@ -31,8 +31,8 @@ void decodingThenEncodingKeepsTheRecord(const RecordBytes& bytes) {
         broken("name read as '" + visible(record.name) + "' from " + visible(asText(bytes.data(), 31)));
 
     const RecordBytes again = encodeRecord(record);
-    if (again[0] != length) broken("name length " + std::to_string(bytes[0]) + " written back as " +
-                                   std::to_string(again[0]));
+    if (again[0] != length)
+        broken("name length " + std::to_string(bytes[0]) + " written back as " + std::to_string(again[0]));
     if (std::memcmp(again.data() + 1, bytes.data() + 1, length) != 0)
         broken("name bytes changed: " + visible(asText(bytes.data() + 1, length)) + " became " +
                visible(asText(again.data() + 1, length)));
@@ -46,14 +46,13 @@ void storedNameSurvivesUtf8(const std::string& name) {
     const std::string shown = nameToUtf8(name);
     const std::string stored = nameFromUtf8(shown);
     if (stored != name)
-        broken("name " + visible(name) + " shows as " + visible(shown) + " and is stored again as " +
-               visible(stored));
+        broken("name " + visible(name) + " shows as " + visible(shown) + " and is stored again as " + visible(stored));
 }
 
 void typedNameIsStoredAsTyped(std::string_view typed) {
     const std::string name = nameFromUtf8(typed);
-    if (name.size() > kMaxNameLength) broken("typed " + visible(typed) + " stored in " +
-                                             std::to_string(name.size()) + " bytes");
+    if (name.size() > kMaxNameLength)
+        broken("typed " + visible(typed) + " stored in " + std::to_string(name.size()) + " bytes");
     storedNameSurvivesUtf8(name);
     // Without a '?' on either side every stored character was well-formed and has a byte of its
     // own: the name shows as the typed text, cut after 30 characters.

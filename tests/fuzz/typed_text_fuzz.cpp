@@ -30,8 +30,7 @@ const char* const kLocaleSeparators[] = {".", ",", "\u066B"};
 bool usableSeparator(std::string_view separator) {
     if (separator.empty()) return false;
     for (const char c : separator)
-        if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == 'E' || c == 'e' || c == ' ')
-            return false;
+        if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == 'E' || c == 'e' || c == ' ') return false;
     return true;
 }
 
@@ -58,8 +57,8 @@ void displayTextReadsBack(std::int32_t position, int divisor, const FormatSettin
     }
     const std::int32_t back = positionFromValue(value, divisor);
     if (back != position)
-        broken("position " + std::to_string(position) + " / " + std::to_string(divisor) + " shows '" +
-               visible(text) + "', which reads back as position " + std::to_string(back));
+        broken("position " + std::to_string(position) + " / " + std::to_string(divisor) + " shows '" + visible(text) +
+               "', which reads back as position " + std::to_string(back));
 }
 
 }  // namespace

@@ -36,30 +36,35 @@ TEST(Budget, start_up_scenario_gives_the_known_intermediates) {
     ASSERT_EQ(r.fault, Fault::None);
     ASSERT_EQ(r.resultsReached, kResultCount);
     const std::pair<const char*, std::pair<double, double>> expected[] = {
-        {"netPurchWt", {r.netPurchWt, 465.5}},     {"ttlGain", {r.ttlGain, 400}},
-        {"feedDay", {r.feedDay, 16.875}},          {"purchCost", {r.purchCost, 395.675}},
-        {"feedCostDay", {r.feedCostDay, 0.675}},   {"penCost", {r.penCost, 92.5}},
-        {"pasCost", {r.pasCost, 40}},              {"sharedCostHd", {r.sharedCostHd, 0}},
-        {"directCostHd", {r.directCostHd, 13}},    {"saleValue", {r.saleValue, 629.65125}},
-        {"deathLoss", {r.deathLoss, 62.965125}},   {"commission", {r.commission, 62.965125}},
+        {"netPurchWt", {r.netPurchWt, 465.5}},
+        {"ttlGain", {r.ttlGain, 400}},
+        {"feedDay", {r.feedDay, 16.875}},
+        {"purchCost", {r.purchCost, 395.675}},
+        {"feedCostDay", {r.feedCostDay, 0.675}},
+        {"penCost", {r.penCost, 92.5}},
+        {"pasCost", {r.pasCost, 40}},
+        {"sharedCostHd", {r.sharedCostHd, 0}},
+        {"directCostHd", {r.directCostHd, 13}},
+        {"saleValue", {r.saleValue, 629.65125}},
+        {"deathLoss", {r.deathLoss, 62.965125}},
+        {"commission", {r.commission, 62.965125}},
         {"deprHd", {r.deprHd, 0}},
         {"saleWt", {r[Result::SaleWeight], 839.535}},
         {"ttlDays", {r[Result::TotalDays], 200}},
     };
-    for (const auto& [name, values] : expected)
-        EXPECT_NEAR(values.first, values.second, 1e-9) << name;
+    for (const auto& [name, values] : expected) EXPECT_NEAR(values.first, values.second, 1e-9) << name;
 }
 
 TEST(Budget, start_up_scenario_writes_the_date_and_twelve_texts_in_order) {
     const BudgetTexts texts = budgetTexts(startupPositions(), testing::dollarsWithParentheses(), kToday);
     EXPECT_EQ(texts.fault, "");
     const Labels expected = {
-        {"dateLabel", "16 Dec 2026"},    {"saleWtlabel", "840"},
-        {"FeedConLabel", "0.84"},        {"daysLabel", "200"},
-        {"ADGLabel", "2.00"},            {"ttlIntLabel", "$44.48"},
-        {"costHdLabel", "$716.59"},      {"costGainTtlLabel", "$320.91"},
-        {"costGainDayLabel", "$1.60"},   {"costGainLbLabel", "$0.80"},
-        {"returnLabel", "($86.93)"},     {"bepLabel", "$65.00"},
+        {"dateLabel", "16 Dec 2026"},  {"saleWtlabel", "840"},
+        {"FeedConLabel", "0.84"},      {"daysLabel", "200"},
+        {"ADGLabel", "2.00"},          {"ttlIntLabel", "$44.48"},
+        {"costHdLabel", "$716.59"},    {"costGainTtlLabel", "$320.91"},
+        {"costGainDayLabel", "$1.60"}, {"costGainLbLabel", "$0.80"},
+        {"returnLabel", "($86.93)"},   {"bepLabel", "$65.00"},
         {"besLabel", "$85.36"},
     };
     EXPECT_EQ(texts.labels, expected);
@@ -94,32 +99,40 @@ TEST_P(BudgetLabels, show_the_expected_texts) {
     for (const auto& [label, text] : c.someLabels) EXPECT_EQ(shown[label], text) << label;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BudgetLabels,
-    ::testing::Values(
-        // 501 + 100 x 1.75 + 1 x 0.5 = 676.5 lbs: the half rounds away from zero.
-        LabelCase{"half_pound_rounds_up",
-                  startupWith({{Slot::purchWt, 501}, {Slot::purchShrink, 0}, {Slot::saleShrink, 0},
-                               {Slot::pasDays, 100}, {Slot::pasGain, 175}, {Slot::penDays, 1},
-                               {Slot::penGain, 50}}),
-                  {{"saleWtlabel", "677"}, {"daysLabel", "101"}}},
-        LabelCase{"thousands_are_grouped",
-                  startupWith({{Slot::purchWt, 800}, {Slot::purchShrink, 0}, {Slot::saleShrink, 0},
-                               {Slot::pasDays, 300}, {Slot::pasGain, 400}, {Slot::penDays, 0}}),
-                  {{"saleWtlabel", "2,000"}, {"FeedConLabel", "0.00"}, {"daysLabel", "300"}}},
-        LabelCase{"few_days_are_padded_to_three_characters",
-                  startupWith({{Slot::pasDays, 5}, {Slot::penDays, 0}}),
-                  {{"daysLabel", "  5"}, {"FeedConLabel", "0.00"}}},
-        LabelCase{"ninety_days_take_one_blank",
-                  startupWith({{Slot::pasDays, 90}, {Slot::penDays, 0}}), {{"daysLabel", " 90"}}},
-        // Net return -0.0000085: zero, and not in the negative form.
-        LabelCase{"loss_below_half_a_cent_shows_as_zero",
-                  startupWith({{Slot::sellPrice, 3931}, {Slot::purchPrice, 2016}}),
-                  {{"returnLabel", "$0.00"}}},
-        LabelCase{"no_pen_phase_costs_nothing_in_the_pen",
-                  startupWith({{Slot::penDays, 0}}),
-                  {{"FeedConLabel", "0.00"}, {"ADGLabel", "1.75"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BudgetLabels,
+                         ::testing::Values(
+                             // 501 + 100 x 1.75 + 1 x 0.5 = 676.5 lbs: the half rounds away from zero.
+                             LabelCase{"half_pound_rounds_up",
+                                       startupWith({{Slot::purchWt, 501},
+                                                    {Slot::purchShrink, 0},
+                                                    {Slot::saleShrink, 0},
+                                                    {Slot::pasDays, 100},
+                                                    {Slot::pasGain, 175},
+                                                    {Slot::penDays, 1},
+                                                    {Slot::penGain, 50}}),
+                                       {{"saleWtlabel", "677"}, {"daysLabel", "101"}}},
+                             LabelCase{"thousands_are_grouped",
+                                       startupWith({{Slot::purchWt, 800},
+                                                    {Slot::purchShrink, 0},
+                                                    {Slot::saleShrink, 0},
+                                                    {Slot::pasDays, 300},
+                                                    {Slot::pasGain, 400},
+                                                    {Slot::penDays, 0}}),
+                                       {{"saleWtlabel", "2,000"}, {"FeedConLabel", "0.00"}, {"daysLabel", "300"}}},
+                             LabelCase{"few_days_are_padded_to_three_characters",
+                                       startupWith({{Slot::pasDays, 5}, {Slot::penDays, 0}}),
+                                       {{"daysLabel", "  5"}, {"FeedConLabel", "0.00"}}},
+                             LabelCase{"ninety_days_take_one_blank",
+                                       startupWith({{Slot::pasDays, 90}, {Slot::penDays, 0}}),
+                                       {{"daysLabel", " 90"}}},
+                             // Net return -0.0000085: zero, and not in the negative form.
+                             LabelCase{"loss_below_half_a_cent_shows_as_zero",
+                                       startupWith({{Slot::sellPrice, 3931}, {Slot::purchPrice, 2016}}),
+                                       {{"returnLabel", "$0.00"}}},
+                             LabelCase{"no_pen_phase_costs_nothing_in_the_pen",
+                                       startupWith({{Slot::penDays, 0}}),
+                                       {{"FeedConLabel", "0.00"}, {"ADGLabel", "1.75"}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct FaultCase {
     const char* name;
@@ -144,36 +157,42 @@ TEST_P(BudgetFaults, stop_after_the_labels_written_so_far) {
 }
 
 const std::vector<std::string> kUpToDays = {"saleWtlabel", "FeedConLabel", "daysLabel"};
-const std::vector<std::string> kUpToCostPerDay = {
-    "saleWtlabel", "FeedConLabel", "daysLabel", "ADGLabel", "ttlIntLabel", "costHdLabel",
-    "costGainTtlLabel", "costGainDayLabel"};
+const std::vector<std::string> kUpToCostPerDay = {"saleWtlabel",      "FeedConLabel",    "daysLabel",
+                                                  "ADGLabel",         "ttlIntLabel",     "costHdLabel",
+                                                  "costGainTtlLabel", "costGainDayLabel"};
 
 Positions nothingCostsAnything() {
-    Positions p = startupWith({{Slot::penDays, 0}, {Slot::pasGain, 0}, {Slot::interest, 0},
-                               {Slot::medCost, 0}, {Slot::transFdlt, 0}, {Slot::transMkt, 0},
-                               {Slot::death, 0}, {Slot::saleComm, 0}, {Slot::misc, 0},
+    Positions p = startupWith({{Slot::penDays, 0},
+                               {Slot::pasGain, 0},
+                               {Slot::interest, 0},
+                               {Slot::medCost, 0},
+                               {Slot::transFdlt, 0},
+                               {Slot::transMkt, 0},
+                               {Slot::death, 0},
+                               {Slot::saleComm, 0},
+                               {Slot::misc, 0},
                                {Slot::pasChg, 0}});
     return p;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BudgetFaults,
-    ::testing::Values(
-        FaultCase{"no_days_at_all", startupWith({{Slot::pasDays, 0}, {Slot::penDays, 0}}), kUpToDays,
-                  "Invalid floating point operation"},
-        FaultCase{"no_gain_with_costs", startupWith({{Slot::penDays, 0}, {Slot::pasGain, 0}}),
-                  kUpToCostPerDay, "Floating point division by zero"},
-        FaultCase{"no_gain_and_no_costs", nothingCostsAnything(), kUpToCostPerDay,
-                  "Invalid floating point operation"},
-        // Outside the bars' ranges: every divisor is checked, not just the two reachable ones.
-        FaultCase{"no_animals", startupWith({{Slot::noAn, 0}}),
-                  {"saleWtlabel", "FeedConLabel", "daysLabel", "ADGLabel"},
-                  "Invalid floating point operation"}),
+    ::testing::Values(FaultCase{"no_days_at_all", startupWith({{Slot::pasDays, 0}, {Slot::penDays, 0}}), kUpToDays,
+                                "Invalid floating point operation"},
+                      FaultCase{"no_gain_with_costs", startupWith({{Slot::penDays, 0}, {Slot::pasGain, 0}}),
+                                kUpToCostPerDay, "Floating point division by zero"},
+                      FaultCase{"no_gain_and_no_costs", nothingCostsAnything(), kUpToCostPerDay,
+                                "Invalid floating point operation"},
+                      // Outside the bars' ranges: every divisor is checked, not just the two reachable ones.
+                      FaultCase{"no_animals",
+                                startupWith({{Slot::noAn, 0}}),
+                                {"saleWtlabel", "FeedConLabel", "daysLabel", "ADGLabel"},
+                                "Invalid floating point operation"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Budget, fault_texts_before_the_fault_are_the_ones_shown) {
-    const BudgetTexts texts = budgetTexts(startupWith({{Slot::pasDays, 0}, {Slot::penDays, 0}}),
-                                          testing::dollarsWithParentheses(), kToday);
+    const BudgetTexts texts =
+        budgetTexts(startupWith({{Slot::pasDays, 0}, {Slot::penDays, 0}}), testing::dollarsWithParentheses(), kToday);
     ASSERT_EQ(texts.labels.size(), 4u);
     EXPECT_EQ(texts.labels[2].second, "0.00");
     EXPECT_EQ(texts.labels[3].second, "  0");

@@ -114,7 +114,8 @@ TEST(Comparison, cells_read_as_the_boxes_and_labels_show_them_in_the_users_setti
         {fault, stopped, dollarsWithParentheses(), "Invalid floating point operation"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(shownText(c.row, c.scenario, c.settings), c.shown) << rowCaption(c.row) << " of " << c.scenario.heading;
+        EXPECT_EQ(shownText(c.row, c.scenario, c.settings), c.shown)
+            << rowCaption(c.row) << " of " << c.scenario.heading;
     const std::vector<ComparedScenario> both{startup, stopped};
     EXPECT_TRUE(anyFault(both));
     EXPECT_FALSE(anyFault(std::span(both).first(1)));
@@ -134,7 +135,8 @@ TEST(Comparison, the_best_net_return_is_the_highest_as_shown_and_needs_two_to_co
         {"equal ones are all best", {withNetReturn(7), withNetReturn(3), withNetReturn(7)}, {0, 2}},
         {"ones that show alike are alike", {withNetReturn(7.001), withNetReturn(7.004)}, {0, 1}},
         {"a budget that stops before its return takes no part",
-         {faultingBeforeTheNetReturn(), withNetReturn(1), withNetReturn(2)}, {2}},
+         {faultingBeforeTheNetReturn(), withNetReturn(1), withNetReturn(2)},
+         {2}},
         {"one return left to compare is no best", {faultingBeforeTheNetReturn(), withNetReturn(2)}, {}},
     };
     for (const Case& c : cases) EXPECT_EQ(bestNetReturns(c.scenarios, dollarsWithParentheses()), c.best) << c.what;

@@ -10,19 +10,15 @@
 namespace gainwise {
 namespace {
 
-double sumOfParts(const CostSplit& split) {
-    return std::accumulate(split.parts.begin(), split.parts.end(), 0.0);
-}
+double sumOfParts(const CostSplit& split) { return std::accumulate(split.parts.begin(), split.parts.end(), 0.0); }
 
 TEST(CostSplit, the_start_up_scenario_splits_into_the_known_costs) {
     const CostSplit split = splitCostPerHead(startupPositions());
     ASSERT_TRUE(split.hasParts());
     const std::pair<CostPart, double> expected[] = {
-        {CostPart::Purchase, 395.675},     {CostPart::Pasture, 40},
-        {CostPart::PenFeedAndCustom, 92.5}, {CostPart::Transport, 10},
-        {CostPart::VetTaxMisc, 8},         {CostPart::SharedCosts, 0},
-        {CostPart::Depreciation, 0},       {CostPart::DeathLoss, 62.965125},
-        {CostPart::SaleCommission, 62.965125},
+        {CostPart::Purchase, 395.675}, {CostPart::Pasture, 40},          {CostPart::PenFeedAndCustom, 92.5},
+        {CostPart::Transport, 10},     {CostPart::VetTaxMisc, 8},        {CostPart::SharedCosts, 0},
+        {CostPart::Depreciation, 0},   {CostPart::DeathLoss, 62.965125}, {CostPart::SaleCommission, 62.965125},
     };
     for (auto [part, value] : expected)
         EXPECT_NEAR(split[part], value, 1e-9) << kCostParts[static_cast<std::size_t>(part)].caption;

@@ -103,7 +103,8 @@ TEST(GridCsv, names_both_inputs_shows_box_values_with_a_point_and_cells_unrounde
     for (const auto& [rowHeading, rowPosition] : {std::pair{"84.5", 8450}, std::pair{"130", 13000}}) {
         expected += rowHeading;
         for (std::int32_t gain : {0, 175, 400}) {
-            const double cell = computeBudget(with(with(base, Slot::purchPrice, rowPosition), Slot::pasGain, gain))[Result::NetReturn];
+            const double cell =
+                computeBudget(with(with(base, Slot::purchPrice, rowPosition), Slot::pasGain, gain))[Result::NetReturn];
             expected += "," + shortestNumber(cell);
             EXPECT_EQ(readBack(shortestNumber(cell)), cell);
         }
@@ -126,13 +127,17 @@ TEST(GridCsv, a_cell_whose_budget_faults_before_the_result_is_empty) {
     const std::vector<std::int32_t> days{0, 10};
     const std::string gain = gridCsv(base, Slot::pasDays, days, Slot::penDays, days, Result::AverageDailyGain);
     const std::string perLb = gridCsv(base, Slot::pasDays, days, Slot::penDays, days, Result::CostOfGainPerLb);
-    const std::string corner = "Average daily gain for total program (lb per day); rows: Days on pasture (days); "
-                               "columns: Days on feed (days)";
-    const double penOnly = computeBudget(with(with(base, Slot::pasDays, 0), Slot::penDays, 10))[Result::CostOfGainPerLb];
+    const std::string corner =
+        "Average daily gain for total program (lb per day); rows: Days on pasture (days); "
+        "columns: Days on feed (days)";
+    const double penOnly =
+        computeBudget(with(with(base, Slot::pasDays, 0), Slot::penDays, 10))[Result::CostOfGainPerLb];
     const double both = computeBudget(with(with(base, Slot::pasDays, 10), Slot::penDays, 10))[Result::CostOfGainPerLb];
     EXPECT_EQ(gain, corner + ",0,10\r\n0,,2.25\r\n10,0,1.125\r\n");
-    EXPECT_EQ(perLb, "Cost of gain per pound ($ per lb of gain); rows: Days on pasture (days); "
-                     "columns: Days on feed (days),0,10\r\n0,," + shortestNumber(penOnly) + "\r\n10,," + shortestNumber(both) + "\r\n");
+    EXPECT_EQ(perLb,
+              "Cost of gain per pound ($ per lb of gain); rows: Days on pasture (days); "
+              "columns: Days on feed (days),0,10\r\n0,," +
+                  shortestNumber(penOnly) + "\r\n10,," + shortestNumber(both) + "\r\n");
 }
 
 TEST(GridCsv, refuses_what_budget_grid_refuses_and_cells_that_do_not_fit) {

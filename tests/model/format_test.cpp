@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <locale.h>
+#include <cstdlib>
 
 #include "model/format.h"
 #include "settings_fixtures.h"
@@ -19,12 +19,22 @@ struct NumberCase {
 TEST(NumberFormat, rounds_at_18_digits_then_halves_away_from_zero) {
     const FormatSettings s = testing::dollarsWithParentheses();
     const NumberCase cases[] = {
-        {676.5, 0, 3, "677"},        {-676.5, 0, 3, "-677"},      {0.125, 2, 2, "0.13"},
+        {676.5, 0, 3, "677"},
+        {-676.5, 0, 3, "-677"},
+        {0.125, 2, 2, "0.13"},
         {0.124999, 2, 2, "0.12"},
-        {839.535, 0, 3, "840"},      {90, 0, 3, " 90"},           {5, 0, 3, "  5"},
-        {0, 0, 3, "  0"},            {-0.4, 0, 3, "  0"},         {-0.004, 2, 2, "0.00"},
-        {-0.0, 2, 2, "0.00"},        {999.995, 2, 2, "1,000.00"}, {1234567.891, 2, 2, "1,234,567.89"},
-        {2000, 0, 3, "2,000"},       {-2000, 0, 3, "-2,000"},     {0.999, 0, 3, "  1"},
+        {839.535, 0, 3, "840"},
+        {90, 0, 3, " 90"},
+        {5, 0, 3, "  5"},
+        {0, 0, 3, "  0"},
+        {-0.4, 0, 3, "  0"},
+        {-0.004, 2, 2, "0.00"},
+        {-0.0, 2, 2, "0.00"},
+        {999.995, 2, 2, "1,000.00"},
+        {1234567.891, 2, 2, "1,234,567.89"},
+        {2000, 0, 3, "2,000"},
+        {-2000, 0, 3, "-2,000"},
+        {0.999, 0, 3, "  1"},
         {1e20, 0, 3, "100,000,000,000,000,000,000"},
     };
     for (const NumberCase& c : cases)
@@ -100,8 +110,10 @@ public:
         setenv("LC_ALL", name, 1);
     }
     ~ScopedLocaleEnvironment() {
-        if (hadLcAll_) setenv("LC_ALL", oldLcAll_.c_str(), 1);
-        else unsetenv("LC_ALL");
+        if (hadLcAll_)
+            setenv("LC_ALL", oldLcAll_.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
     }
 
 private:

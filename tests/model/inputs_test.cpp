@@ -9,11 +9,10 @@ namespace gainwise {
 namespace {
 
 TEST(InputTable, is_in_slot_order_and_the_slot_names_agree) {
-    const char* stems[] = {"purchPrice", "purchWt", "sellPrice", "purchShrink", "saleShrink",
-                           "interest", "tax", "medCost", "transFdlt", "transMkt", "facRep",
-                           "fuel", "death", "saleComm", "depr", "labor", "misc", "fg", "pasGain",
-                           "pasDays", "pasChg", "pasCustChg", "penGain", "penDays", "penFeed",
-                           "penCustChg", "noAn"};
+    const char* stems[] = {"purchPrice", "purchWt",   "sellPrice", "purchShrink", "saleShrink", "interest", "tax",
+                           "medCost",    "transFdlt", "transMkt",  "facRep",      "fuel",       "death",    "saleComm",
+                           "depr",       "labor",     "misc",      "fg",          "pasGain",    "pasDays",  "pasChg",
+                           "pasCustChg", "penGain",   "penDays",   "penFeed",     "penCustChg", "noAn"};
     for (int slot = 0; slot < kInputCount; ++slot) {
         EXPECT_EQ(kInputs[slot].slot, slot);
         EXPECT_EQ(kInputs[slot].stem, stems[slot]) << "slot " << slot;
@@ -28,8 +27,7 @@ TEST(InputTable, every_position_the_bar_reaches_passes_the_box_again) {
         EXPECT_LT(input.min, input.max);
         EXPECT_EQ(static_cast<double>(input.max) / input.displayDivisor, input.highestTyped);
         EXPECT_GE(static_cast<double>(input.min) / input.displayDivisor, input.lowestTyped);
-        EXPECT_TRUE(input.calcDivisor == input.displayDivisor ||
-                    input.calcDivisor == 100 * input.displayDivisor);
+        EXPECT_TRUE(input.calcDivisor == input.displayDivisor || input.calcDivisor == 100 * input.displayDivisor);
         EXPECT_TRUE(input.emptyText == (input.stem == "purchPrice" ? "1" : "0"));
     }
 }

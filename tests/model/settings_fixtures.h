@@ -28,8 +28,7 @@ inline FormatSettings germanLike() {
     s.symbolBeforeNegative = false;
     s.spaceWithNegative = true;
     s.negativeSignPosition = 1;
-    s.shortMonthNames = {"Jan", "Feb", "M\u00E4r", "Apr", "Mai", "Jun",
-                         "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
+    s.shortMonthNames = {"Jan", "Feb", "M\u00E4r", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
     return s;
 }
 

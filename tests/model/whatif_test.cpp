@@ -51,7 +51,7 @@ TEST(BudgetGrid, a_cell_that_faults_says_so_and_its_neighbours_do_not) {
     const std::vector<BudgetResult> grid = budgetGrid(base, Slot::pasDays, days, Slot::penDays, days);
     EXPECT_EQ(grid[0].fault, Fault::InvalidOperation);  // no days at all
     EXPECT_EQ(grid[0].resultsReached, 3);
-    EXPECT_EQ(grid[2].fault, Fault::DivisionByZero);    // days on pasture without gain, no pen days
+    EXPECT_EQ(grid[2].fault, Fault::DivisionByZero);  // days on pasture without gain, no pen days
     EXPECT_FALSE(reached(grid[2], Result::CostOfGainPerLb));
     EXPECT_TRUE(reached(grid[2], Result::CostOfGainPerDay));
     EXPECT_EQ(grid[1].fault, Fault::None);

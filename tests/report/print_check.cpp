@@ -14,26 +14,46 @@ namespace gainwise::test {
 
 std::vector<std::string> sampleReport() {
     static const std::map<std::string, std::string, std::less<>> texts{
-        {"caseLabel", "Default Screen"}, {"dateLabel", "16 Dec 2026"},
-        {"purchPriceEdit", "85"},        {"purchWtEdit", "475"},
-        {"sellPriceEdit", "75"},         {"purchShrinkEdit", "2"},
-        {"saleShrinkEdit", "3"},         {"noAnEdit", "100"},
-        {"pasGainEdit", "1.75"},         {"pasDaysEdit", "100"},
-        {"pasChgEdit", "12"},            {"pasCustChgEdit", "0"},
-        {"fgEdit", "7.5"},               {"penGainEdit", "2.25"},
-        {"penDaysEdit", "100"},          {"penFeedEdit", "80"},
-        {"penCustChgEdit", "0.25"},      {"interestEdit", "15"},
-        {"transMktEdit", "5"},           {"taxEdit", "0"},
-        {"facRepEdit", "0"},             {"medCostEdit", "5"},
-        {"fuelEdit", "0"},               {"transFdltEdit", "5"},
-        {"deathEdit", "10"},             {"saleCommEdit", "10"},
-        {"deprEdit", "0"},               {"laborEdit", "0"},
-        {"miscEdit", "3"},               {"saleWtlabel", "840"},
-        {"costGainTtlLabel", "$320.91"}, {"FeedConLabel", "0.84"},
-        {"costGainDayLabel", "$1.60"},   {"ADGLabel", "2.00"},
-        {"costGainLbLabel", "$0.80"},    {"daysLabel", "200"},
-        {"returnLabel", "-$86.93"},      {"ttlIntLabel", "$44.48"},
-        {"bepLabel", "$65.00"},          {"costHdLabel", "$716.59"},
+        {"caseLabel", "Default Screen"},
+        {"dateLabel", "16 Dec 2026"},
+        {"purchPriceEdit", "85"},
+        {"purchWtEdit", "475"},
+        {"sellPriceEdit", "75"},
+        {"purchShrinkEdit", "2"},
+        {"saleShrinkEdit", "3"},
+        {"noAnEdit", "100"},
+        {"pasGainEdit", "1.75"},
+        {"pasDaysEdit", "100"},
+        {"pasChgEdit", "12"},
+        {"pasCustChgEdit", "0"},
+        {"fgEdit", "7.5"},
+        {"penGainEdit", "2.25"},
+        {"penDaysEdit", "100"},
+        {"penFeedEdit", "80"},
+        {"penCustChgEdit", "0.25"},
+        {"interestEdit", "15"},
+        {"transMktEdit", "5"},
+        {"taxEdit", "0"},
+        {"facRepEdit", "0"},
+        {"medCostEdit", "5"},
+        {"fuelEdit", "0"},
+        {"transFdltEdit", "5"},
+        {"deathEdit", "10"},
+        {"saleCommEdit", "10"},
+        {"deprEdit", "0"},
+        {"laborEdit", "0"},
+        {"miscEdit", "3"},
+        {"saleWtlabel", "840"},
+        {"costGainTtlLabel", "$320.91"},
+        {"FeedConLabel", "0.84"},
+        {"costGainDayLabel", "$1.60"},
+        {"ADGLabel", "2.00"},
+        {"costGainLbLabel", "$0.80"},
+        {"daysLabel", "200"},
+        {"returnLabel", "-$86.93"},
+        {"ttlIntLabel", "$44.48"},
+        {"bepLabel", "$65.00"},
+        {"costHdLabel", "$716.59"},
         {"besLabel", "$85.36"},
     };
     return composeReport([](std::string_view control) { return texts.at(std::string(control)); });
@@ -56,8 +76,8 @@ ToolRun runTool(const QString& program, const QStringList& arguments, int timeou
     }
     run.output = process.readAllStandardOutput();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        run.problem = command + ": failed with exit code " + QString::number(process.exitCode()) +
-                      ": " + QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+        run.problem = command + ": failed with exit code " + QString::number(process.exitCode()) + ": " +
+                      QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
         return run;
     }
     run.finished = true;
@@ -99,8 +119,7 @@ std::vector<PdfTextLine> pdfTextLineBoxes(const QString& pdfPath, QString* probl
     }
     // <word xMin="22.02" yMin="32.44" xMax="67.48" yMax="42.92">GAINWISE</word>; the words
     // of one line share their yMin and come left to right.
-    static const QRegularExpression word(
-        R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)"[^>]*>([^<]*)</word>)re");
+    static const QRegularExpression word(R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)"[^>]*>([^<]*)</word>)re");
     std::vector<PdfTextLine> lines;
     QString lineTop;
     for (const QRegularExpressionMatch& match : word.globalMatch(QString::fromUtf8(run.output))) {
@@ -116,8 +135,7 @@ std::vector<PdfTextLine> pdfTextLineBoxes(const QString& pdfPath, QString* probl
 
 QStringList asReadBack(const std::vector<std::string>& lines) {
     QStringList readBack;
-    for (const std::string& line : lines)
-        readBack.append(withoutTrailingSpace(QString::fromStdString(line)));
+    for (const std::string& line : lines) readBack.append(withoutTrailingSpace(QString::fromStdString(line)));
     return readBack;
 }
 

@@ -29,10 +29,10 @@
 #include <QTest>
 #include <QThread>
 
+#include "../ui/window_fixture.h"
 #include "model/model.h"
 #include "print_check.h"
 #include "report/report_printer.h"
-#include "../ui/window_fixture.h"
 
 using namespace gainwise;
 using gainwise::test::asReadBack;
@@ -94,8 +94,7 @@ std::optional<int> findJobTitled(const QString& title) {
         const QRegularExpressionMatch match = controlFile.match(name);
         if (!match.hasMatch()) continue;
         QFile file(spool.filePath(name));
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(title.toUtf8()))
-            return match.captured(1).toInt();
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(title.toUtf8())) return match.captured(1).toInt();
     }
     return std::nullopt;
 }
@@ -113,9 +112,7 @@ std::optional<int> jobOfPrint(const std::set<int>& before, const QString& title)
     return id;
 }
 
-QString documentOfJob(int id) {
-    return QDir(kSpoolDir).filePath(QString("d%1-001").arg(id, 5, 10, QChar('0')));
-}
+QString documentOfJob(int id) { return QDir(kSpoolDir).filePath(QString("d%1-001").arg(id, 5, 10, QChar('0'))); }
 
 bool jobPending(int id) {
     const test::ToolRun run = runTool("lpstat", {"-W", "not-completed", "-o", kQueue});
@@ -195,12 +192,10 @@ void ReportCupsTest::initTestCase() {
     if (queueReady_)
         qInfo("printing through the CUPS queue %s", qPrintable(kQueue));
     else
-        qInfo("no printing through CUPS: %s; printing through QPrinter to a PDF file instead",
-              qPrintable(whyNot_));
+        qInfo("no printing through CUPS: %s; printing through QPrinter to a PDF file instead", qPrintable(whyNot_));
 }
 
-void ReportCupsTest::checkPrintedPage(const QString& document,
-                                      const std::vector<std::string>& lines) {
+void ReportCupsTest::checkPrintedPage(const QString& document, const std::vector<std::string>& lines) {
     QString problem;
     const QStringList printed = pdfTextLines(document, &problem);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -253,8 +248,7 @@ void ReportCupsTest::the_report_goes_through_the_queue_as_composed() {
     QVERIFY(QFileInfo(output).size() > 0);
 
     const QString document = documentOfJob(*id);
-    QVERIFY2(QFile::exists(document),
-             qPrintable(document + " is missing: CUPS did not keep the job's document"));
+    QVERIFY2(QFile::exists(document), qPrintable(document + " is missing: CUPS did not keep the job's document"));
     checkPrintedPage(document, lines);
 }
 
@@ -296,8 +290,7 @@ void ReportCupsTest::a_stopped_queue_holds_the_job_until_it_is_started() {
         return !output.isEmpty() && !jobPending(*id);
     });
     if (!output.isEmpty()) outputsToRemove_.append(output);
-    QVERIFY2(printed, qPrintable(QString("job %1 did not complete once the queue started")
-                                     .arg(*id)));
+    QVERIFY2(printed, qPrintable(QString("job %1 did not complete once the queue started").arg(*id)));
 }
 
 void ReportCupsTest::cleanupTestCase() {

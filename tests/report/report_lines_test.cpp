@@ -76,8 +76,7 @@ TEST(ReportComposition, reads_the_page_top_to_bottom_from_the_named_controls) {
     };
     const std::vector<std::string> lines = composeReport(nameInBrackets);
     ASSERT_EQ(lines.size(), 55u);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
+    for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
 }
 
 // The names must be the window's object names: the 27 input boxes of the input table, the
@@ -120,13 +119,11 @@ TEST(ReportComposition, copies_every_control_text_as_it_is) {
     for (const std::string text :
          {"", "12x", "  padded  ", "-$86.93", "1.234,50 \u20ac", "(86,93 $)", longText.c_str()}) {
         SCOPED_TRACE("text \"" + text + "\"");
-        const std::vector<std::string> lines =
-            composeReport([&](std::string_view) { return text; });
+        const std::vector<std::string> lines = composeReport([&](std::string_view) { return text; });
         ASSERT_EQ(lines.size(), 55u);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const ReportLine& row = kReportLines[i];
-            EXPECT_EQ(lines[i], std::string(row.caption) + (row.control.empty() ? "" : text))
-                << "line " << i + 1;
+            EXPECT_EQ(lines[i], std::string(row.caption) + (row.control.empty() ? "" : text)) << "line " << i + 1;
         }
     }
 }
@@ -141,8 +138,7 @@ TEST(ReportComposition, only_the_two_daily_gains_share_a_caption) {
     for (const auto& [caption, lines] : linesOfCaption)
         if (lines.size() > 1) shared.emplace(caption, lines);
 
-    const std::map<std::string_view, std::vector<int>> expected{
-        {"Expected daily gain, lbs = ", {17, 25}}};
+    const std::map<std::string_view, std::vector<int>> expected{{"Expected daily gain, lbs = ", {17, 25}}};
     EXPECT_EQ(shared, expected);
     EXPECT_EQ(kReportLines[17 - 1].control, "pasGainEdit");
     EXPECT_EQ(kReportLines[25 - 1].control, "penGainEdit");

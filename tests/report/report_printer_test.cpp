@@ -7,9 +7,9 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
+#include <QPageLayout>
 #include <QPaintDevice>
 #include <QPaintEngine>
-#include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -84,8 +84,7 @@ private:
 };
 
 // What printReport threw, if anything.
-std::optional<std::string> errorOf(const std::vector<std::string>& lines,
-                                   const DialogRunner& runDialog) {
+std::optional<std::string> errorOf(const std::vector<std::string>& lines, const DialogRunner& runDialog) {
     try {
         printReport(lines, nullptr, runDialog);
     } catch (const Error& error) {
@@ -206,8 +205,7 @@ void ReportPrinterTest::on_the_printer_the_lines_stand_at_fixed_dots_from_the_pr
         const int k = marked[i];
         const double left = boxes[i].left / pointsPerDot - printable.left();
         const double top = boxes[i].top / pointsPerDot - printable.top();
-        const QString where = QString("line %1 (%2) at %3, %4 dots").arg(k).arg(boxes[i].text)
-                                  .arg(left).arg(top);
+        const QString where = QString("line %1 (%2) at %3, %4 dots").arg(k).arg(boxes[i].text).arg(left).arg(top);
         QVERIFY2(qAbs(left - 200) <= 1, qPrintable(where));
         QVERIFY2(qAbs(top - (200 + k * h)) <= 1, qPrintable(where));
     }
@@ -258,8 +256,7 @@ void ReportPrinterTest::confirming_with_no_printer_installed_is_an_error() {
     if (!QPrinterInfo::availablePrinters().isEmpty())
         QSKIP("a printer is installed; the case runs under report_printer_tests_without_printer");
     QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
-    const std::optional<std::string> error =
-        errorOf(sampleReport(), [](QPrintDialog&) { return true; });
+    const std::optional<std::string> error = errorOf(sampleReport(), [](QPrintDialog&) { return true; });
     QCOMPARE(error, std::optional<std::string>("No printer is installed"));
 }
 

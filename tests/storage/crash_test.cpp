@@ -45,8 +45,7 @@ std::uint64_t fromEnvironment(const char* name, std::uint64_t otherwise) {
 void sleepFor(Clock::duration duration) {
     const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count();
     timespec left{static_cast<time_t>(nanoseconds / 1'000'000'000), static_cast<long>(nanoseconds % 1'000'000'000)};
-    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {}
 }
 
 // A process that opens the data file, says so through a pipe, and deletes one record.
@@ -71,8 +70,7 @@ public:
         }
         ::close(ready[1]);
         char byte = 0;
-        while (::read(ready[0], &byte, 1) < 0 && errno == EINTR) {
-        }
+        while (::read(ready[0], &byte, 1) < 0 && errno == EINTR) {}
         started_ = Clock::now();
         ::close(ready[0]);
     }
@@ -81,8 +79,7 @@ public:
     void kill() const { ::kill(pid_, SIGKILL); }
     int wait() const {  // the wait status
         int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
         return status;
     }
 
@@ -176,7 +173,8 @@ TEST_F(CrashTest, a_delete_killed_at_any_moment_leaves_the_whole_old_file_or_the
         const DeletingChild child(dataPath(), index);
         const int status = child.wait();
         lengths.push_back(Clock::now() - child.started());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an uninterrupted delete failed, status " << status;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "an uninterrupted delete failed, status " << status;
         EXPECT_TRUE(whatTheFileHolds(index) == Found::newFile);
         EXPECT_EQ(leftovers(), earlierLeftovers) << "a leftover was touched, or a new one left";
     };
@@ -194,10 +192,11 @@ TEST_F(CrashTest, a_delete_killed_at_any_moment_leaves_the_whole_old_file_or_the
         restore();
         const std::size_t index = anyRecord(random);
         // A little past the typical end as well, so that kills also land after the rename.
-        const Clock::duration delay(std::uniform_int_distribution<Clock::rep>(0, typicalLength().count() * 6 / 5)(random));
-        SCOPED_TRACE(::testing::Message() << "kill " << kill << ": record " << index << " after "
-                                          << std::chrono::duration_cast<std::chrono::microseconds>(delay).count()
-                                          << " us");
+        const Clock::duration delay(
+            std::uniform_int_distribution<Clock::rep>(0, typicalLength().count() * 6 / 5)(random));
+        SCOPED_TRACE(::testing::Message()
+                     << "kill " << kill << ": record " << index << " after "
+                     << std::chrono::duration_cast<std::chrono::microseconds>(delay).count() << " us");
         const DeletingChild child(dataPath(), index);
         sleepFor(child.started() + delay - Clock::now());
         child.kill();

@@ -73,15 +73,16 @@ TEST_F(DeleteTest, a_delete_puts_a_new_file_in_place_with_the_old_mode_and_owner
         EXPECT_EQ(file.read(5), sampleRecord(40));
         file.remove(0);
         EXPECT_EQ(file.recordCount(), 5u);
-        EXPECT_EQ(fileBytes(dataPath()).substr(0, 4 * kRecordSize), deleteOneByOne(deleteOneByOne(stored, 2), 0).substr(0, 4 * kRecordSize));
+        EXPECT_EQ(fileBytes(dataPath()).substr(0, 4 * kRecordSize),
+                  deleteOneByOne(deleteOneByOne(stored, 2), 0).substr(0, 4 * kRecordSize));
         EXPECT_EQ(entriesOf(dir_), std::set<std::string>{kScenarioFileName});
     }
 }
 
 struct LinkCase {
     const char* what;
-    std::string linkText;           // what Gainwise.dat points to
-    std::string targetPath;         // the file it leads to, from the test's folder
+    std::string linkText;    // what Gainwise.dat points to
+    std::string targetPath;  // the file it leads to, from the test's folder
 };
 
 TEST_F(DeleteTest, through_a_symbolic_link_the_target_is_replaced_beside_itself_and_the_link_stays) {

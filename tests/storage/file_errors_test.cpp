@@ -5,8 +5,8 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,16 +53,16 @@ struct OpenCase {
 
 TEST_F(FileErrors, opening_reports_why_it_failed_and_creates_nothing) {
     const OpenCase cases[] = {
-        {"a folder on the path is missing", [](const std::string& d) { return d + "/missing/Gainwise.dat"; },
-         false, "Invalid filename"},
+        {"a folder on the path is missing", [](const std::string& d) { return d + "/missing/Gainwise.dat"; }, false,
+         "Invalid filename"},
         {"a file stands where a folder should",
          [](const std::string& d) {
              putFileBytes(d + "/plain", "x");
              return d + "/plain/Gainwise.dat";
          },
          false, "Invalid filename"},
-        {"the name is too long", [](const std::string& d) { return d + "/" + std::string(300, 'x'); },
-         false, "Invalid filename"},
+        {"the name is too long", [](const std::string& d) { return d + "/" + std::string(300, 'x'); }, false,
+         "Invalid filename"},
         {"symbolic links in a loop",
          [](const std::string& d) {
              ::symlink("loop-b", (d + "/loop-a").c_str());
@@ -158,7 +158,8 @@ TEST_F(FileErrors, refused_access_is_reported_and_an_existing_file_stays_as_it_w
 
         const testing::ChildReport report = inChild(true, [&] {
             ScenarioFile file(dataPath());
-            return outcome([&] { file.open(); }) + (file.isOpen() && c.message != std::string("ok") ? " (left open)" : "");
+            return outcome([&] { file.open(); }) +
+                   (file.isOpen() && c.message != std::string("ok") ? " (left open)" : "");
         });
         if (!report.skipReason.empty()) GTEST_SKIP() << "permissions cannot be tested as root: " << report.skipReason;
         EXPECT_EQ(report.text, c.message);
@@ -252,8 +253,8 @@ TEST_F(FileErrors, a_write_stopped_part_way_is_a_full_disk_whatever_the_next_att
     const SizeLimitCase cases[] = {
         {"a save that writes part of its record", 1, kRecordSize + 100,
          [](ScenarioFile& f) { f.append(sampleRecord(9)); }, "Disk full"},
-        {"a save at the limit that writes nothing", 1, kRecordSize,
-         [](ScenarioFile& f) { f.append(sampleRecord(9)); }, "I/O error 27"},
+        {"a save at the limit that writes nothing", 1, kRecordSize, [](ScenarioFile& f) { f.append(sampleRecord(9)); },
+         "I/O error 27"},
         {"a write of one record past the limit", 2, kRecordSize + 1,
          [](ScenarioFile& f) { f.write(1, sampleRecord(9)); }, "Disk full"},
         {"several records of which two fit", 1, 3 * kRecordSize,
@@ -268,7 +269,8 @@ TEST_F(FileErrors, a_write_stopped_part_way_is_a_full_disk_whatever_the_next_att
     for (const SizeLimitCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::string stored;
-        for (std::size_t i = 0; i < c.storedRecords; ++i) stored += asString(encodeRecord(sampleRecord(static_cast<int>(i))));
+        for (std::size_t i = 0; i < c.storedRecords; ++i)
+            stored += asString(encodeRecord(sampleRecord(static_cast<int>(i))));
         putFileBytes(dataPath(), stored);
 
         const testing::ChildReport report = inChild(false, [&] {
@@ -361,7 +363,12 @@ TEST_F(FileErrors, every_operation_on_a_file_that_is_not_open_fails_with_error_1
         std::function<void()> undo;
     } states[] = {
         {"never opened", [](ScenarioFile&) {}, [] {}},
-        {"closed", [](ScenarioFile& f) { f.open(); f.close(); }, [] {}},
+        {"closed",
+         [](ScenarioFile& f) {
+             f.open();
+             f.close();
+         },
+         [] {}},
         {"opened again after the name came to mean a folder",
          [&](ScenarioFile& f) {
              f.open();
@@ -443,8 +450,7 @@ TEST_F(FileErrors, a_file_removed_or_replaced_while_open_is_not_found_and_gets_n
             EXPECT_EQ(exists(dataPath()), c.pathNamesAFileAfterwards);
             EXPECT_EQ(fileBytes(dataPath()), nowNamed) << "the file now at the path changed";
 
-            for (const char* leftover : {"kept.dat", "new.dat", kScenarioFileName})
-                ::unlink(in(leftover).c_str());
+            for (const char* leftover : {"kept.dat", "new.dat", kScenarioFileName}) ::unlink(in(leftover).c_str());
         }
     }
 }

@@ -28,17 +28,19 @@ const std::string kStartupValues = "85,475,75,2,3,15,0,5,5,5,0,0,10,10,0,0,3,7.5
 ScenarioRecord startupNamed(const std::string& name) { return {name, startupPositions()}; }
 
 TEST(ScenariosToCsv, writes_names_as_utf8_and_clamped_positions_as_the_boxes_show_them) {
-    ScenarioRecord odd = startupNamed("\xC7" "a va, \"fall\"");  // Windows-1252 C-cedilla
+    ScenarioRecord odd = startupNamed(
+        "\xC7"
+        "a va, \"fall\"");                // Windows-1252 C-cedilla
     odd.slots[Slot::purchPrice] = 20000;  // beyond the bar: OPEN shows its maximum
     odd.slots[Slot::noAn] = -7;
     odd.slots[Slot::pasCustChg] = 12;
     odd.slots[Slot::facRep] = 123456;
     const std::vector<ScenarioRecord> records{startupNamed("Steers"), odd};
     EXPECT_EQ(scenariosToCsv(records),
-              kHeading + "\r\n" +
-              "Steers," + kStartupValues + "\r\n" +
-              "\"\xC3\x87" "a va, \"\"fall\"\"\",130,475,75,2,3,15,0,5,5,5,1234.56,0,10,10,0,0,3,7.5,1.75,100,12,0.12,"
-              "2.25,100,80,0.25,1\r\n");
+              kHeading + "\r\n" + "Steers," + kStartupValues + "\r\n" +
+                  "\"\xC3\x87"
+                  "a va, \"\"fall\"\"\",130,475,75,2,3,15,0,5,5,5,1234.56,0,10,10,0,0,3,7.5,1.75,100,12,0.12,"
+                  "2.25,100,80,0.25,1\r\n");
     EXPECT_EQ(scenariosToCsv({}), kHeading + "\r\n");
 }
 
@@ -48,17 +50,14 @@ TEST(ScenariosFromCsv, reads_quoted_fields_any_line_ends_and_columns_in_any_orde
     std::string reordered = "noAn";
     for (int slot = 0; slot < kInputCount - 1; ++slot) reordered += "," + std::string(kInputs[slot].stem);
     const std::string startupReordered = "100," + kStartupValues.substr(0, kStartupValues.rfind(','));
-    const std::string text = "\xEF\xBB\xBF" + reordered + ",name\r\n" +
-                             startupReordered + ", Heifers \n" +
-                             "\r\n" +
-                             std::string(27, ',') + "\n" +
-                             startupReordered + ",\"two\r\nlines, \"\"quoted\"\"\"\r" +
+    const std::string text = "\xEF\xBB\xBF" + reordered + ",name\r\n" + startupReordered + ", Heifers \n" + "\r\n" +
+                             std::string(27, ',') + "\n" + startupReordered + ",\"two\r\nlines, \"\"quoted\"\"\"\r" +
                              startupReordered + ",Ol\xC3\xA9";  // no line end at the end
     const CsvScenarios read = scenariosFromCsv(text);
     EXPECT_TRUE(read.problems.empty()) << (read.problems.empty() ? "" : describe(read.problems.front()));
-    EXPECT_EQ(read.records, (std::vector<ScenarioRecord>{startupNamed(" Heifers "),
-                                                         startupNamed("two\r\nlines, \"quoted\""),
-                                                         startupNamed("Ol\xE9")}));
+    EXPECT_EQ(read.records,
+              (std::vector<ScenarioRecord>{startupNamed(" Heifers "), startupNamed("two\r\nlines, \"quoted\""),
+                                           startupNamed("Ol\xE9")}));
 }
 
 struct ProblemCase {
@@ -82,10 +81,10 @@ TEST(ScenariosFromCsv, names_every_bad_line_and_field) {
     const std::string heading = kHeading + "\r\n";
     const ProblemCase cases[] = {
         {"a value outside its range, unreadable text, no value",
-         heading + row("a") + row("b", Slot::purchPrice, "130.01") + row("c", Slot::fuel, "12x") + row("d", Slot::fg, ""),
+         heading + row("a") + row("b", Slot::purchPrice, "130.01") + row("c", Slot::fuel, "12x") +
+             row("d", Slot::fg, ""),
          {"line 3, purchPrice: Purchase Price is invalid; use a number between $1 and $130 per cwt",
-          "line 4, fuel: '12x' is not a valid floating point value",
-          "line 5, fg: No value"}},
+          "line 4, fuel: '12x' is not a valid floating point value", "line 5, fg: No value"}},
         {"several faults in one row, each named",
          heading + row("", Slot::noAn, "0"),
          {"line 2, name: No name", "line 2, noAn: Number of animals is invalid; use a number between 1 and 1000"}},
@@ -93,11 +92,9 @@ TEST(ScenariosFromCsv, names_every_bad_line_and_field) {
          heading + row("x", Slot::pasGain, "\"1,75\""),
          {"line 2, pasGain: '1,75' is not a valid floating point value"}},
         {"names that cannot be stored",
-         heading + row(std::string(31, 'n')) + row("\xCE\xA9mega") + row("bad \xFF byte") +
-             row(std::string(30, 'y')),
+         heading + row(std::string(31, 'n')) + row("\xCE\xA9mega") + row("bad \xFF byte") + row(std::string(30, 'y')),
          {"line 2, name: A name holds at most 30 characters; this one has 31",
-          "line 3, name: Names are stored in Windows-1252, which has no '\xCE\xA9'",
-          "line 4, name: Not UTF-8 text"}},
+          "line 3, name: Names are stored in Windows-1252, which has no '\xCE\xA9'", "line 4, name: Not UTF-8 text"}},
         {"a row with too few or too many fields",
          heading + "a,1,2\r\n" + row("b").insert(1, ",x") + "z\r\n",
          {"line 2: 3 fields where the heading has 28", "line 3: 29 fields where the heading has 28",
@@ -105,7 +102,8 @@ TEST(ScenariosFromCsv, names_every_bad_line_and_field) {
         {"a heading with a doubled, an unknown and missing columns",
          "name,purchPrice,purchPrice,colour,sellPrice,purchShrink,saleShrink,interest,tax,medCost,transFdlt,"
          "transMkt,facRep,fuel,death,saleComm,depr,labor,misc,fg,pasDays,pasChg,pasCustChg,penGain,penDays,"
-         "penFeed,penCustChg,\r\n" + row("a"),
+         "penFeed,penCustChg,\r\n" +
+             row("a"),
          {"line 1, purchPrice: The column is named twice", "line 1, colour: Not a column of scenarios",
           "line 1: A column without a heading", "line 1: Missing columns: purchWt, pasGain, noAn"}},
         {"a stray double quote stops the reading where it stands",
@@ -152,7 +150,8 @@ TEST(ScenarioCsv, every_record_this_program_writes_comes_back_unchanged) {
         const std::size_t length = 1 + random() % kMaxNameLength;
         for (std::size_t i = 0; i < length; ++i) record.name += static_cast<char>(random() & 0xFF);
         for (const InputSpec& input : kInputs)
-            record.slots[input.slot] = input.min + static_cast<std::int32_t>(random() % static_cast<unsigned>(input.max - input.min + 1));
+            record.slots[input.slot] =
+                input.min + static_cast<std::int32_t>(random() % static_cast<unsigned>(input.max - input.min + 1));
         records.push_back(record);
     }
     for (const InputSpec& input : kInputs) {  // both ends of every bar

@@ -216,16 +216,15 @@ TEST_P(DeletingRecords, gives_the_same_bytes_as_moving_one_record_at_a_time) {
     EXPECT_EQ(file.recordCount(), c.records - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ScenarioFile, DeletingRecords,
-    ::testing::Values(DeleteCase{"only", 1, 0, 0}, DeleteCase{"only_with_partial_tail", 1, 139, 0},
-                      DeleteCase{"last", 5, 0, 4}, DeleteCase{"last_with_partial_tail", 5, 37, 4},
-                      DeleteCase{"first", 5, 0, 0}, DeleteCase{"middle", 5, 0, 2},
-                      DeleteCase{"middle_with_partial_tail", 5, 37, 2},
-                      DeleteCase{"first_of_several_megabytes", 20000, 0, 0},
-                      DeleteCase{"middle_of_several_megabytes", 20000, 70, 7489},
-                      DeleteCase{"near_the_end_of_several_megabytes", 20000, 0, 19997}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(ScenarioFile, DeletingRecords,
+                         ::testing::Values(DeleteCase{"only", 1, 0, 0}, DeleteCase{"only_with_partial_tail", 1, 139, 0},
+                                           DeleteCase{"last", 5, 0, 4}, DeleteCase{"last_with_partial_tail", 5, 37, 4},
+                                           DeleteCase{"first", 5, 0, 0}, DeleteCase{"middle", 5, 0, 2},
+                                           DeleteCase{"middle_with_partial_tail", 5, 37, 2},
+                                           DeleteCase{"first_of_several_megabytes", 20000, 0, 0},
+                                           DeleteCase{"middle_of_several_megabytes", 20000, 70, 7489},
+                                           DeleteCase{"near_the_end_of_several_megabytes", 20000, 0, 19997}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(ScenarioFileTest, deleting_one_of_two_like_named_records_leaves_the_other_unchanged) {
     store({named("Fall"), named("Spring", 1), named("Fall", 2), named("Winter", 3)});

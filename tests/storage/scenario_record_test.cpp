@@ -46,15 +46,15 @@ TEST(ScenarioRecord, matches_a_record_laid_out_by_hand) {
     record.slots[Slot::noAn] = 100;
 
     const RecordBytes expected = fromHex(
-        "07 48 65 69 66 65 72 73  00 00 00 00 00 00 00 00"   //   0: length 7, "Heifers"
-        "00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00"   //  16: rest of the name, padding
-        "66 21 00 00 db 01 00 00  ff ff ff ff ff ff ff 7f"   //  32: slots 0..3
-        "00 00 00 80 04 03 02 01  00 01 00 00 00 00 00 00"   //  48: slots 4..7
-        "00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00"   //  64: slots 8..11
-        "00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00"   //  80: slots 12..15
-        "00 00 00 00 4b 00 00 00  00 00 00 00 00 00 00 00"   //  96: slots 16..19, fg = 75
-        "00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00"   // 112: slots 20..23
-        "00 00 00 00 00 00 00 00  64 00 00 00");             // 128: slots 24..26, noAn = 100
+        "07 48 65 69 66 65 72 73  00 00 00 00 00 00 00 00"  //   0: length 7, "Heifers"
+        "00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00"  //  16: rest of the name, padding
+        "66 21 00 00 db 01 00 00  ff ff ff ff ff ff ff 7f"  //  32: slots 0..3
+        "00 00 00 80 04 03 02 01  00 01 00 00 00 00 00 00"  //  48: slots 4..7
+        "00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00"  //  64: slots 8..11
+        "00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00"  //  80: slots 12..15
+        "00 00 00 00 4b 00 00 00  00 00 00 00 00 00 00 00"  //  96: slots 16..19, fg = 75
+        "00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00"  // 112: slots 20..23
+        "00 00 00 00 00 00 00 00  64 00 00 00");            // 128: slots 24..26, noAn = 100
 
     EXPECT_EQ(asString(encodeRecord(record)), asString(expected));
     EXPECT_EQ(decodeRecord(expected), record);
@@ -100,8 +100,7 @@ TEST(ScenarioRecord, reads_only_the_counted_name_bytes_and_at_most_30) {
         unsigned char lengthByte;
         std::string name;
     } cases[] = {
-        {0, ""}, {5, nameField.substr(0, 5)}, {30, nameField},
-        {31, nameField}, {200, nameField}, {255, nameField},
+        {0, ""}, {5, nameField.substr(0, 5)}, {30, nameField}, {31, nameField}, {200, nameField}, {255, nameField},
     };
     for (const auto& c : cases) {
         bytes[0] = c.lengthByte;
@@ -119,15 +118,19 @@ TEST(NameEncoding, stores_one_windows_1252_byte_per_character_and_a_question_mar
         {"  trailing blanks  ", "  trailing blanks  "},
         {"Caf\u00e9", "Caf\xE9"},
         {"\u20ac per cwt", "\x80 per cwt"},
-        {"Z\u00fcrich \u2014 Gr\u00f6\u00dfe", "Z\xFCrich \x97 Gr\xF6\xDF" "e"},
+        {"Z\u00fcrich \u2014 Gr\u00f6\u00dfe",
+         "Z\xFCrich \x97 Gr\xF6\xDF"
+         "e"},
         {"\u0152uvre \u0178", "\x8Cuvre \x9F"},
-        {"\u03a9mega", "?mega"},                        // Greek: no byte in the code page
-        {"\u65e5\u672c", "??"},                         // one '?' per character, not per byte
-        {"clef \U0001D11E!", "clef ?!"},                // outside the Basic Multilingual Plane
-        {"\u0080", "?"},                                // a C1 control that 0x80 does not mean
-        {"a\xFF" "b", "a?b"},                           // malformed UTF-8: one '?' per fault
-        {"cut \xE2\x82", "cut ?"},                      // truncated sequence
-        {"\xC0\xAF", "??"},                             // overlong form of '/'
+        {"\u03a9mega", "?mega"},          // Greek: no byte in the code page
+        {"\u65e5\u672c", "??"},           // one '?' per character, not per byte
+        {"clef \U0001D11E!", "clef ?!"},  // outside the Basic Multilingual Plane
+        {"\u0080", "?"},                  // a C1 control that 0x80 does not mean
+        {"a\xFF"
+         "b",
+         "a?b"},                    // malformed UTF-8: one '?' per fault
+        {"cut \xE2\x82", "cut ?"},  // truncated sequence
+        {"\xC0\xAF", "??"},         // overlong form of '/'
     };
     for (const auto& c : cases) EXPECT_EQ(nameFromUtf8(c.utf8), c.stored) << c.utf8;
 }
@@ -150,15 +153,9 @@ TEST(NameDecoding, shows_every_byte_and_the_five_undefined_ones_as_the_same_numb
         std::string stored;
         const char* utf8;
     } cases[] = {
-        {"Heifers", "Heifers"},
-        {"\x80", "\u20ac"},
-        {"\xE9t\xE9", "\u00e9t\u00e9"},
-        {"\x9F", "\u0178"},
-        {"\x81", "\u0081"},
-        {"\x8D", "\u008d"},
-        {"\x8F", "\u008f"},
-        {"\x90", "\u0090"},
-        {"\x9D", "\u009d"},
+        {"Heifers", "Heifers"}, {"\x80", "\u20ac"}, {"\xE9t\xE9", "\u00e9t\u00e9"},
+        {"\x9F", "\u0178"},     {"\x81", "\u0081"}, {"\x8D", "\u008d"},
+        {"\x8F", "\u008f"},     {"\x90", "\u0090"}, {"\x9D", "\u009d"},
     };
     for (const auto& c : cases) EXPECT_EQ(nameToUtf8(c.stored), std::string(c.utf8)) << c.utf8;
     EXPECT_EQ(nameToUtf8(std::string("a\0b", 3)), std::string("a\0b", 3));

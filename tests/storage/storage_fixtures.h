@@ -73,8 +73,7 @@ inline ScenarioRecord sampleRecord(int number) {
 // place, one at a time, then the file ends after n-1 records.
 inline std::string deleteOneByOne(std::string bytes, std::size_t k) {
     const std::size_t n = bytes.size() / kRecordSize;
-    for (std::size_t i = k + 1; i < n; ++i)
-        bytes.replace((i - 1) * kRecordSize, kRecordSize, recordAt(bytes, i));
+    for (std::size_t i = k + 1; i < n; ++i) bytes.replace((i - 1) * kRecordSize, kRecordSize, recordAt(bytes, i));
     bytes.resize((n - 1) * kRecordSize);
     return bytes;
 }
@@ -108,8 +107,8 @@ inline ChildReport inChild(bool asOrdinaryUser, const std::function<std::string(
         ::close(channel[0]);
         std::string report;
         if (asOrdinaryUser && runningAsRoot() &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0 ||
-             ::geteuid() == 0 || ::setuid(0) == 0)) {
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0 || ::geteuid() == 0 ||
+             ::setuid(0) == 0)) {
             report = "S";
         } else {
             report = "R" + step();
@@ -157,10 +156,9 @@ protected:
         namespace fs = std::filesystem;
         std::error_code ignored;
         ::chmod(dir_.c_str(), 0700);
-        for (auto it = fs::recursive_directory_iterator(dir_, ignored);
-             it != fs::recursive_directory_iterator(); it.increment(ignored))
-            if (it->is_directory(ignored) && !it->is_symlink(ignored))
-                ::chmod(it->path().c_str(), 0700);
+        for (auto it = fs::recursive_directory_iterator(dir_, ignored); it != fs::recursive_directory_iterator();
+             it.increment(ignored))
+            if (it->is_directory(ignored) && !it->is_symlink(ignored)) ::chmod(it->path().c_str(), 0700);
         fs::remove_all(dir_, ignored);
     }
 

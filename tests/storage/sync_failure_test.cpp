@@ -20,8 +20,8 @@
 
 namespace {
 
-int syncCalls = 0;       // fsync and fdatasync calls since the test armed the failure
-int failingCall = 0;     // the call that fails (1 for the first), 0 for none
+int syncCalls = 0;    // fsync and fdatasync calls since the test armed the failure
+int failingCall = 0;  // the call that fails (1 for the first), 0 for none
 int failureErrno = EIO;
 
 int syncOrFail(long number, int fd) {
@@ -74,7 +74,10 @@ struct SaveCase {
 TEST_F(SyncFailure, a_save_whose_sync_fails_reports_it_like_a_failed_write) {
     const SaveCase commands[] = {
         {"append", [](ScenarioFile& f) { f.append(sampleRecord(9)); }},
-        {"appendAll", [](ScenarioFile& f) { f.appendAll(std::vector<ScenarioRecord>{sampleRecord(8), sampleRecord(9)}); }},
+        {"appendAll",
+         [](ScenarioFile& f) {
+             f.appendAll(std::vector<ScenarioRecord>{sampleRecord(8), sampleRecord(9)});
+         }},
         {"write", [](ScenarioFile& f) { f.write(0, sampleRecord(9)); }},
         {"truncate", [](ScenarioFile& f) { f.truncate(1); }},
     };

@@ -110,8 +110,8 @@ private Q_SLOTS:
     }
 
     void a_screen_reader_sets_a_bar_in_the_units_of_its_box() {
-        const QList<Node> bars = find(accessibleTree(window_.get()), QAccessible::ScrollBar,
-                                      QStringLiteral("Purch. price, $/cwt"));
+        const QList<Node> bars =
+            find(accessibleTree(window_.get()), QAccessible::ScrollBar, QStringLiteral("Purch. price, $/cwt"));
         QCOMPARE(bars.size(), 1);
         const int before = window_->cellupdateCount();
         bars[0].iface->valueInterface()->setCurrentValue(90.5);
@@ -161,7 +161,8 @@ private Q_SLOTS:
         QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(child(*window_, "Panel5"));
         QStringList met;
         for (int i = 0; i < panel->childCount(); ++i)
-            if (panel->child(i)->role() == QAccessible::StaticText && !panel->child(i)->text(QAccessible::Value).isEmpty())
+            if (panel->child(i)->role() == QAccessible::StaticText &&
+                !panel->child(i)->text(QAccessible::Value).isEmpty())
                 met << panel->child(i)->object()->objectName();
         QStringList expected;
         for (auto [valueLabel, captionLabel] : kResultCaptions) expected << QString::fromLatin1(valueLabel);

@@ -46,9 +46,7 @@ Positions with(Positions positions, int slot, std::int32_t position) {
     return positions;
 }
 
-QString money(double value) {
-    return ui::resultText(Result::NetReturn, value, dollarsWithParentheses());
-}
+QString money(double value) { return ui::resultText(Result::NetReturn, value, dollarsWithParentheses()); }
 
 }  // namespace
 
@@ -117,9 +115,9 @@ class AnalysisTest : public QObject {
                     with(with(window_->positions(), data.rowSlot, data.rowPositions[static_cast<std::size_t>(row)]),
                          data.columnSlot, data.columnPositions[static_cast<std::size_t>(column)]);
                 const BudgetResult budget = computeBudget(positions);
-                const QString expected = reached(budget, data.result)
-                                             ? ui::resultText(data.result, budget[data.result], window_->formatSettings())
-                                             : QString::fromUtf8(GridModel::kNoValue);
+                const QString expected = reached(budget, data.result) ? ui::resultText(data.result, budget[data.result],
+                                                                                       window_->formatSettings())
+                                                                      : QString::fromUtf8(GridModel::kNoValue);
                 QCOMPARE(model().data(model().index(row, column)).toString(), expected);
             }
     }
@@ -186,7 +184,8 @@ private Q_SLOTS:
 
     void the_button_lies_in_the_empty_strip_and_moves_no_control_at_any_scale_data() {
         QTest::addColumn<int>("percent");
-        for (int percent : {85, 100, 109, 110, 154, 200}) QTest::newRow(qPrintable(QString::number(percent))) << percent;
+        for (int percent : {85, 100, 109, 110, 154, 200})
+            QTest::newRow(qPrintable(QString::number(percent))) << percent;
     }
     void the_button_lies_in_the_empty_strip_and_moves_no_control_at_any_scale() {
         QFETCH(int, percent);
@@ -218,8 +217,9 @@ private Q_SLOTS:
             if (layout.name == "whatIfButton" || layout.width == 0 || layout.kind == ui::ControlKind::ValueLabel)
                 continue;
             QWidget* control = child(*window_, QString::fromUtf8(layout.name.data(), layout.name.size()));
-            const QRect designed(QPoint(scaled(layout.left), scaled(layout.top)),
-                                 QPoint(scaled(layout.left + layout.width) - 1, scaled(layout.top + layout.height) - 1));
+            const QRect designed(
+                QPoint(scaled(layout.left), scaled(layout.top)),
+                QPoint(scaled(layout.left + layout.width) - 1, scaled(layout.top + layout.height) - 1));
             if (layout.kind == ui::ControlKind::OutputPanel) {
                 QCOMPARE(control->geometry().topLeft(), designed.topLeft());
                 QVERIFY(control->geometry().contains(designed));
@@ -402,13 +402,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not a number") << "rowFirst" << "12x" << "First value: '12x' is not a valid floating point value";
-        QTest::newRow("above the range") << "rowLast" << "130.5"
+        QTest::newRow("not a number") << "rowFirst"
+                                      << "12x"
+                                      << "First value: '12x' is not a valid floating point value";
+        QTest::newRow("above the range") << "rowLast"
+                                         << "130.5"
                                          << "Last value: Purchase Price is invalid: use a number between $1 and "
                                             "$130 per cwt";
-        QTest::newRow("empty") << "rowFirst" << "" << "First value: '' is not a valid floating point value";
+        QTest::newRow("empty") << "rowFirst"
+                               << ""
+                               << "First value: '' is not a valid floating point value";
         QTest::newRow("a decimal comma where the point is the separator")
-            << "rowLast" << "90,5" << "Last value: '90,5' is not a valid floating point value";
+            << "rowLast"
+            << "90,5"
+            << "Last value: '90,5' is not a valid floating point value";
     }
     void a_refused_axis_value_shows_the_box_message_beside_its_field_and_the_grid_stays() {
         QFETCH(QString, field);
@@ -448,7 +455,8 @@ private Q_SLOTS:
         QCOMPARE(model().cellText(4, 4), QStringLiteral("-86,93 \u20AC"));
         QCOMPARE(model().cellText(4, 4), returnLabel());
         typeAxisValue("rowFirst", QStringLiteral("84.5"));
-        QCOMPARE(in<QLabel>("rowMessage")->text(), QStringLiteral("First value: '84.5' is not a valid floating point value"));
+        QCOMPARE(in<QLabel>("rowMessage")->text(),
+                 QStringLiteral("First value: '84.5' is not a valid floating point value"));
     }
 
     void choosing_another_input_centres_its_values_and_the_same_input_twice_swaps_the_axes() {
@@ -477,8 +485,8 @@ private Q_SLOTS:
             QVERIFY(model().cell(8, 0)[Result::NetReturn] < model().cell(8, 2)[Result::NetReturn]);
             QVERIFY(model().cell(8, 2)[Result::NetReturn] < 0);
             QVERIFY(model().cell(0, 8)[Result::NetReturn] > 0);
-            QVERIFY(loss.red() > loss.blue());      // orange
-            QVERIFY(profit.blue() > profit.red());  // blue
+            QVERIFY(loss.red() > loss.blue());                  // orange
+            QVERIFY(profit.blue() > profit.red());              // blue
             QVERIFY(loss.lightness() < smallLoss.lightness());  // the larger loss is deeper
             QVERIFY(legend->accessibleDescription().contains(QStringLiteral("orange cells lose money")));
         }
@@ -501,8 +509,10 @@ private Q_SLOTS:
         const QString tip = model().data(model().index(0, 0), Qt::ToolTipRole).toString();
         QVERIFY2(tip.contains(QStringLiteral("Invalid floating point operation")), qPrintable(tip));
         QCOMPARE(model().cellText(1, 0), QStringLiteral("\u2013"));
-        QVERIFY(model().data(model().index(1, 0), Qt::ToolTipRole).toString().contains(
-            QStringLiteral("Floating point division by zero")));
+        QVERIFY(model()
+                    .data(model().index(1, 0), Qt::ToolTipRole)
+                    .toString()
+                    .contains(QStringLiteral("Floating point division by zero")));
         QVERIFY(model().hasValue(0, 1));
         QVERIFY(model().hasValue(1, 1));
         QVERIFY(errors_->messages.isEmpty());  // no box per cell
@@ -526,8 +536,9 @@ private Q_SLOTS:
             return QString::fromStdString(shortestNumber(
                 computeBudget(with(with(base, Slot::purchPrice, price), Slot::sellPrice, sale))[Result::NetReturn]));
         };
-        const QString expected = corner + QStringLiteral(",67,75,83\r\n") +                                  //
-                                 "77," + cell(7700, 6700) + ',' + cell(7700, 7500) + ',' + cell(7700, 8300) + "\r\n" +  //
+        const QString expected = corner + QStringLiteral(",67,75,83\r\n") +  //
+                                 "77," + cell(7700, 6700) + ',' + cell(7700, 7500) + ',' + cell(7700, 8300) +
+                                 "\r\n" +  //
                                  "93," + cell(9300, 6700) + ',' + cell(9300, 7500) + ',' + cell(9300, 8300) + "\r\n";
         QCOMPARE(QString::fromStdString(grid()->csvText()), expected);
         QVERIFY(cell(7700, 6700).contains(QLatin1Char('.')));  // unrounded, with a decimal point
@@ -547,11 +558,13 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(file.readAll()), expected);
 
         // A file that cannot be written is an error the user sees; a cancel is silent.
-        open()->setSaveFileChooser([](QWidget*, const QString&) { return QStringLiteral("/nonexistent-folder/grid.csv"); });
+        open()->setSaveFileChooser(
+            [](QWidget*, const QString&) { return QStringLiteral("/nonexistent-folder/grid.csv"); });
         QAction* save = open()->fileMenu()->actions().first();
         save->trigger();
         QCOMPARE(errors_->messages.size(), 1);
-        QVERIFY(errors_->messages[0].startsWith(QStringLiteral("The file /nonexistent-folder/grid.csv could not be written")));
+        QVERIFY(errors_->messages[0].startsWith(
+            QStringLiteral("The file /nonexistent-folder/grid.csv could not be written")));
         errors_->messages.clear();
         open()->setSaveFileChooser([](QWidget*, const QString&) { return QString(); });
         save->trigger();
@@ -623,7 +636,8 @@ private Q_SLOTS:
         QVERIFY(words.contains(QStringLiteral("Framed: the scenario on screen")));
         const test::ToolRun info = test::runTool(QStringLiteral("pdfinfo"), {path});
         QVERIFY2(info.finished, qPrintable(info.problem));
-        const QString size = QString::fromUtf8(info.output).section(QStringLiteral("Page size:"), 1).section('\n', 0, 0);
+        const QString size =
+            QString::fromUtf8(info.output).section(QStringLiteral("Page size:"), 1).section('\n', 0, 0);
         const QStringList points = size.simplified().split(QLatin1Char(' '));
         QVERIFY2(points.size() >= 3, qPrintable(size));
         QCOMPARE(points[0].toDouble() > points[2].toDouble(), landscape);
@@ -639,15 +653,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("gives");
         QTest::addColumn<QString>("note");
         QTest::newRow("reached") << int{Slot::penDays} << int(Result::TotalDays) << "150"
-                                 << "Days on feed: 50" << "Total days on wintering program: 150"
+                                 << "Days on feed: 50"
+                                 << "Total days on wintering program: 150"
                                  << "This value gives 150.";
-        QTest::newRow("only the closest") << int{Slot::purchPrice} << int(Result::NetReturn) << "1000"
-                                          << "Purch. price, $/cwt: 0"
-                                          << "Net return (loss) per head: " + money(computeBudget(with(startupPositions(), Slot::purchPrice, 0))[Result::NetReturn])
-                                          << "This is only the closest there is: no value of \u201CPurch. price, $/cwt\u201D "
-                                             "from 0 to 130 makes \u201CNet return (loss) per head\u201D exactly $1,000.00.";
+        QTest::newRow("only the closest")
+            << int{Slot::purchPrice} << int(Result::NetReturn) << "1000"
+            << "Purch. price, $/cwt: 0"
+            << "Net return (loss) per head: " +
+                   money(computeBudget(with(startupPositions(), Slot::purchPrice, 0))[Result::NetReturn])
+            << "This is only the closest there is: no value of \u201CPurch. price, $/cwt\u201D "
+               "from 0 to 130 makes \u201CNet return (loss) per head\u201D exactly $1,000.00.";
         QTest::newRow("unreachable") << int{Slot::penGain} << int(Result::AverageDailyGain) << "2"
-                                     << "No value reaches this result" << ""
+                                     << "No value reaches this result"
+                                     << ""
                                      << "No value of \u201CExpected daily gain , lbs\u201D from 0.01 to 4 gives a "
                                         "\u201CAverage daily gain for total program\u201D: with every one of them the "
                                         "budget stops at a fault before it.";
@@ -759,8 +777,8 @@ private Q_SLOTS:
                 }
             for (QWidget* control : page->findChildren<QWidget*>()) {
                 const bool interactive = qobject_cast<QComboBox*>(control) || qobject_cast<QLineEdit*>(control) ||
-                                         qobject_cast<QAbstractButton*>(control) || qobject_cast<QAbstractSpinBox*>(control) ||
-                                         qobject_cast<QTableView*>(control);
+                                         qobject_cast<QAbstractButton*>(control) ||
+                                         qobject_cast<QAbstractSpinBox*>(control) || qobject_cast<QTableView*>(control);
                 if (!interactive || qobject_cast<QLineEdit*>(control->parentWidget()) ||
                     qobject_cast<QAbstractSpinBox*>(control->parentWidget()))
                     continue;  // a spin box's own line edit is the spin box
@@ -781,9 +799,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(analysis));
         QWindow* handle = analysis->windowHandle();
         const std::pair<Qt::Key, const char*> mnemonics[] = {
-            {Qt::Key_D, "rowInput"}, {Qt::Key_R, "rowFirst"}, {Qt::Key_T, "rowLast"},    {Qt::Key_V, "rowCount"},
-            {Qt::Key_A, "columnInput"}, {Qt::Key_M, "columnFirst"}, {Qt::Key_O, "columnLast"},
-            {Qt::Key_L, "columnCount"}, {Qt::Key_U, "gridResult"}, {Qt::Key_I, "gridView"},
+            {Qt::Key_D, "rowInput"},   {Qt::Key_R, "rowFirst"},    {Qt::Key_T, "rowLast"},
+            {Qt::Key_V, "rowCount"},   {Qt::Key_A, "columnInput"}, {Qt::Key_M, "columnFirst"},
+            {Qt::Key_O, "columnLast"}, {Qt::Key_L, "columnCount"}, {Qt::Key_U, "gridResult"},
+            {Qt::Key_I, "gridView"},
         };
         for (auto [key, name] : mnemonics) {
             QTest::keyClick(handle, key, Qt::AltModifier);

@@ -120,7 +120,8 @@ class CompareTest : public QObject {
     void choose(std::initializer_list<int> lines) {
         QListView* list = tab()->scenarioList();
         list->clearSelection();
-        for (int line : lines) list->selectionModel()->select(list->model()->index(line, 0), QItemSelectionModel::Select);
+        for (int line : lines)
+            list->selectionModel()->select(list->model()->index(line, 0), QItemSelectionModel::Select);
         click("compareAdd");
     }
     QStringList headings() {
@@ -151,15 +152,18 @@ class CompareTest : public QObject {
             const int bar = chart->barIndex(column);
             QCOMPARE(chart->scenarioAxis()->at(bar), CostChart::categoryLabel(scenario));
             for (int part = 0; part < kCostPartCount; ++part) {
-                QCOMPARE(sets[part]->label(), QString::fromUtf8(kCostParts[static_cast<std::size_t>(part)].caption.data()));
+                QCOMPARE(sets[part]->label(),
+                         QString::fromUtf8(kCostParts[static_cast<std::size_t>(part)].caption.data()));
                 QCOMPARE(sets[part]->at(bar), split.hasParts() ? split.parts[static_cast<std::size_t>(part)] : 0.0);
             }
             const QList<QPointF> mark = chart->saleMarks()[static_cast<std::size_t>(column)]->points();
             if (!split.hasParts()) {
                 QVERIFY(mark.isEmpty());
-                const QString label = chart->scenarioAxis()->at(bar).replace(QStringLiteral("<br>"), QStringLiteral(" "));
-                QVERIFY2(label.contains(QStringLiteral("(no bar: ") + QString::fromUtf8(faultMessage(split.fault).data())),
-                         qPrintable(label));
+                const QString label =
+                    chart->scenarioAxis()->at(bar).replace(QStringLiteral("<br>"), QStringLiteral(" "));
+                QVERIFY2(
+                    label.contains(QStringLiteral("(no bar: ") + QString::fromUtf8(faultMessage(split.fault).data())),
+                    qPrintable(label));
                 continue;
             }
             QCOMPARE(mark.size(), 2);
@@ -190,8 +194,9 @@ private Q_SLOTS:
                    {"Heifers", with(startupPositions(), {{Slot::sellPrice, 8200}})},
                    {"", startupPositions()},
                    {"Caf\xE9 <b>bold</b>", startupPositions()}});
-        QCOMPARE(listLines(), (QStringList{"On screen (main window)", "Heifers (record 1)", "Steers", "Heifers (record 3)",
-                                           "Record 4 (no name)", QStringLiteral("Caf\u00E9 <b>bold</b>")}));
+        QCOMPARE(listLines(),
+                 (QStringList{"On screen (main window)", "Heifers (record 1)", "Steers", "Heifers (record 3)",
+                              "Record 4 (no name)", QStringLiteral("Caf\u00E9 <b>bold</b>")}));
         QCOMPARE(tab()->status(), QStringLiteral("5 saved scenarios."));
         QCOMPARE(headings(), QStringList{"On screen"});  // the comparison starts with the scenario on screen
 
@@ -247,13 +252,15 @@ private Q_SLOTS:
             QString shown;
             if (line.kind == ComparisonRow::Kind::Input) {
                 const InputSpec& input = kInputs[static_cast<std::size_t>(line.slot)];
-                shown = QString::fromStdString(displayText(window_->position(line.slot), input.displayDivisor,
-                                                           window_->formatSettings()));
+                shown = QString::fromStdString(
+                    displayText(window_->position(line.slot), input.displayDivisor, window_->formatSettings()));
                 // A box the start-up left empty (its bar never moved) shows the value once set.
                 const QString box = child<QLineEdit>(*window_, QString::fromUtf8(input.editName.data()))->text();
                 if (!box.isEmpty()) QCOMPARE(box, shown);
             } else {
-                shown = child<QLabel>(*window_, QString::fromUtf8(resultSpec(line.result).labelName.data()))->text().trimmed();
+                shown = child<QLabel>(*window_, QString::fromUtf8(resultSpec(line.result).labelName.data()))
+                            ->text()
+                            .trimmed();
             }
             QCOMPARE(model().cellText(row, 0), shown);
             QCOMPARE(model().cellText(row, 1), shown);
@@ -261,12 +268,15 @@ private Q_SLOTS:
         }
         QCOMPARE(model().cellText(rowOf(Slot::purchPrice), 1), QStringLiteral("130"));  // clamped to the bar
         QCOMPARE(model().rowHeading(0), QStringLiteral("Purch. price, $/cwt ($ per cwt)"));
-        QCOMPARE(model().rowHeading(rowOf(Result::NetReturn)), QStringLiteral("Net return (loss) per head ($ per head)"));
+        QCOMPARE(model().rowHeading(rowOf(Result::NetReturn)),
+                 QStringLiteral("Net return (loss) per head ($ per head)"));
         QCOMPARE(model().rowCount(), kInputCount + kResultCount);
     }
 
     void differences_from_the_first_column_and_the_best_net_return_are_marked_in_colour_type_and_words() {
-        writeFile({{"Profit", kProfit}, {"Profit too", kProfit}, {"More head", with(startupPositions(), {{Slot::noAn, 120}})}});
+        writeFile({{"Profit", kProfit},
+                   {"Profit too", kProfit},
+                   {"More head", with(startupPositions(), {{Slot::noAn, 120}})}});
         tab();
         choose({1, 3});  // on screen (a loss), Profit, More head
         auto marks = [&](int row, int column) { return model().marks(row, column); };
@@ -285,15 +295,18 @@ private Q_SLOTS:
         QCOMPARE(best.data(Qt::AccessibleDescriptionRole).toString(),
                  QStringLiteral("Best net return; Differs from the first column"));
         const QModelIndex differs = model().index(price, 1);
-        QVERIFY(differs.data(Qt::BackgroundRole).value<QBrush>().color() != best.data(Qt::BackgroundRole).value<QBrush>().color());
+        QVERIFY(differs.data(Qt::BackgroundRole).value<QBrush>().color() !=
+                best.data(Qt::BackgroundRole).value<QBrush>().color());
         QVERIFY(differs.data(Qt::FontRole).value<QFont>().bold());
-        QCOMPARE(differs.data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("Differs from the first column"));
+        QCOMPARE(differs.data(Qt::AccessibleDescriptionRole).toString(),
+                 QStringLiteral("Differs from the first column"));
         const QModelIndex same = model().index(head, 1);
         QVERIFY(!same.data(Qt::BackgroundRole).isValid());
         QVERIFY(!same.data(Qt::FontRole).isValid());
         QAccessibleInterface* table = QAccessible::queryAccessibleInterface(tab()->view());
         QAccessibleInterface* cell = table->tableInterface()->cellAt(net, 1);
-        QCOMPARE(cell->text(QAccessible::Description), QStringLiteral("Best net return; Differs from the first column"));
+        QCOMPARE(cell->text(QAccessible::Description),
+                 QStringLiteral("Best net return; Differs from the first column"));
         QCOMPARE(cell->text(QAccessible::Name), model().cellText(net, 1));
 
         // With Profit first, the others are measured against it.
@@ -322,7 +335,11 @@ private Q_SLOTS:
         QCOMPARE(model().cellText(fault, 0), QString());
         QCOMPARE(model().cellText(rowOf(Result::TotalDays), 1), QStringLiteral("0"));  // reached before the fault
         QCOMPARE(model().cellText(rowOf(Result::AverageDailyGain), 1), QStringLiteral("\u2013"));
-        QVERIFY(model().index(rowOf(Result::NetReturn), 1).data(Qt::ToolTipRole).toString().contains(QStringLiteral("fault")));
+        QVERIFY(model()
+                    .index(rowOf(Result::NetReturn), 1)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains(QStringLiteral("fault")));
         verifyTheChartFollowsTheTable();
         const QString note = in<QLabel>("compareChartNotes")->text();
         QVERIFY2(note.startsWith(QStringLiteral("No bar for No days: its budget stops at")) &&
@@ -340,14 +357,17 @@ private Q_SLOTS:
     // ---- The chart -----------------------------------------------------------------------------
 
     void the_chart_shows_each_columns_cost_split_and_sale_value_and_follows_every_change_of_the_table() {
-        writeFile({{"Profit", kProfit}, {"No days", kNoDays}, {"Dear", with(startupPositions(), {{Slot::purchPrice, 99999}})}});
+        writeFile({{"Profit", kProfit},
+                   {"No days", kNoDays},
+                   {"Dear", with(startupPositions(), {{Slot::purchPrice, 99999}})}});
         tab();
         verifyTheChartFollowsTheTable();
         choose({1, 2, 3});
         verifyTheChartFollowsTheTable();
         const QList<QBarSet*> sets = tab()->chart()->bars()->barSets();
         const CostSplit profit = splitCostPerHead(kProfit);
-        QCOMPARE(sets[static_cast<int>(CostPart::Purchase)]->at(tab()->chart()->barIndex(1)), profit[CostPart::Purchase]);
+        QCOMPARE(sets[static_cast<int>(CostPart::Purchase)]->at(tab()->chart()->barIndex(1)),
+                 profit[CostPart::Purchase]);
         QCOMPARE(tab()->chart()->barIndex(0), 3);  // the first column's bar at the top
         tab()->moveColumn(3, 0);
         verifyTheChartFollowsTheTable();
@@ -398,16 +418,53 @@ private Q_SLOTS:
             int currentAfter;
         };
         const Step steps[] = {
-            {"Alt+Right", [&] { current(1); QTest::keyClick(view, Qt::Key_Right, Qt::AltModifier); },
-             {"On screen", "B", "A", "C"}, 2},
-            {"Alt+Left", [&] { current(2); QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier); }, {"On screen", "A", "B", "C"}, 1},
-            {"Alt+Left at the first column", [&] { current(0); QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier); },
-             {"On screen", "A", "B", "C"}, 0},
-            {"Move right", [&] { current(2); click("compareRight"); }, {"On screen", "A", "C", "B"}, 3},
+            {"Alt+Right",
+             [&] {
+                 current(1);
+                 QTest::keyClick(view, Qt::Key_Right, Qt::AltModifier);
+             },
+             {"On screen", "B", "A", "C"},
+             2},
+            {"Alt+Left",
+             [&] {
+                 current(2);
+                 QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
+             },
+             {"On screen", "A", "B", "C"},
+             1},
+            {"Alt+Left at the first column",
+             [&] {
+                 current(0);
+                 QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
+             },
+             {"On screen", "A", "B", "C"},
+             0},
+            {"Move right",
+             [&] {
+                 current(2);
+                 click("compareRight");
+             },
+             {"On screen", "A", "C", "B"},
+             3},
             {"Move left", [&] { click("compareLeft"); }, {"On screen", "A", "B", "C"}, 2},
-            {"dragging a heading", [&] { view->horizontalHeader()->moveSection(3, 0); }, {"C", "On screen", "A", "B"}, 0},
-            {"Delete", [&] { current(1); QTest::keyClick(view, Qt::Key_Delete); }, {"C", "A", "B"}, 1},
-            {"Remove", [&] { current(2); click("compareRemove"); }, {"C", "A"}, 1},
+            {"dragging a heading",
+             [&] { view->horizontalHeader()->moveSection(3, 0); },
+             {"C", "On screen", "A", "B"},
+             0},
+            {"Delete",
+             [&] {
+                 current(1);
+                 QTest::keyClick(view, Qt::Key_Delete);
+             },
+             {"C", "A", "B"},
+             1},
+            {"Remove",
+             [&] {
+                 current(2);
+                 click("compareRemove");
+             },
+             {"C", "A"},
+             1},
         };
         for (const Step& step : steps) {
             step.act();
@@ -434,7 +491,8 @@ private Q_SLOTS:
     void open_on_screen_loads_the_one_record_exactly_as_open_does_data() {
         QTest::addColumn<Positions>("stored");
         QTest::newRow("in range") << kProfit;
-        QTest::newRow("beyond its bars") << with(kProfit, {{Slot::purchPrice, 99999}, {Slot::noAn, -5}, {Slot::fg, 100}});
+        QTest::newRow("beyond its bars") << with(kProfit,
+                                                 {{Slot::purchPrice, 99999}, {Slot::noAn, -5}, {Slot::fg, 100}});
         QTest::newRow("faulting as it loads") << with(kNoDays, {{Slot::penFeed, 9000}});
     }
     void open_on_screen_loads_the_one_record_exactly_as_open_does() {
@@ -511,7 +569,8 @@ private Q_SLOTS:
     void a_data_file_that_cannot_be_read_shows_the_files_panels_message_and_keeps_the_columns_data() {
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("message");
-        QTest::newRow("a folder of that name") << "folder" << "File access denied";
+        QTest::newRow("a folder of that name") << "folder"
+                                               << "File access denied";
         QTest::newRow("more than a million records") << "huge" << QString::fromLatin1(kTooLargeMessage);
     }
     void a_data_file_that_cannot_be_read_shows_the_files_panels_message_and_keeps_the_columns() {
@@ -574,7 +633,8 @@ private Q_SLOTS:
         QCOMPARE(headings(), (QStringList{"On screen", "B (record 2)"}));
         QCOMPARE(model().columns()[1].scenario.positions, kProfit);
         QCOMPARE(tab()->status(),
-                 QStringLiteral("2 saved scenarios. 1 compared scenario is no longer in the data file: its column was removed."));
+                 QStringLiteral(
+                     "2 saved scenarios. 1 compared scenario is no longer in the data file: its column was removed."));
 
         // The file gone: the record columns go with it, the scenario on screen stays.
         QVERIFY(QFile::remove(kDataFile));
@@ -652,7 +712,8 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 1 + kInputCount + kResultCount + 1 + 1);  // headings, rows, the fault, the end
         QCOMPARE(lines[0], QStringLiteral("Input or result\tUnit\tOn screen\tNo days"));
         QCOMPARE(lines[1], QStringLiteral("Purch. price, $/cwt\t$ per cwt\t85\t85"));
-        QCOMPARE(lines[1 + rowOf(Result::NetReturn)], QStringLiteral("Net return (loss) per head\t$ per head\t($86.93)\t"));
+        QCOMPARE(lines[1 + rowOf(Result::NetReturn)],
+                 QStringLiteral("Net return (loss) per head\t$ per head\t($86.93)\t"));
         QCOMPARE(lines[lines.size() - 2], QStringLiteral("Fault\t\t\tInvalid floating point operation"));
 
         // A block chosen with the keyboard, copied with Ctrl+C in the table.
@@ -686,7 +747,7 @@ private Q_SLOTS:
         for (const QString& expected : {QStringLiteral("Purch. price, $/cwt ($ per cwt)"), QStringLiteral("Steers"),
                                         QStringLiteral("($86.93)"), QStringLiteral("Invalid floating point operation"),
                                         QStringLiteral("Bold on yellow: differs from the first column"),
-                                        QStringLiteral("Cost per head by part"),  // the chart's title
+                                        QStringLiteral("Cost per head by part"),        // the chart's title
                                         QStringLiteral("Pen feed and custom charges"),  // its legend
                                         QStringLiteral("No bar for No days")})
             QVERIFY2(words.contains(expected), qPrintable(expected + QStringLiteral(" in: ") + words));
@@ -707,8 +768,8 @@ private Q_SLOTS:
         for (QLabel* label : page->findChildren<QLabel*>())
             if (label->buddy()) buddies.insert(label->buddy());
         for (QWidget* control : page->findChildren<QWidget*>()) {
-            const bool interactive = qobject_cast<QAbstractButton*>(control) || qobject_cast<QAbstractItemView*>(control) ||
-                                     qobject_cast<QChartView*>(control);
+            const bool interactive = qobject_cast<QAbstractButton*>(control) ||
+                                     qobject_cast<QAbstractItemView*>(control) || qobject_cast<QChartView*>(control);
             if (!interactive || qobject_cast<QHeaderView*>(control)) continue;
             const QString name = control->objectName() + QLatin1Char(' ') + control->metaObject()->className();
             QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(name));
@@ -742,7 +803,8 @@ private Q_SLOTS:
         const QString chart = QAccessible::queryAccessibleInterface(in("compareChart"))->text(QAccessible::Description);
         const ComparedScenario& steers = model().columns()[1].scenario;
         const QString cost = ui::resultText(Result::CostPerHead, steers.split.costPerHead, window_->formatSettings());
-        QVERIFY2(chart.contains(QStringLiteral("Steers: cost ") + cost + QStringLiteral(", sale value ")), qPrintable(chart));
+        QVERIFY2(chart.contains(QStringLiteral("Steers: cost ") + cost + QStringLiteral(", sale value ")),
+                 qPrintable(chart));
         QVERIFY(chart.contains(QStringLiteral("net return ") + model().cellText(rowOf(Result::NetReturn), 1)));
     }
 };

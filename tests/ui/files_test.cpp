@@ -1,5 +1,8 @@
 // The files panel: saving, opening and deleting scenarios through the window, with the data
 // file in a fresh folder for every test.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,9 +10,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <functional>
@@ -128,8 +128,8 @@ private Q_SLOTS:
             {"filesButton", {panel, "saveButtonOk", "deleteListBox"}},
             {"saveButton", {panel, "saveEdit", "saveButtonOk"}},
         };
-        const char* const controls[] = {"filesPanel", "saveEdit", "saveButtonOk", "pleaseNameButton",
-                                        "openListBox", "deleteListBox"};
+        const char* const controls[] = {"filesPanel",       "saveEdit",    "saveButtonOk",
+                                        "pleaseNameButton", "openListBox", "deleteListBox"};
         for (const Step& step : steps) {
             click(step.command);
             for (const char* control : controls)
@@ -187,7 +187,8 @@ private Q_SLOTS:
     }
 
     void names_differing_by_case_or_a_trailing_blank_are_different_scenarios() {
-        const std::pair<const char*, const char*> saves[] = {{"Plan", "81"}, {"plan", "82"}, {"Plan ", "83"}, {"   ", "84"}};
+        const std::pair<const char*, const char*> saves[] = {
+            {"Plan", "81"}, {"plan", "82"}, {"Plan ", "83"}, {"   ", "84"}};
         for (auto [name, value] : saves) {
             setPrice(value);
             save(QString::fromLatin1(name));
@@ -268,8 +269,8 @@ private Q_SLOTS:
 
     void loading_clamps_stored_values_and_sets_feed_per_gain_after_the_pasture() {
         Positions stored = startupPositions();
-        stored[Slot::purchPrice] = 999999;   // above the maximum
-        stored[Slot::noAn] = -5;             // below the minimum
+        stored[Slot::purchPrice] = 999999;  // above the maximum
+        stored[Slot::noAn] = -5;            // below the minimum
         stored[Slot::fg] = 100;
         writeFile(recordBytes("<b>wild</b>", stored));
         const int before = window_->cellupdateCount();
@@ -408,8 +409,13 @@ private Q_SLOTS:
         QListWidget* box = list(listName);
         window_->activateWindow();
         box->setFocus(Qt::TabFocusReason);
-        for (auto [key, row] : {std::pair{Qt::Key_Home, 0}, {Qt::Key_Down, 1}, {Qt::Key_End, 3}, {Qt::Key_Up, 2}, {Qt::Key_Home, 0},
-                                {Qt::Key_Down, 1}, {Qt::Key_Down, 2}}) {
+        for (auto [key, row] : {std::pair{Qt::Key_Home, 0},
+                                {Qt::Key_Down, 1},
+                                {Qt::Key_End, 3},
+                                {Qt::Key_Up, 2},
+                                {Qt::Key_Home, 0},
+                                {Qt::Key_Down, 1},
+                                {Qt::Key_Down, 2}}) {
             QTest::keyClick(box, key, Qt::ControlModifier);
             QCOMPARE(box->currentRow(), row);
             QVERIFY(box->selectedItems().isEmpty());
@@ -522,7 +528,10 @@ private Q_SLOTS:
         click("deleteButton");
         choose("deleteListBox", 0);
         QVERIFY(errors_->messages.isEmpty());
-        QCOMPARE(outcome([&] { other.append(ScenarioRecord{"lost?", startupPositions()}); }), QStringLiteral("File not found"));
+        QCOMPARE(outcome([&] {
+                     other.append(ScenarioRecord{"lost?", startupPositions()});
+                 }),
+                 QStringLiteral("File not found"));
         QCOMPARE(fileBytes(), recordBytes("second", window_->positions()));
 
         // And the other way round: this window's next command after someone else's delete.
@@ -538,7 +547,8 @@ private Q_SLOTS:
     }
 
     void records_with_wild_values_load_clamped_and_change_nothing() {
-        const std::int32_t extremes[] = {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()};
+        const std::int32_t extremes[] = {std::numeric_limits<std::int32_t>::max(),
+                                         std::numeric_limits<std::int32_t>::min()};
         QByteArray contents;
         for (std::int32_t value : extremes) {
             Positions stored;

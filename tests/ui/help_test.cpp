@@ -65,7 +65,8 @@ private Q_SLOTS:
     void help_shows_the_general_instructions() {
         QTest::mouseClick(child(*window_, "helpButton"), Qt::LeftButton);
         QCOMPARE(memoLines(memo_), QStringList{qs(kGeneralInstructions)});
-        QVERIFY(memoLines(memo_).first().startsWith("General Instruction - The program uses a partial budget approach;"));
+        QVERIFY(
+            memoLines(memo_).first().startsWith("General Instruction - The program uses a partial budget approach;"));
     }
 
     void about_shows_seven_lines_with_every_second_one_empty() {
@@ -74,9 +75,10 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 7);
         for (int i : {1, 3, 5}) QVERIFY(lines[i].isEmpty());
         for (int i : {0, 2, 4, 6}) QVERIFY(!lines[i].isEmpty());
-        QVERIFY(lines[0].contains("  As with all simulation or what if software, the output cannot be any better than the input."
-                                  "  Please research the input data carefully."
-                                  "  For more information about the program, or help, please contact the authors at "));
+        QVERIFY(lines[0].contains(
+            "  As with all simulation or what if software, the output cannot be any better than the input."
+            "  Please research the input data carefully."
+            "  For more information about the program, or help, please contact the authors at "));
         QVERIFY(lines[0].endsWith(":  "));
     }
 
@@ -93,8 +95,8 @@ private Q_SLOTS:
     }
 
     void headings_values_and_panels_do_nothing_on_a_click() {
-        for (const char* name : {"Label6", "Label11", "Label50", "Label52", "saleWtlabel", "returnLabel",
-                                 "caseLabel", "dateLabel", "Panel1", "Panel2", "Panel3", "Panel4", "Panel5"}) {
+        for (const char* name : {"Label6", "Label11", "Label50", "Label52", "saleWtlabel", "returnLabel", "caseLabel",
+                                 "dateLabel", "Panel1", "Panel2", "Panel3", "Panel4", "Panel5"}) {
             QWidget* target = child(*window_, name);
             QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(2, 2));
             QVERIFY2(!helpShown(), name);

@@ -63,9 +63,7 @@ private Q_SLOTS:
         QCOMPARE(page[7], QStringLiteral("Purchase price, $/cwt = $200"));
     }
 
-    void two_prints_in_a_row_give_the_same_page() {
-        QCOMPARE(printToPdf("first.pdf"), printToPdf("second.pdf"));
-    }
+    void two_prints_in_a_row_give_the_same_page() { QCOMPARE(printToPdf("first.pdf"), printToPdf("second.pdf")); }
 
     void cancel_then_print_gives_exactly_one_report() {
         bool dialogRan = false;

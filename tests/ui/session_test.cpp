@@ -100,7 +100,9 @@ QString shortened(QString text) {
     return text;
 }
 
-std::string raw(const RecordBytes& bytes) { return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()); }
+std::string raw(const RecordBytes& bytes) {
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
 
 // What the data file must hold: its records' bytes, oldest first.
 class DataFileModel {
@@ -171,7 +173,9 @@ public:
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
     bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
     template <class T, std::size_t N>
-    const T& pick(const T (&items)[N]) { return items[below(static_cast<int>(N))]; }
+    const T& pick(const T (&items)[N]) {
+        return items[below(static_cast<int>(N))];
+    }
 
     // A few characters, mostly of numbers.
     QString typed() {
@@ -185,13 +189,17 @@ public:
     // One character, or a lone half of a surrogate pair.
     QString character() {
         switch (below(10)) {
-        case 0: case 1: case 2: case 3: return QString(QLatin1Char("0123456789.-+eE ,"[below(17)]));
-        case 4: case 5: return QString(QChar(static_cast<char16_t>(0x20 + below(0x5f))));
+        case 0:
+        case 1:
+        case 2:
+        case 3: return QString(QLatin1Char("0123456789.-+eE ,"[below(17)]));
+        case 4:
+        case 5: return QString(QChar(static_cast<char16_t>(0x20 + below(0x5f))));
         case 6: return QString(QChar(static_cast<char16_t>(0xa0 + below(0x60))));  // Latin-1
         case 7: {
-            static const char32_t others[] = {U'\u20ac', U'\u0153', U'\u4e00', U'\u0436', U'\u0627', U'\u200f',
-                                              U'\u200b', U'\ufeff', U'\ufffd', U'\u0301', U'\u2028', U'\U0001F600',
-                                              U'\U0010FFFF'};
+            static const char32_t others[] = {U'\u20ac', U'\u0153',     U'\u4e00',    U'\u0436', U'\u0627',
+                                              U'\u200f', U'\u200b',     U'\ufeff',    U'\ufffd', U'\u0301',
+                                              U'\u2028', U'\U0001F600', U'\U0010FFFF'};
             return QString::fromUcs4(&others[below(static_cast<int>(std::size(others)))], 1);
         }
         case 8: return QString(QChar(static_cast<char16_t>(below(0x20))));  // control characters, NUL among them
@@ -215,8 +223,16 @@ public:
     }
 
     QByteArray invalidUtf8() {
-        static const char* const pieces[] = {"\xc0\x80", "\xed\xa0\x80", "\xe2\x82", "\xf8\x88\x80\x80\x80",
-                                             "\xff\xfe", "\x80", "\xf4\x90\x80\x80", "\xc3", "1", "."};
+        static const char* const pieces[] = {"\xc0\x80",
+                                             "\xed\xa0\x80",
+                                             "\xe2\x82",
+                                             "\xf8\x88\x80\x80\x80",
+                                             "\xff\xfe",
+                                             "\x80",
+                                             "\xf4\x90\x80\x80",
+                                             "\xc3",
+                                             "1",
+                                             "."};
         QByteArray bytes;
         for (int i = 1 + below(12); i > 0; --i) {
             if (chance(0.5))
@@ -230,8 +246,8 @@ public:
     QByteArray longLine() {
         const int length = 1000 << below(7);  // up to 64,000 characters
         switch (below(4)) {
-        case 0: return QByteArray(length, '9');                          // far beyond any double
-        case 1: return "0." + QByteArray(length, '0') + "1";             // far below the smallest
+        case 0: return QByteArray(length, '9');               // far beyond any double
+        case 1: return "0." + QByteArray(length, '0') + "1";  // far below the smallest
         case 2: return QByteArray(length, ' ') + "5" + QByteArray(length, ' ');
         default: {
             QByteArray junk;
@@ -244,20 +260,48 @@ public:
 
     // A name for SAVE: one already in the file now and then, so that names repeat.
     QString name(const std::vector<std::string>& existing) {
-        if (!existing.empty() && chance(0.4)) return qs(nameToUtf8(existing[static_cast<std::size_t>(below(static_cast<int>(existing.size())))]));
-        static const char* const names[] = {"Steers fall", "Heifers", "A", " ", "Pen 2 \u20ac", "Ma\u00f1ana",
-                                            "\u4e00\u4e8c", "0123456789012345678901234567890123456789"};
+        if (!existing.empty() && chance(0.4))
+            return qs(nameToUtf8(existing[static_cast<std::size_t>(below(static_cast<int>(existing.size())))]));
+        static const char* const names[] = {"Steers fall",
+                                            "Heifers",
+                                            "A",
+                                            " ",
+                                            "Pen 2 \u20ac",
+                                            "Ma\u00f1ana",
+                                            "\u4e00\u4e8c",
+                                            "0123456789012345678901234567890123456789"};
         if (chance(0.6)) return QString::fromUtf8(pick(names));
         return typed();
     }
 
 private:
     static constexpr const char* kNumberLike[] = {
-        "0", "1", "85", "85.5", "130", "130.01", "200", "-", "+", ".", "-.", " ", "  12  ", "1e", "5e", "1e309",
-        "-1e309", "1e5000", "1e-400", "4.9e-324", "2147483648", "-2147483649", "1,5", "0x10", "nan", "inf",
-        "-0", "+.5e+3", "E5", "1.7976931348623157e308", "0.015", "0.125", "800.1", "299.9", "475", "40", "0.01",
-        "99999999999999999999", "1e4932", "1.2e-4950", "300", "1000", "15", "8", "4", "85,5", "0,125", ",", "-,",
-        "1.234,5", "1,234.5",
+        "0",          "1",
+        "85",         "85.5",
+        "130",        "130.01",
+        "200",        "-",
+        "+",          ".",
+        "-.",         " ",
+        "  12  ",     "1e",
+        "5e",         "1e309",
+        "-1e309",     "1e5000",
+        "1e-400",     "4.9e-324",
+        "2147483648", "-2147483649",
+        "1,5",        "0x10",
+        "nan",        "inf",
+        "-0",         "+.5e+3",
+        "E5",         "1.7976931348623157e308",
+        "0.015",      "0.125",
+        "800.1",      "299.9",
+        "475",        "40",
+        "0.01",       "99999999999999999999",
+        "1e4932",     "1.2e-4950",
+        "300",        "1000",
+        "15",         "8",
+        "4",          "85,5",
+        "0,125",      ",",
+        "-,",         "1.234,5",
+        "1,234.5",
     };
     static constexpr const char* kLineBreaks[] = {"\n", "\r\n", "\r", "\xe2\x80\xa8", ""};
 
@@ -278,29 +322,62 @@ struct Key {
     Qt::KeyboardModifiers modifiers;
 };
 const Key kEditKeys[] = {
-    {Qt::Key_Backspace, {}}, {Qt::Key_Delete, {}}, {Qt::Key_Left, {}}, {Qt::Key_Right, {}},
-    {Qt::Key_Home, {}}, {Qt::Key_End, {}}, {Qt::Key_Left, Qt::ShiftModifier}, {Qt::Key_End, Qt::ShiftModifier},
-    {Qt::Key_Home, Qt::ShiftModifier}, {Qt::Key_A, Qt::ControlModifier}, {Qt::Key_Z, Qt::ControlModifier},
-    {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier}, {Qt::Key_Y, Qt::ControlModifier},
-    {Qt::Key_X, Qt::ControlModifier}, {Qt::Key_C, Qt::ControlModifier}, {Qt::Key_V, Qt::ControlModifier},
-    {Qt::Key_Backspace, Qt::ControlModifier}, {Qt::Key_Delete, Qt::ControlModifier},
-    {Qt::Key_Left, Qt::ControlModifier}, {Qt::Key_Return, {}}, {Qt::Key_Enter, Qt::KeypadModifier},
-    {Qt::Key_Escape, {}}, {Qt::Key_Up, {}}, {Qt::Key_Down, {}}, {Qt::Key_PageUp, {}}, {Qt::Key_PageDown, {}},
-    {Qt::Key_Insert, {}}, {Qt::Key_Space, {}},
+    {Qt::Key_Backspace, {}},
+    {Qt::Key_Delete, {}},
+    {Qt::Key_Left, {}},
+    {Qt::Key_Right, {}},
+    {Qt::Key_Home, {}},
+    {Qt::Key_End, {}},
+    {Qt::Key_Left, Qt::ShiftModifier},
+    {Qt::Key_End, Qt::ShiftModifier},
+    {Qt::Key_Home, Qt::ShiftModifier},
+    {Qt::Key_A, Qt::ControlModifier},
+    {Qt::Key_Z, Qt::ControlModifier},
+    {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier},
+    {Qt::Key_Y, Qt::ControlModifier},
+    {Qt::Key_X, Qt::ControlModifier},
+    {Qt::Key_C, Qt::ControlModifier},
+    {Qt::Key_V, Qt::ControlModifier},
+    {Qt::Key_Backspace, Qt::ControlModifier},
+    {Qt::Key_Delete, Qt::ControlModifier},
+    {Qt::Key_Left, Qt::ControlModifier},
+    {Qt::Key_Return, {}},
+    {Qt::Key_Enter, Qt::KeypadModifier},
+    {Qt::Key_Escape, {}},
+    {Qt::Key_Up, {}},
+    {Qt::Key_Down, {}},
+    {Qt::Key_PageUp, {}},
+    {Qt::Key_PageDown, {}},
+    {Qt::Key_Insert, {}},
+    {Qt::Key_Space, {}},
 };
 const Key kListKeys[] = {
-    {Qt::Key_Up, {}}, {Qt::Key_Down, {}}, {Qt::Key_Home, {}}, {Qt::Key_End, {}}, {Qt::Key_PageUp, {}},
-    {Qt::Key_PageDown, {}}, {Qt::Key_Space, {}}, {Qt::Key_Return, {}}, {Qt::Key_Up, Qt::ControlModifier},
-    {Qt::Key_Down, Qt::ControlModifier}, {Qt::Key_Home, Qt::ControlModifier}, {Qt::Key_End, Qt::ControlModifier},
-    {Qt::Key_Space, Qt::ControlModifier}, {Qt::Key_A, Qt::ControlModifier}, {Qt::Key_H, {}}, {Qt::Key_S, {}},
+    {Qt::Key_Up, {}},
+    {Qt::Key_Down, {}},
+    {Qt::Key_Home, {}},
+    {Qt::Key_End, {}},
+    {Qt::Key_PageUp, {}},
+    {Qt::Key_PageDown, {}},
+    {Qt::Key_Space, {}},
+    {Qt::Key_Return, {}},
+    {Qt::Key_Up, Qt::ControlModifier},
+    {Qt::Key_Down, Qt::ControlModifier},
+    {Qt::Key_Home, Qt::ControlModifier},
+    {Qt::Key_End, Qt::ControlModifier},
+    {Qt::Key_Space, Qt::ControlModifier},
+    {Qt::Key_A, Qt::ControlModifier},
+    {Qt::Key_H, {}},
+    {Qt::Key_S, {}},
 };
 const Key kBarKeys[] = {
-    {Qt::Key_Left, {}}, {Qt::Key_Right, {}}, {Qt::Key_Up, {}}, {Qt::Key_Down, {}},
+    {Qt::Key_Left, {}},   {Qt::Key_Right, {}},    {Qt::Key_Up, {}},   {Qt::Key_Down, {}},
     {Qt::Key_PageUp, {}}, {Qt::Key_PageDown, {}}, {Qt::Key_Home, {}}, {Qt::Key_End, {}},
 };
 const Key kFocusKeys[] = {
-    {Qt::Key_Tab, {}}, {Qt::Key_Backtab, Qt::ShiftModifier}, {Qt::Key_Space, {}}, {Qt::Key_Return, {}},
-    {Qt::Key_F1, {}}, {Qt::Key_Escape, {}}, {Qt::Key_Down, {}},
+    {Qt::Key_Tab, {}},   {Qt::Key_Backtab, Qt::ShiftModifier},
+    {Qt::Key_Space, {}}, {Qt::Key_Return, {}},
+    {Qt::Key_F1, {}},    {Qt::Key_Escape, {}},
+    {Qt::Key_Down, {}},
 };
 
 class Session {
@@ -321,7 +398,8 @@ public:
             return false;  // the user cancels
         });
 
-        for (const char* name : {"openListBox", "deleteListBox"}) watchList(child<QListWidget>(window_, QLatin1String(name)));
+        for (const char* name : {"openListBox", "deleteListBox"})
+            watchList(child<QListWidget>(window_, QLatin1String(name)));
         onClicked("saveButtonOk", [this] { saveClicked_ = true; });
         onClicked("printButton", [this] { ++printClicks_; });
         onClicked("Button1", [this] { yesClicked_ = true; });
@@ -329,7 +407,8 @@ public:
             const InputSpec& spec = kInputs[static_cast<std::size_t>(slot)];
             edits_[static_cast<std::size_t>(slot)] = child<QLineEdit>(window_, qs(spec.editName));
         }
-        for (const ResultSpec& result : kResults) resultLabels_.emplace_back(result.labelName, child<QLabel>(window_, qs(result.labelName)));
+        for (const ResultSpec& result : kResults)
+            resultLabels_.emplace_back(result.labelName, child<QLabel>(window_, qs(result.labelName)));
         filesPanel_ = child(window_, QStringLiteral("filesPanel"));
         saveEdit_ = child<QLineEdit>(window_, QStringLiteral("saveEdit"));
         memo1_ = child<QPlainTextEdit>(window_, QStringLiteral("Memo1"));
@@ -390,8 +469,11 @@ public:
     }
 
     QString report(std::uint64_t seed) const {
-        QString text = QStringLiteral("%1\nafter event %2 of the session with GAINWISE_SESSION_SEED=%3; the last events:")
-                           .arg(failure_).arg(events_).arg(seed);
+        QString text =
+            QStringLiteral("%1\nafter event %2 of the session with GAINWISE_SESSION_SEED=%3; the last events:")
+                .arg(failure_)
+                .arg(events_)
+                .arg(seed);
         for (const QString& line : trail_) text += QStringLiteral("\n  ") + line;
         return text;
     }
@@ -434,16 +516,18 @@ private:
         ListWatch& watch = lists_.emplace_back();
         watch.list = list;
         const std::size_t index = lists_.size() - 1;
-        connections_.push_back(QObject::connect(
-            list->selectionModel(), &QItemSelectionModel::selectionChanged, &window_,
-            [this, index](const QItemSelection&, const QItemSelection& deselected) {
-                ListWatch& w = lists_[index];
-                if (w.list->signalsBlocked() && !deselected.isEmpty()) w.chosenAtEmptying = deselected.indexes().first().row();
+        connections_.push_back(QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged,
+                                                &window_,
+                                                [this, index](const QItemSelection&, const QItemSelection& deselected) {
+                                                    ListWatch& w = lists_[index];
+                                                    if (w.list->signalsBlocked() && !deselected.isEmpty())
+                                                        w.chosenAtEmptying = deselected.indexes().first().row();
+                                                }));
+        connections_.push_back(
+            QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, &window_, [this, index] {
+                lists_[index].filled = true;
+                lists_[index].filledNames = file_.names();
             }));
-        connections_.push_back(QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, &window_, [this, index] {
-            lists_[index].filled = true;
-            lists_[index].filledNames = file_.names();
-        }));
         connections_.push_back(QObject::connect(list, &QListWidget::itemSelectionChanged, &window_, [this, index] {
             ListWatch& w = lists_[index];
             if (w.chosenAtEmptying) w.chosen = std::exchange(w.chosenAtEmptying, std::nullopt);
@@ -460,9 +544,11 @@ private:
 
     void check(const Before& before, const Done& done, int dialogsBefore, int updatesBefore) {
         if (!application_.escaped.isEmpty())
-            return fail(QStringLiteral("an exception reached Qt: ") + shortened(application_.escaped.join(QStringLiteral("; "))));
+            return fail(QStringLiteral("an exception reached Qt: ") +
+                        shortened(application_.escaped.join(QStringLiteral("; "))));
         if (!unknownErrors_.isEmpty())
-            return fail(QStringLiteral("an unexpected error was reported: ") + shortened(unknownErrors_.join(QStringLiteral("; "))));
+            return fail(QStringLiteral("an unexpected error was reported: ") +
+                        shortened(unknownErrors_.join(QStringLiteral("; "))));
         if (!strayWindows_.isEmpty())
             return fail(QStringLiteral("a window opened: ") + strayWindows_.join(QStringLiteral(", ")));
         if (!window_.isVisible()) {
@@ -472,7 +558,8 @@ private:
         }
         prints_ += printClicks_;
         if (printDialogs_ != dialogsBefore + printClicks_ || !memo1_->toPlainText().isEmpty())
-            return fail(QStringLiteral("PRINT did not run the print dialog once for each click, or left its working list filled"));
+            return fail(QStringLiteral(
+                "PRINT did not run the print dialog once for each click, or left its working list filled"));
 
         // An error ends a held arrow's repeat: the error of one step is shown, at most twice
         // (once by the box the step rewrote, once by the bar), and not once for every step.
@@ -499,12 +586,15 @@ private:
             const std::size_t s = static_cast<std::size_t>(slot);
             const InputSpec& spec = kInputs[s];
             if (positions[s] < spec.min || positions[s] > spec.max)
-                return fail(QStringLiteral("%1 stands at %2, outside its range").arg(qs(spec.scrollBarName)).arg(positions[s]));
+                return fail(
+                    QStringLiteral("%1 stands at %2, outside its range").arg(qs(spec.scrollBarName)).arg(positions[s]));
             if (positions[s] == before.positions[s] || slot == done.typedIntoSlot) continue;
             const QString shown = QString::fromStdString(displayText(positions[s], spec.displayDivisor, settings_));
             if (edits_[s]->text() != shown)
                 return fail(QStringLiteral("%1 moved to %2 but its box shows '%3'")
-                                .arg(qs(spec.scrollBarName)).arg(positions[s]).arg(shortened(edits_[s]->text())));
+                                .arg(qs(spec.scrollBarName))
+                                .arg(positions[s])
+                                .arg(shortened(edits_[s]->text())));
         }
     }
 
@@ -512,7 +602,8 @@ private:
     void checkResults() {
         const BudgetTexts texts = budgetTexts(window_.positions(), settings_);
         if (!texts.fault.empty()) {
-            if (errorsThisEvent_ == 0) fail(QStringLiteral("the budget fails (%1) but no error was shown").arg(qs(texts.fault)));
+            if (errorsThisEvent_ == 0)
+                fail(QStringLiteral("the budget fails (%1) but no error was shown").arg(qs(texts.fault)));
             return;
         }
         if (errorsThisEvent_ > 0) return;  // an error ended the event before its last recalculation
@@ -536,7 +627,9 @@ private:
             for (const std::string& name : watch->filledNames) expected.append(qs(nameToUtf8(name)));
             QStringList lines;
             for (int row = 0; row < watch->list->count(); ++row) lines.append(watch->list->item(row)->text());
-            if (lines != expected) return fail(QStringLiteral("%1 lists other lines than the file's names").arg(watch->list->objectName()));
+            if (lines != expected)
+                return fail(
+                    QStringLiteral("%1 lists other lines than the file's names").arg(watch->list->objectName()));
         }
         bool command = false;
         if (saveClicked_ && !before.saveText.isEmpty()) {
@@ -575,8 +668,11 @@ private:
         const ScenarioRecord loaded = decodeRecord(reinterpret_cast<const unsigned char*>(record->data()));
         const Positions positions = window_.positions();
         for (const InputSpec& spec : kInputs)
-            if (positions[static_cast<std::size_t>(spec.slot)] != spec.clamp(loaded.slots[static_cast<std::size_t>(spec.slot)]))
-                return fail(QStringLiteral("OPEN left %1 at %2").arg(qs(spec.scrollBarName)).arg(positions[static_cast<std::size_t>(spec.slot)]));
+            if (positions[static_cast<std::size_t>(spec.slot)] !=
+                spec.clamp(loaded.slots[static_cast<std::size_t>(spec.slot)]))
+                return fail(QStringLiteral("OPEN left %1 at %2")
+                                .arg(qs(spec.scrollBarName))
+                                .arg(positions[static_cast<std::size_t>(spec.slot)]));
         if (child<QLabel>(window_, QStringLiteral("caseLabel"))->text() != qs(nameToUtf8(name)))
             fail(QStringLiteral("OPEN did not show the scenario's name"));
     }
@@ -588,8 +684,10 @@ private:
         if (data.readAll() != file_.bytes())
             return fail(QStringLiteral("the data file differs from what the commands used say (%1 records expected)")
                             .arg(file_.records.size()));
-        const QStringList entries = QDir::current().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        if (entries != QStringList{kDataFile}) fail(QStringLiteral("the folder holds ") + entries.join(QStringLiteral(", ")));
+        const QStringList entries =
+            QDir::current().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        if (entries != QStringList{kDataFile})
+            fail(QStringLiteral("the folder holds ") + entries.join(QStringLiteral(", ")));
     }
 
     static void writeDataFile(const QByteArray& bytes) {
@@ -611,7 +709,8 @@ private:
     std::vector<QWidget*> shown(const std::function<bool(QWidget*)>& wanted = {}) const {
         std::vector<QWidget*> result;
         for (QWidget* widget : window_.findChildren<QWidget*>())
-            if (widget->isVisible() && !widget->rect().isEmpty() && (!wanted || wanted(widget))) result.push_back(widget);
+            if (widget->isVisible() && !widget->rect().isEmpty() && (!wanted || wanted(widget)))
+                result.push_back(widget);
         return result;
     }
 
@@ -628,7 +727,8 @@ private:
         QString name = widget->objectName();
         for (const QWidget* parent = widget->parentWidget(); name.isEmpty() && parent; parent = parent->parentWidget())
             if (!parent->objectName().isEmpty())
-                name = QStringLiteral("%1 in %2").arg(QString::fromLatin1(widget->metaObject()->className()), parent->objectName());
+                name = QStringLiteral("%1 in %2")
+                           .arg(QString::fromLatin1(widget->metaObject()->className()), parent->objectName());
         return name;
     }
 
@@ -644,12 +744,20 @@ private:
         const QPoint point = widget->mapTo(&window_, local ? *local : pointIn(widget->rect()));
         QWidget* target = window_.childAt(point);
         const QString where = QStringLiteral("%1 at (%2,%3) on %4")
-                                  .arg(nameOf(widget)).arg(point.x()).arg(point.y())
+                                  .arg(nameOf(widget))
+                                  .arg(point.x())
+                                  .arg(point.y())
                                   .arg(target ? nameOf(target) : QStringLiteral("the window"));
         switch (kind) {
-        case 1: QTest::mouseDClick(handle(), Qt::LeftButton, {}, point); return {QStringLiteral("double click on ") + where};
-        case 2: QTest::mouseClick(handle(), Qt::LeftButton, Qt::ControlModifier, point); return {QStringLiteral("Ctrl+click on ") + where};
-        case 3: QTest::mouseClick(handle(), Qt::LeftButton, Qt::ShiftModifier, point); return {QStringLiteral("Shift+click on ") + where};
+        case 1:
+            QTest::mouseDClick(handle(), Qt::LeftButton, {}, point);
+            return {QStringLiteral("double click on ") + where};
+        case 2:
+            QTest::mouseClick(handle(), Qt::LeftButton, Qt::ControlModifier, point);
+            return {QStringLiteral("Ctrl+click on ") + where};
+        case 3:
+            QTest::mouseClick(handle(), Qt::LeftButton, Qt::ShiftModifier, point);
+            return {QStringLiteral("Shift+click on ") + where};
         default: QTest::mouseClick(handle(), Qt::LeftButton, {}, point); return {QStringLiteral("click on ") + where};
         }
     }
@@ -681,7 +789,8 @@ private:
         QTest::qWait(held);
         QTest::mouseRelease(handle(), Qt::LeftButton, {}, point);
         Done done{QStringLiteral("holding the %1 arrow of %2 for %3 ms")
-                      .arg(QLatin1String(right ? "right" : "left"), nameOf(bar)).arg(held)};
+                      .arg(QLatin1String(right ? "right" : "left"), nameOf(bar))
+                      .arg(held)};
         done.heldArrow = true;
         ++holds_;
         return done;
@@ -744,13 +853,15 @@ private:
                 data->setText(QString::fromUtf8(content));
             QGuiApplication::clipboard()->setMimeData(data);
             Done done = key(box, {Qt::Key_V, Qt::ControlModifier});
-            done.description += QStringLiteral(" pasting %1 bytes: %2").arg(content.size()).arg(shortened(QString::fromUtf8(content)));
+            done.description +=
+                QStringLiteral(" pasting %1 bytes: %2").arg(content.size()).arg(shortened(QString::fromUtf8(content)));
             return done;
         });
     }
 
     static bool isBox(QWidget* widget) {
-        return qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QListWidget*>(widget);
+        return qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget) ||
+               qobject_cast<QListWidget*>(widget);
     }
     static bool isCommand(QWidget* widget) {
         return qobject_cast<QPushButton*>(widget) || dynamic_cast<ui::HelpLabel*>(widget) ||
@@ -802,7 +913,9 @@ private:
             // Half the time with no days at all, where every step fails to calculate.
             if (junk_.chance(0.5))
                 for (const char* days : {"pasDaysScrollBar", "penDaysScrollBar"})
-                    plan_.push_back([this, days] { return key(child(window_, QLatin1String(days)), {Qt::Key_Home, {}}); });
+                    plan_.push_back([this, days] {
+                        return key(child(window_, QLatin1String(days)), {Qt::Key_Home, {}});
+                    });
             QWidget* bar = pickShown(isBar);
             plan_.push_back([this, bar] { return holdArrow(bar); });
             return;
@@ -923,8 +1036,9 @@ private Q_SLOTS:
         // A folder in memory where there is one: the commands sync the file and its folder, and
         // the time a disk takes for that is no part of what this test looks at.
         const QString memory = QStringLiteral("/dev/shm");
-        QTemporaryDir folder(QFileInfo(memory).isWritable() ? memory + QStringLiteral("/gainwise-session-XXXXXX")
-                                                              : QDir::tempPath() + QStringLiteral("/gainwise-session-XXXXXX"));
+        QTemporaryDir folder(QFileInfo(memory).isWritable()
+                                 ? memory + QStringLiteral("/gainwise-session-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/gainwise-session-XXXXXX"));
         QVERIFY(folder.isValid());
         QVERIFY(QDir::setCurrent(folder.path()));
         testLogger = qInstallMessageHandler(withoutFontWarnings);
@@ -945,7 +1059,8 @@ private Q_SLOTS:
         if (!session.finish()) QFAIL(qPrintable(session.report(seed)));
         std::cerr << "session: done; " << session.saves() << " saves, " << session.deletes() << " deletes, "
                   << session.opens() << " opens, " << session.prints() << " prints cancelled, " << session.restarts()
-                  << " exits, " << session.holds() << " arrows held, " << session.whatIfOpenings() << " What-if openings, " << session.errors() << " errors shown, " << session.records()
+                  << " exits, " << session.holds() << " arrows held, " << session.whatIfOpenings()
+                  << " What-if openings, " << session.errors() << " errors shown, " << session.records()
                   << " records at the end" << std::endl;
         QDir::setCurrent(QDir::tempPath());
     }

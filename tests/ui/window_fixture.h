@@ -31,9 +31,7 @@ private:
     ui::ErrorReporter previous_;
 };
 
-inline std::unique_ptr<TForm1> makeWindow() {
-    return std::make_unique<TForm1>(dollarsWithParentheses());
-}
+inline std::unique_ptr<TForm1> makeWindow() { return std::make_unique<TForm1>(dollarsWithParentheses()); }
 
 inline void pressSplashOk(TForm1& window) {
     QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("openOKbutton")), Qt::LeftButton);
@@ -73,9 +71,7 @@ inline QScrollBar* barOf(const TForm1& window, const char* stem) {
     return child<QScrollBar>(window, QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
 }
 
-inline QStringList memoLines(const QPlainTextEdit* memo) {
-    return memo->toPlainText().split(QLatin1Char('\n'));
-}
+inline QStringList memoLines(const QPlainTextEdit* memo) { return memo->toPlainText().split(QLatin1Char('\n')); }
 
 // The user's edits, as key presses reach the box.
 inline void typeInto(QLineEdit* edit, const QString& keys) { QTest::keyClicks(edit, keys); }

@@ -20,9 +20,9 @@ QString todayText() {
     return QString::fromStdString(formatDate(today, dollarsWithParentheses()));
 }
 
-const char* const kResultLabels[] = {"saleWtlabel", "FeedConLabel", "ADGLabel", "daysLabel",
-                                     "ttlIntLabel", "costHdLabel", "costGainTtlLabel", "costGainDayLabel",
-                                     "costGainLbLabel", "returnLabel", "bepLabel", "besLabel"};
+const char* const kResultLabels[] = {"saleWtlabel",     "FeedConLabel", "ADGLabel",         "daysLabel",
+                                     "ttlIntLabel",     "costHdLabel",  "costGainTtlLabel", "costGainDayLabel",
+                                     "costGainLbLabel", "returnLabel",  "bepLabel",         "besLabel"};
 
 }  // namespace
 
@@ -58,19 +58,17 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(*window, "caseLabel")->text(), QStringLiteral("Default Screen"));
         QCOMPARE(child<QLabel>(*window, "dateLabel")->text(), todayText());
 
-        const QStringList results = {"840", "0.84", "2.00", "200", "$44.48", "$716.59", "$320.91",
-                                     "$1.60", "$0.80", "($86.93)", "$65.00", "$85.36"};
-        for (int i = 0; i < results.size(); ++i)
-            QCOMPARE(child<QLabel>(*window, kResultLabels[i])->text(), results[i]);
+        const QStringList results = {"840",     "0.84",  "2.00",  "200",      "$44.48", "$716.59",
+                                     "$320.91", "$1.60", "$0.80", "($86.93)", "$65.00", "$85.36"};
+        for (int i = 0; i < results.size(); ++i) QCOMPARE(child<QLabel>(*window, kResultLabels[i])->text(), results[i]);
 
         const std::pair<const char*, const char*> boxes[] = {
-            {"purchPrice", "85"}, {"purchWt", "475"}, {"sellPrice", "75"}, {"purchShrink", "2"},
-            {"saleShrink", "3"},  {"interest", "15"}, {"tax", ""},         {"medCost", "5"},
-            {"transFdlt", "5"},   {"transMkt", "5"},  {"facRep", ""},      {"fuel", ""},
-            {"death", "10"},      {"saleComm", "10"}, {"depr", ""},        {"labor", ""},
-            {"misc", "3"},        {"fg", "7.5"},      {"pasGain", "1.75"}, {"pasDays", "100"},
-            {"pasChg", "12"},     {"pasCustChg", ""}, {"penGain", "2.25"}, {"penDays", "100"},
-            {"penFeed", "80"},    {"penCustChg", "0.25"}, {"noAn", "100"}};
+            {"purchPrice", "85"},   {"purchWt", "475"}, {"sellPrice", "75"}, {"purchShrink", "2"}, {"saleShrink", "3"},
+            {"interest", "15"},     {"tax", ""},        {"medCost", "5"},    {"transFdlt", "5"},   {"transMkt", "5"},
+            {"facRep", ""},         {"fuel", ""},       {"death", "10"},     {"saleComm", "10"},   {"depr", ""},
+            {"labor", ""},          {"misc", "3"},      {"fg", "7.5"},       {"pasGain", "1.75"},  {"pasDays", "100"},
+            {"pasChg", "12"},       {"pasCustChg", ""}, {"penGain", "2.25"}, {"penDays", "100"},   {"penFeed", "80"},
+            {"penCustChg", "0.25"}, {"noAn", "100"}};
         for (auto [stem, text] : boxes) {
             QCOMPARE(editOf(*window, stem)->text(), QString::fromLatin1(text));
             QCOMPARE(barOf(*window, stem)->value(), findInput(stem)->startupPosition());
@@ -119,10 +117,10 @@ private Q_SLOTS:
 
     void edges_scale_by_n_over_110_rounding_halves_away_from_zero() {
         const std::tuple<int, int, int> cases[] = {
-            {110, 109, 109}, {55, 109, 55} /* 54.5 */, {0, 109, 0},     {973, 109, 964}, {669, 154, 937}, {5, 111, 5}, {-55, 109, -55} /* -54.5 */,
+            {110, 109, 109}, {55, 109, 55} /* 54.5 */,    {0, 109, 0}, {973, 109, 964}, {669, 154, 937},
+            {5, 111, 5},     {-55, 109, -55} /* -54.5 */,
         };
-        for (auto [edge, percent, expected] : cases)
-            QCOMPARE(TForm1::scaleEdge(edge, percent), expected);
+        for (auto [edge, percent, expected] : cases) QCOMPARE(TForm1::scaleEdge(edge, percent), expected);
     }
 
     void scaling_moves_every_edge_and_font_of_the_design() {
@@ -143,11 +141,11 @@ private Q_SLOTS:
 
     void the_output_panel_holds_every_label_at_every_scale_data() {
         QTest::addColumn<int>("percent");
-        const std::pair<int, int> screens[] = {{800, 600}, {1024, 768}, {1366, 768}, {1280, 1024}, {1920, 1080}, {2560, 1440}};
+        const std::pair<int, int> screens[] = {{800, 600},   {1024, 768},  {1366, 768},
+                                               {1280, 1024}, {1920, 1080}, {2560, 1440}};
         for (auto [width, height] : screens)
             QTest::addRow("%dx%d", width, height) << TForm1::scalePercentForScreen(QSize(width, height));
-        for (int percent : {70, 100, 110, 125, 133})
-            QTest::addRow("N = %d", percent) << percent;
+        for (int percent : {70, 100, 110, 125, 133}) QTest::addRow("N = %d", percent) << percent;
     }
     void the_output_panel_holds_every_label_at_every_scale() {
         QFETCH(int, percent);
