@@ -4,8 +4,8 @@
 
 #include "app/command_line.h"
 #include "app/identity.h"
-#include "ui/guard.h"
-#include "ui/winter.h"
+#include "ui/kit/guard.h"
+#include "ui/main_window/main_window.h"
 
 int main(int argc, char* argv[]) {
     gainwise::app::setIdentity();

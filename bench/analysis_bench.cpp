@@ -13,11 +13,11 @@
 #include <QTableView>
 #include <memory>
 
-#include "ui/analysis_window.h"
-#include "ui/compare_tab.h"
-#include "ui/grid_tab.h"
-#include "ui/guard.h"
-#include "ui/winter.h"
+#include "ui/analysis/analysis_window.h"
+#include "ui/analysis/compare/compare_tab.h"
+#include "ui/analysis/grid/grid_tab.h"
+#include "ui/kit/guard.h"
+#include "ui/main_window/main_window.h"
 
 namespace {
 

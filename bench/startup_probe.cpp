@@ -5,8 +5,8 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "ui/guard.h"
-#include "ui/winter.h"
+#include "ui/kit/guard.h"
+#include "ui/main_window/main_window.h"
 
 int main(int argc, char* argv[]) {
     gainwise::ui::GuardedApplication application(argc, argv);

@@ -24,11 +24,11 @@
 
 #include "model/inputs.h"
 #include "storage/scenario_record.h"
-#include "ui/analysis_window.h"
-#include "ui/compare_model.h"
-#include "ui/compare_tab.h"
-#include "ui/guard.h"
-#include "ui/winter.h"
+#include "ui/analysis/analysis_window.h"
+#include "ui/analysis/compare/compare_model.h"
+#include "ui/analysis/compare/compare_tab.h"
+#include "ui/kit/guard.h"
+#include "ui/main_window/main_window.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "model/budget.h"
-#include "ui/help_texts.h"
+#include "ui/main_window/help_texts.h"
 #include "window_fixture.h"
 
 using namespace gainwise;

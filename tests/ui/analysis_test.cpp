@@ -23,12 +23,12 @@
 #include "model/csv.h"
 #include "model/whatif.h"
 #include "storage/scenario_record.h"
-#include "ui/analysis_common.h"
-#include "ui/analysis_window.h"
-#include "ui/grid_model.h"
-#include "ui/grid_tab.h"
-#include "ui/layout.h"
-#include "ui/solve_tab.h"
+#include "ui/analysis/analysis_common.h"
+#include "ui/analysis/analysis_window.h"
+#include "ui/analysis/grid/grid_model.h"
+#include "ui/analysis/grid/grid_tab.h"
+#include "ui/analysis/solve_tab.h"
+#include "ui/main_window/layout.h"
 #include "window_fixture.h"
 
 using namespace gainwise;

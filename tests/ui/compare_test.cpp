@@ -30,11 +30,11 @@
 #include "model/cost_split.h"
 #include "storage/scenario_file.h"
 #include "storage/scenario_record.h"
-#include "ui/analysis_common.h"
-#include "ui/analysis_window.h"
-#include "ui/compare_model.h"
-#include "ui/compare_tab.h"
-#include "ui/cost_chart.h"
+#include "ui/analysis/analysis_common.h"
+#include "ui/analysis/analysis_window.h"
+#include "ui/analysis/compare/compare_model.h"
+#include "ui/analysis/compare/compare_tab.h"
+#include "ui/analysis/compare/cost_chart.h"
 #include "window_fixture.h"
 
 using namespace gainwise;

@@ -11,8 +11,8 @@
 
 #include "storage/scenario_csv.h"
 #include "storage/scenario_file.h"
-#include "ui/analysis_window.h"
-#include "ui/compare_tab.h"
+#include "ui/analysis/analysis_window.h"
+#include "ui/analysis/compare/compare_tab.h"
 #include "window_fixture.h"
 
 using namespace gainwise;

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "ui/help_texts.h"
+#include "ui/main_window/help_texts.h"
 #include "window_fixture.h"
 
 using namespace gainwise;

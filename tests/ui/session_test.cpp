@@ -41,10 +41,10 @@
 #include "model/budget.h"
 #include "storage/scenario_file.h"
 #include "storage/scenario_record.h"
-#include "ui/analysis_window.h"
-#include "ui/controls.h"
-#include "ui/grid_model.h"
-#include "ui/grid_tab.h"
+#include "ui/analysis/analysis_window.h"
+#include "ui/analysis/grid/grid_model.h"
+#include "ui/analysis/grid/grid_tab.h"
+#include "ui/kit/controls.h"
 #include "window_fixture.h"
 
 using namespace gainwise;

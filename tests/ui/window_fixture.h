@@ -13,8 +13,8 @@
 #include "../model/settings_fixtures.h"
 #include "model/inputs.h"
 #include "storage/scenario_record.h"
-#include "ui/guard.h"
-#include "ui/winter.h"
+#include "ui/kit/guard.h"
+#include "ui/main_window/main_window.h"
 
 namespace gainwise::testing {
 

@@ -1,0 +1,204 @@
+#include "ui/analysis/analysis_window.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QScreen>
+#include <QTabWidget>
+
+#include <sys/stat.h>
+
+#include "model/model.h"
+#include "ui/analysis/compare/compare_tab.h"
+#include "ui/analysis/grid/grid_tab.h"
+#include "ui/analysis/scenario_exchange.h"
+#include "ui/analysis/solve_tab.h"
+#include "ui/kit/guard.h"
+
+namespace gainwise::ui {
+
+namespace {
+
+QString askForCsvFile(QWidget* parent, const QString& suggestedName) {
+    QFileDialog dialog(parent, QStringLiteral("Save as CSV"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("csv"));  // "grid" is saved as grid.csv
+    dialog.selectFile(suggestedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString askForFileToOpen(QWidget* parent, const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), QString(), filter);
+}
+
+void showNoticeBox(QWidget* parent, const QString& message) {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Gainwise"), message, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);  // file names and scenario names are the user's
+    box.exec();
+}
+
+// True when the two paths lead to one file (through links too).
+bool sameFile(const QString& a, const QString& b) {
+    struct stat first {
+    }, second{};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+void writeWhole(const QString& path, const std::string& text) {
+    // Written beside the file and renamed over it: a failure leaves the old file as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !file.commit())
+        throw Error("The file " + path.toStdString() + " could not be written: " + file.errorString().toStdString());
+}
+
+}  // namespace
+
+AnalysisWindow::AnalysisWindow(ScenarioHost& host)
+    : QMainWindow(host.hostWidget(), Qt::Window),
+      host_(host),
+      chooseSaveFile_(askForCsvFile),
+      chooseOpenFile_(askForFileToOpen),
+      showNotice_(showNoticeBox) {
+    setObjectName(QStringLiteral("analysisWindow"));
+    setWindowTitle(QStringLiteral("Gainwise - What-if"));
+    setAccessibleName(QStringLiteral("What-if analysis"));
+    // Closing the main window ends the program even while this one is open.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("analysisTabs"));
+    tabs_->setAccessibleName(QStringLiteral("Analyses"));
+    setCentralWidget(tabs_);
+
+    fileMenu_ = menuBar()->addMenu(QStringLiteral("&File"));
+    auto addCommand = [this](const QString& text, const QKeySequence& keys, void (AnalysisWindow::*command)()) {
+        QAction* action = fileMenu_->addAction(text);
+        action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, [this, command] { guarded([&] { (this->*command)(); }); });
+        return action;
+    };
+    saveCsvAction_ = addCommand(QStringLiteral("Save as CS&V..."), QKeySequence::Save, &AnalysisWindow::saveAsCsv);
+    copyAction_ = addCommand(QStringLiteral("&Copy"), QKeySequence::Copy, &AnalysisWindow::copy);
+    printAction_ = addCommand(QStringLiteral("&Print..."), QKeySequence::Print, &AnalysisWindow::print);
+    beforeClose_ = fileMenu_->addSeparator();
+    QAction* closeAction = fileMenu_->addAction(QStringLiteral("C&lose"));
+    closeAction->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence::Close});
+    connect(closeAction, &QAction::triggered, this, &QWidget::close);
+
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] { updateCommands(); });
+    connect(&host_.scenarioEvents(), &ScenarioEvents::inputsChanged, this, [this] {
+        for (int i = 0; i < tabs_->count(); ++i)
+            if (auto* page = qobject_cast<AnalysisPage*>(tabs_->widget(i))) guarded([&] { page->inputsChanged(); });
+    });
+    connect(&host_.scenarioEvents(), &ScenarioEvents::scenariosChanged, this, &AnalysisWindow::scenariosChanged);
+    // The window goes with the main window when that one is closed or hidden.
+    host_.hostWidget()->installEventFilter(this);
+
+    addPage(new GridTab(host_), QStringLiteral("&Grid"));
+    addPage(new SolveTab(host_), QStringLiteral("&Solve"));
+    addScenarioExchange(*this);
+    addPage(new CompareTab(host_), QStringLiteral("&Compare"));
+}
+
+AnalysisWindow::~AnalysisWindow() = default;
+
+bool AnalysisWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == host_.hostWidget() && event->type() == QEvent::Hide && !event->spontaneous()) close();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void AnalysisWindow::addPage(AnalysisPage* page, const QString& title) {
+    tabs_->addTab(page, title);
+    connect(page, &AnalysisPage::commandsChanged, this, [this] { updateCommands(); });
+    connect(page, &AnalysisPage::copyRequested, this, [this] { guarded([&] { copy(); }); });
+    updateCommands();
+}
+
+void AnalysisWindow::scenariosChanged() {
+    for (int i = 0; i < tabs_->count(); ++i)
+        if (auto* page = qobject_cast<AnalysisPage*>(tabs_->widget(i))) guarded([&] { page->scenariosChanged(); });
+}
+
+AnalysisPage* AnalysisWindow::currentPage() const { return qobject_cast<AnalysisPage*>(tabs_->currentWidget()); }
+
+void AnalysisWindow::addFileAction(QAction* action) { fileMenu_->insertAction(beforeClose_, action); }
+
+void AnalysisWindow::updateCommands() {
+    const AnalysisPage* page = currentPage();
+    const AnalysisPage::Commands commands = page ? page->commands() : AnalysisPage::Commands();
+    saveCsvAction_->setEnabled(commands.testFlag(AnalysisPage::SaveCsv));
+    copyAction_->setEnabled(commands.testFlag(AnalysisPage::Copy));
+    printAction_->setEnabled(commands.testFlag(AnalysisPage::Print));
+}
+
+void AnalysisWindow::showBeside() {
+    if (!placed_) {
+        placed_ = true;
+        const QScreen* screen =
+            host_.hostWidget()->screen() ? host_.hostWidget()->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            // At the right of the screen, leaving most of the main window's inputs in sight.
+            const QRect free = screen->availableGeometry();
+            const QSize wanted(std::min(free.width() * 3 / 5, 1100), std::min(free.height() * 5 / 6, 760));
+            resize(wanted.expandedTo(minimumSizeHint()));
+            move(std::max(free.left(), free.right() + 1 - width()), free.top());
+        }
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void AnalysisWindow::saveAsCsv() {
+    AnalysisPage* page = currentPage();
+    if (!page || !page->commands().testFlag(AnalysisPage::SaveCsv)) return;
+    saveCsv(page->csvFileName(), [page] { return page->csvText(); });
+}
+
+bool AnalysisWindow::saveCsv(const QString& suggestedName, const std::function<std::string()>& text) {
+    const QString path = chooseSaveFile_(this, suggestedName);
+    if (path.isEmpty()) return false;
+    // A CSV file written over the data file would lose every saved scenario.
+    if (sameFile(path, QString::fromStdString(host_.scenarioFilePath())))
+        throw Error("The file " + path.toStdString() + " is the data file of the saved scenarios; choose another name");
+    writeWhole(path, text());
+    return true;
+}
+
+void AnalysisWindow::copy() {
+    AnalysisPage* page = currentPage();
+    if (!page || !page->commands().testFlag(AnalysisPage::Copy)) return;
+    QGuiApplication::clipboard()->setText(page->clipboardText());
+}
+
+void AnalysisWindow::print() {
+    AnalysisPage* page = currentPage();
+    if (!page || !page->commands().testFlag(AnalysisPage::Print)) return;
+    const PrintedPage printed = page->printedPage();
+    printPage(printed.draw, this, printDialogRunner_, printed.orientation);
+}
+
+void AnalysisWindow::setSaveFileChooser(SaveFileChooser chooser) {
+    chooseSaveFile_ = chooser ? std::move(chooser) : SaveFileChooser(askForCsvFile);
+}
+
+void AnalysisWindow::setOpenFileChooser(OpenFileChooser chooser) {
+    chooseOpenFile_ = chooser ? std::move(chooser) : OpenFileChooser(askForFileToOpen);
+}
+
+void AnalysisWindow::setNoticeShower(NoticeShower shower) {
+    showNotice_ = shower ? std::move(shower) : NoticeShower(showNoticeBox);
+}
+
+}  // namespace gainwise::ui

@@ -1,0 +1,167 @@
+#include "ui/analysis/compare/compare_model.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+
+#include "ui/analysis/analysis_common.h"
+
+namespace gainwise::ui {
+
+namespace {
+
+// Pale enough for black text; told apart without colour by the bold text and the star.
+const QColor kDiffersShade(255, 241, 168);
+const QColor kBestShade(190, 234, 196);
+
+constexpr int kRowsWithoutFault = kInputCount + kResultCount;
+
+}  // namespace
+
+CompareModel::CompareModel(FormatSettings settings, QObject* parent)
+    : QAbstractTableModel(parent), settings_(std::move(settings)), rows_(comparisonRows(false)) {
+    computeCells();
+}
+
+std::vector<ComparedScenario> CompareModel::scenarios() const {
+    std::vector<ComparedScenario> all;
+    all.reserve(columns_.size());
+    for (const ComparedColumn& column : columns_) all.push_back(column.scenario);
+    return all;
+}
+
+void CompareModel::setColumns(std::vector<ComparedColumn> columns) {
+    beginResetModel();
+    columns_ = std::move(columns);
+    rows_ = comparisonRows(anyFault(scenarios()));
+    computeCells();
+    endResetModel();
+}
+
+void CompareModel::updateScenario(int column, const ComparedScenario& scenario) {
+    ComparedColumn& changed = columns_.at(static_cast<std::size_t>(column));
+    const std::string heading = changed.scenario.heading;
+    changed.scenario = scenario;
+    changed.scenario.heading = heading;
+    computeCells();
+    cellsChanged();
+}
+
+void CompareModel::computeCells() {
+    const std::vector<ComparedScenario> all = scenarios();
+    const std::size_t rows = rows_.size();
+    texts_.assign(rows * all.size(), std::nullopt);
+    marks_.assign(rows * all.size(), NoMark);
+    for (std::size_t c = 0; c < all.size(); ++c)
+        for (std::size_t r = 0; r < rows; ++r) {
+            const std::optional<std::string> text = shownText(rows_[r], all[c], settings_);
+            if (text) texts_[c * rows + r] = QString::fromStdString(*text);
+            if (c > 0 && texts_[c * rows + r] != texts_[r]) marks_[c * rows + r] |= Differs;
+        }
+    const std::size_t netReturnRow = static_cast<std::size_t>(firstResultRow() + static_cast<int>(Result::NetReturn));
+    for (std::size_t best : bestNetReturns(all, settings_)) marks_[best * rows + netReturnRow] |= BestNetReturn;
+
+    rowHeadings_.clear();
+    for (const ComparisonRow& row : rows_) {
+        const QString unit = qText(gainwise::rowUnit(row));
+        rowHeadings_.append(qText(gainwise::rowCaption(row)) +
+                            (unit.isEmpty() ? QString() : QStringLiteral(" (") + unit + QLatin1Char(')')));
+    }
+}
+
+void CompareModel::cellsChanged() {
+    const int faultRow = kRowsWithoutFault;
+    const bool withFault = anyFault(scenarios());
+    const bool hasFaultRow = rowCount() > faultRow;
+    if (withFault && !hasFaultRow) {
+        beginInsertRows({}, faultRow, faultRow);
+        rows_ = comparisonRows(true);
+        computeCells();
+        endInsertRows();
+    } else if (!withFault && hasFaultRow) {
+        beginRemoveRows({}, faultRow, faultRow);
+        rows_ = comparisonRows(false);
+        computeCells();
+        endRemoveRows();
+    }
+    if (rowCount() > 0 && columnCount() > 0) Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+int CompareModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int CompareModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+std::size_t CompareModel::at(int row, int column) const {
+    return static_cast<std::size_t>(column) * rows_.size() + static_cast<std::size_t>(row);
+}
+
+QString CompareModel::cellText(int row, int column) const {
+    const std::optional<QString>& text = texts_.at(at(row, column));
+    if (text) return *text;
+    return comparisonRow(row).kind == ComparisonRow::Kind::Result ? QString::fromUtf8(kNoValue) : QString();
+}
+
+bool CompareModel::hasValue(int row, int column) const { return texts_.at(at(row, column)).has_value(); }
+
+int CompareModel::marks(int row, int column) const { return marks_.at(at(row, column)); }
+
+QString CompareModel::rowHeading(int row) const { return rowHeadings_.at(row); }
+QString CompareModel::rowCaption(int row) const { return qText(gainwise::rowCaption(comparisonRow(row))); }
+QString CompareModel::rowUnit(int row) const { return qText(gainwise::rowUnit(comparisonRow(row))); }
+
+QString CompareModel::columnHeading(int column) const {
+    return QString::fromStdString(columns_.at(static_cast<std::size_t>(column)).scenario.heading);
+}
+
+QString CompareModel::marksInWords(int marks) {
+    QStringList words;
+    if (marks & BestNetReturn) words << QStringLiteral("Best net return");
+    if (marks & Differs) words << QStringLiteral("Differs from the first column");
+    return words.join(QStringLiteral("; "));
+}
+
+QVariant CompareModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
+    const int row = index.row(), column = index.column();
+    const int marked = marks(row, column);
+    switch (role) {
+    case Qt::DisplayRole: return cellText(row, column);
+    case Qt::TextAlignmentRole:
+        return comparisonRow(row).kind == ComparisonRow::Kind::Fault ? int(Qt::AlignLeft | Qt::AlignVCenter)
+                                                                     : int(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::FontRole:
+        if (marked == NoMark) return {};
+        {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+    case Qt::BackgroundRole:
+        if (marked & BestNetReturn) return QBrush(kBestShade);
+        if (marked & Differs) return QBrush(kDiffersShade);
+        return {};
+    case Qt::ForegroundRole:
+        if (marked == NoMark) return {};
+        return QBrush(Qt::black);  // on the pale shades, whatever the palette's text colour
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+        if (!hasValue(row, column) && comparisonRow(row).kind == ComparisonRow::Kind::Result)
+            return QStringLiteral("No value: the budget stops at a fault before this result");
+        return marksInWords(marked);
+    case MarkRole: return marked;
+    default: return {};
+    }
+}
+
+QVariant CompareModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Horizontal)
+        return section < columnCount() ? inLines(columnHeading(section), 20) : QVariant();
+    return section < rowCount() ? rowHeading(section) : QVariant();
+}
+
+}  // namespace gainwise::ui

@@ -1,0 +1,202 @@
+#include "ui/analysis/compare/compare_printout.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGraphicsScene>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPen>
+#include <algorithm>
+#include <numeric>
+
+#include "ui/analysis/compare/compare_model.h"
+#include "ui/analysis/compare/cost_chart.h"
+#include "ui/analysis/grid/grid_printout.h"
+
+namespace gainwise::ui {
+
+namespace {
+
+constexpr double kTablePoints = 8;
+constexpr double kTitlePoints = 12;
+// The table takes at most this share of the height under the title; the chart has the rest.
+constexpr double kTableShare = 0.6;
+const QColor kHeadingShade(225, 225, 225);
+const QColor kRuleColour(150, 150, 150);
+const QColor kDiffersShade(255, 241, 168);
+const QColor kBestShade(190, 234, 196);
+const QString kStar = QStringLiteral("\u2605 ");
+
+QFont tableFont(bool bold = false) { return pageFont(kTablePoints, bold); }
+
+// The table's size at full scale in the metrics' units, with its column widths.
+struct TableMeasure {
+    double headingWidth = 0, rowHeight = 0, padding = 0;
+    std::vector<double> columnWidths;
+    int rows = 0;
+    double width() const { return std::accumulate(columnWidths.begin(), columnWidths.end(), headingWidth); }
+    double height() const { return (rows + 1) * rowHeight; }
+};
+
+TableMeasure measure(const ComparePrintout& page, const QFontMetricsF& plain, const QFontMetricsF& bold) {
+    TableMeasure table;
+    table.rows = static_cast<int>(page.rowHeadings.size());
+    table.padding = plain.averageCharWidth();
+    for (const QString& heading : page.rowHeadings)
+        table.headingWidth = std::max(table.headingWidth, plain.horizontalAdvance(heading));
+    table.headingWidth += 2 * table.padding;
+    for (qsizetype column = 0; column < page.columnHeadings.size(); ++column) {
+        double width = plain.horizontalAdvance(page.columnHeadings[column]);
+        for (int row = 0; row < table.rows; ++row) {
+            const qsizetype at = row * page.columnHeadings.size() + column;
+            const int marks = page.marks[static_cast<std::size_t>(at)];
+            const QString text = (marks & CompareModel::BestNetReturn ? kStar : QString()) + page.cells[at];
+            width = std::max(width, (marks ? bold : plain).horizontalAdvance(text));
+        }
+        table.columnWidths.push_back(width + 2 * table.padding);
+    }
+    table.rowHeight = plain.height() + table.padding;
+    return table;
+}
+
+double fitScale(const TableMeasure& table, double width, double height) {
+    if (table.width() <= 0 || table.height() <= 0) return 1;
+    return std::min({1.0, width / table.width(), height / table.height()});
+}
+
+void drawTable(QPainter& painter, const ComparePrintout& page, const TableMeasure& table) {
+    const double pad = table.padding;
+    const int columns = static_cast<int>(page.columnHeadings.size());
+    std::vector<double> lefts{table.headingWidth};
+    for (double width : table.columnWidths) lefts.push_back(lefts.back() + width);
+    auto cellRect = [&](int row, int column) {  // row and column -1: the headings
+        const double left = column < 0 ? 0 : lefts[static_cast<std::size_t>(column)];
+        const double width = column < 0 ? table.headingWidth : table.columnWidths[static_cast<std::size_t>(column)];
+        return QRectF(left, (row + 1) * table.rowHeight, width, table.rowHeight);
+    };
+    auto drawText = [&](const QRectF& rect, const QString& text, Qt::Alignment alignment, bool bold) {
+        painter.setFont(tableFont(bold));
+        painter.setPen(Qt::black);
+        painter.drawText(rect.adjusted(pad, 0, -pad, 0), alignment | Qt::AlignVCenter, text);
+    };
+
+    painter.fillRect(QRectF(0, 0, table.width(), table.rowHeight), kHeadingShade);
+    painter.fillRect(QRectF(0, 0, table.headingWidth, table.height()), kHeadingShade);
+    for (int column = 0; column < columns; ++column)
+        drawText(cellRect(-1, column), page.columnHeadings[column], Qt::AlignRight, false);
+    for (int row = 0; row < table.rows; ++row) {
+        drawText(cellRect(row, -1), page.rowHeadings[row], Qt::AlignLeft, false);
+        for (int column = 0; column < columns; ++column) {
+            const qsizetype at = static_cast<qsizetype>(row) * columns + column;
+            const int marks = page.marks[static_cast<std::size_t>(at)];
+            const QRectF rect = cellRect(row, column);
+            if (marks & CompareModel::BestNetReturn)
+                painter.fillRect(rect, kBestShade);
+            else if (marks & CompareModel::Differs)
+                painter.fillRect(rect, kDiffersShade);
+            drawText(rect, page.cells[at], Qt::AlignRight, marks != CompareModel::NoMark);
+            if (marks & CompareModel::BestNetReturn) drawText(rect, kStar, Qt::AlignLeft, true);
+        }
+    }
+    painter.setPen(QPen(kRuleColour, 0));
+    for (int row = 0; row <= table.rows + 1; ++row)
+        painter.drawLine(QPointF(0, row * table.rowHeight), QPointF(table.width(), row * table.rowHeight));
+    for (double x : lefts) painter.drawLine(QPointF(x, 0), QPointF(x, table.height()));
+    painter.drawLine(QPointF(0, 0), QPointF(0, table.height()));
+    // Inputs above, results below.
+    painter.setPen(QPen(Qt::black, table.rowHeight / 10));
+    const double between = (page.firstResultRow + 1) * table.rowHeight;
+    painter.drawLine(QPointF(0, between), QPointF(table.width(), between));
+}
+
+// The chart laid out as on a screen of 96 dots an inch at the area's size on paper, then drawn
+// scaled into the area, so that its text comes out at about the size it has on screen.
+void drawChart(QPainter& painter, const QRectF& area, const ComparePrintout& page) {
+    const double dpi = painter.device()->logicalDpiX();
+    const QRectF layout(0, 0, area.width() / dpi * 96, area.height() / dpi * 96);
+    QGraphicsScene scene;
+    auto* chart = new CostChart(page.settings);  // the scene owns it
+    chart->setScenarios(page.scenarios);
+    chart->setBackgroundRoundness(0);
+    chart->setDropShadowEnabled(false);
+    scene.addItem(chart);
+    chart->setGeometry(layout);
+    scene.setSceneRect(layout);
+    scene.render(&painter, area, layout, Qt::KeepAspectRatio);
+}
+
+}  // namespace
+
+ComparePrintout comparePrintout(const CompareModel& model, QString title, QString legend, FormatSettings settings) {
+    ComparePrintout page;
+    page.title = std::move(title);
+    page.legend = std::move(legend);
+    page.firstResultRow = model.firstResultRow();
+    for (int row = 0; row < model.rowCount(); ++row) page.rowHeadings.append(model.rowHeading(row));
+    for (int column = 0; column < model.columnCount(); ++column)
+        page.columnHeadings.append(model.columnHeading(column));
+    for (int row = 0; row < model.rowCount(); ++row)
+        for (int column = 0; column < model.columnCount(); ++column) {
+            page.cells.append(model.cellText(row, column));
+            page.marks.push_back(model.marks(row, column));
+        }
+    page.scenarios = model.scenarios();
+    page.settings = std::move(settings);
+    return page;
+}
+
+PageOrientation orientationFor(const ComparePrintout& page) {
+    // Measured in points, as for the grid: a font of 8 pixels stands for the page's 8 points, on a
+    // printable area of about 7.5 x 9.5 inches.
+    QFont plain = tableFont(), bold = tableFont(true);
+    plain.setPixelSize(static_cast<int>(kTablePoints));
+    bold.setPixelSize(static_cast<int>(kTablePoints));
+    const TableMeasure table = measure(page, QFontMetricsF(plain), QFontMetricsF(bold));
+    const double portrait = fitScale(table, 7.5 * 72, kTableShare * 9.5 * 72);
+    const double landscape = fitScale(table, 10 * 72, kTableShare * 7 * 72);
+    return landscape > portrait ? PageOrientation::Landscape : PageOrientation::Portrait;
+}
+
+void drawComparePage(QPainter& painter, const ComparePrintout& page) {
+    const double width = painter.device()->width();
+    const double height = painter.device()->height();
+
+    painter.setFont(pageFont(kTitlePoints, true));
+    painter.setPen(Qt::black);
+    double top = drawParagraph(painter, page.title, 0, width);
+    painter.setFont(tableFont());
+    const QFontMetricsF metrics = painter.fontMetrics();
+    top += metrics.lineSpacing() / 2;
+
+    const double legendHeight =
+        page.legend.isEmpty() ? 0
+                              : painter.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, page.legend).height() +
+                                    metrics.lineSpacing();
+    const double room = height - top - legendHeight;
+    const TableMeasure table = measure(page, metrics, QFontMetricsF(tableFont(true), painter.device()));
+    const double scale = fitScale(table, width, room * kTableShare);
+
+    painter.save();
+    painter.translate(0, top);
+    painter.scale(scale, scale);
+    drawTable(painter, page, table);
+    painter.restore();
+
+    // The chart with its legend at its right.
+    const double chartTop = top + table.height() * scale + metrics.lineSpacing();
+    painter.setFont(tableFont());
+    const QSizeF key = costLegendSize(painter.fontMetrics());
+    const QRectF chartArea(0, chartTop, width - key.width() - 2 * metrics.averageCharWidth(),
+                           height - legendHeight - chartTop);
+    if (!page.scenarios.empty() && chartArea.height() > 0) {
+        drawChart(painter, chartArea, page);
+        painter.setFont(tableFont());
+        drawCostLegend(painter, QPointF(width - key.width(), chartArea.center().y() - key.height() / 2));
+    }
+
+    painter.setFont(tableFont());
+    painter.setPen(Qt::black);
+    drawParagraph(painter, page.legend, height - legendHeight + metrics.lineSpacing(), width);
+}
+
+}  // namespace gainwise::ui

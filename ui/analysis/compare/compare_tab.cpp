@@ -1,0 +1,582 @@
+#include "ui/analysis/compare/compare_tab.h"
+
+#include <QAbstractButton>
+#include <QAbstractListModel>
+#include <QChartView>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "storage/scenario_file.h"
+#include "ui/analysis/analysis_common.h"
+#include "ui/analysis/compare/compare_model.h"
+#include "ui/analysis/compare/compare_printout.h"
+#include "ui/analysis/compare/cost_chart.h"
+#include "ui/kit/guard.h"
+
+namespace gainwise::ui {
+
+namespace {
+
+const QString kOnScreenHeading = QStringLiteral("On screen");
+const QString kOnScreenLine = QStringLiteral("On screen (main window)");
+const QString kMarksLegend = QStringLiteral(
+    "Bold on yellow: differs from the first column. Bold on green with a star (\u2605): the best net return.");
+
+// A record as the lists name it: its name as the files panel shows it, with its place in the
+// file when other records have the same name.
+QString recordHeading(const std::string& name, std::size_t place, bool likeNamed) {
+    const QString number = QString::number(place + 1);
+    if (name.empty()) return QStringLiteral("Record ") + number + QStringLiteral(" (no name)");
+    QString heading = QString::fromStdString(nameToUtf8(name));
+    if (likeNamed) heading += QStringLiteral(" (record ") + number + QLatin1Char(')');
+    return heading;
+}
+
+}  // namespace
+
+// The lines to choose from: the scenario on screen, then every record of the data file in file
+// order. Lines are made when the list shows them, so that a long file lists quickly.
+class ScenarioListModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setRecords(std::vector<ScenarioRecord> records) {
+        beginResetModel();
+        records_ = std::move(records);
+        std::unordered_map<std::string_view, int> counts;
+        counts.reserve(records_.size());
+        for (const ScenarioRecord& record : records_) ++counts[record.name];
+        likeNamed_.assign(records_.size(), false);
+        for (std::size_t place = 0; place < records_.size(); ++place)
+            likeNamed_[place] = counts[records_[place].name] > 1;
+        endResetModel();
+    }
+
+    const std::vector<ScenarioRecord>& records() const { return records_; }
+
+    QString heading(std::size_t place) const { return recordHeading(records_[place].name, place, likeNamed_[place]); }
+    ComparedSource source(std::size_t place) const { return {place, records_[place], likeNamed_[place]}; }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : 1 + static_cast<int>(records_.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
+        return index.row() == 0 ? kOnScreenLine : heading(static_cast<std::size_t>(index.row() - 1));
+    }
+
+private:
+    std::vector<ScenarioRecord> records_;
+    std::vector<bool> likeNamed_;
+};
+
+namespace {
+
+// Draws a cell as the style does, then the star of the best net return and the rule between the
+// inputs and the results.
+class CompareCellDelegate : public QStyledItemDelegate {
+public:
+    CompareCellDelegate(const CompareModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        if (index.data(CompareModel::MarkRole).toInt() & CompareModel::BestNetReturn) {
+            const bool selected = option.state & QStyle::State_Selected;
+            painter->setPen(selected ? option.palette.color(QPalette::HighlightedText) : QColor(Qt::black));
+            const int pad = option.fontMetrics.averageCharWidth() / 2;
+            painter->drawText(option.rect.adjusted(pad, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                              QStringLiteral("\u2605"));
+        }
+        if (index.row() == model_.firstResultRow()) {
+            painter->setPen(QPen(option.palette.color(QPalette::WindowText), 2));
+            painter->drawLine(option.rect.topLeft(), option.rect.topRight());
+        }
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.rwidth() += 2 * option.fontMetrics.horizontalAdvance(QStringLiteral("\u2605 "));  // room for the star
+        return size;
+    }
+
+private:
+    const CompareModel& model_;
+};
+
+QPushButton* makeButton(const char* text, const char* name, const QString& accessibleName, QWidget* parent) {
+    auto* button = new QPushButton(QString::fromUtf8(text), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAccessibleName(accessibleName);
+    return button;
+}
+
+std::vector<ComparedSource> currentSources(const CompareModel& model) {
+    std::vector<ComparedSource> sources;
+    for (const ComparedColumn& column : model.columns()) sources.push_back(column.source);
+    return sources;
+}
+
+// Where each compared column's record is in the file as it now is: the same record (name and
+// values) at its place, else the same record moved (the nearest to its old place), else a record
+// of the same name at its place (changed there), else nowhere. The scenario on screen is nowhere
+// in the file.
+std::vector<std::optional<std::size_t>> findAgain(const std::vector<ComparedColumn>& columns,
+                                                  const std::vector<ScenarioRecord>& records) {
+    std::vector<std::optional<std::size_t>> found(columns.size());
+    std::set<std::size_t> taken;
+    auto pass = [&](const std::function<bool(const ComparedSource&, std::size_t place)>& matches) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const ComparedSource& source = columns[c].source;
+            if (!source.place || found[c]) continue;
+            const auto distance = [&](std::size_t place) {
+                return place > *source.place ? place - *source.place : *source.place - place;
+            };
+            for (std::size_t place = 0; place < records.size(); ++place)
+                if (!taken.count(place) && matches(source, place) &&
+                    (!found[c] || distance(place) < distance(*found[c])))
+                    found[c] = place;
+            if (found[c]) taken.insert(*found[c]);
+        }
+    };
+    pass([&](const ComparedSource& source, std::size_t place) {
+        return place == *source.place && records[place] == source.record;
+    });
+    pass([&](const ComparedSource& source, std::size_t place) { return records[place] == source.record; });
+    pass([&](const ComparedSource& source, std::size_t place) {
+        return place == *source.place && records[place].name == source.record.name;
+    });
+    return found;
+}
+
+QString listingStatus(bool fileFound, std::size_t count, int gone) {
+    QString status = !fileFound   ? QStringLiteral("No scenarios saved yet: there is no data file.")
+                     : count == 1 ? QStringLiteral("1 saved scenario.")
+                                  : QString::number(count) + QStringLiteral(" saved scenarios.");
+    if (gone == 1)
+        status += QStringLiteral(" 1 compared scenario is no longer in the data file: its column was removed.");
+    else if (gone > 1)
+        status += QLatin1Char(' ') + QString::number(gone) +
+                  QStringLiteral(" compared scenarios are no longer in the data file: their columns were removed.");
+    return status;
+}
+
+// A shortcut of a widget or of it and its children.
+void addShortcut(const QKeySequence& keys, QWidget* widget, Qt::ShortcutContext context,
+                 const std::function<void()>& command) {
+    auto* shortcut = new QShortcut(keys, widget);
+    shortcut->setContext(context);
+    QObject::connect(shortcut, &QShortcut::activated, widget, command);
+}
+
+// A pane of a splitter: its parts one above another, edge to edge.
+std::pair<QWidget*, QVBoxLayout*> splitterPane(QWidget* parent) {
+    auto* pane = new QWidget(parent);
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return {pane, layout};
+}
+
+QLabel* plainLabel(const char* name, const QString& accessibleName, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAccessibleName(accessibleName);
+    label->setTextFormat(Qt::PlainText);  // names from the data file
+    label->setWordWrap(true);
+    return label;
+}
+
+}  // namespace
+
+CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
+    : AnalysisPage(parent), host_(host), settings_(host.formatSettings()) {
+    setObjectName(QStringLiteral("compareTab"));
+    setAccessibleName(QStringLiteral("Compare"));
+
+    // Left: the scenarios to choose from.
+    listModel_ = new ScenarioListModel(this);
+    list_ = new QListView(this);
+    list_->setObjectName(QStringLiteral("compareChoices"));
+    list_->setAccessibleName(QStringLiteral("Scenarios to compare"));
+    list_->setAccessibleDescription(
+        QStringLiteral("The scenario on screen, then the saved scenarios in the order of the data file. "
+                       "Enter adds the selected ones to the comparison."));
+    list_->setModel(listModel_);
+    list_->setUniformItemSizes(true);  // a long list is laid out without measuring every line
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setTextElideMode(Qt::ElideMiddle);  // a long name keeps its place in the file in sight
+    auto* listLabel = new QLabel(QStringLiteral("Sa&ved scenarios:"), this);
+    listLabel->setBuddy(list_);
+    status_ = plainLabel("compareStatus", QStringLiteral("Data file"), this);
+    addButton_ = makeButton("&Add to comparison", "compareAdd",
+                            QStringLiteral("Add the selected scenarios to the comparison"), this);
+    auto* reloadButton = makeButton("&Reload", "compareReload", QStringLiteral("Read the data file again"), this);
+    reloadButton->setToolTip(
+        QStringLiteral("Reads the saved scenarios again, as another program may have changed them (F5)"));
+
+    auto [chooser, chooserLayout] = splitterPane(this);
+    chooserLayout->addWidget(listLabel);
+    chooserLayout->addWidget(list_, 1);
+    chooserLayout->addWidget(status_);
+    chooserLayout->addWidget(addButton_);
+    chooserLayout->addWidget(reloadButton);
+
+    // Right: the table, its column commands and the chart.
+    model_ = new CompareModel(settings_, this);
+    auto* view = new CopyKeysTableView(this);
+    view->onCopy = [this] { Q_EMIT copyRequested(); };
+    view_ = view;
+    view_->setObjectName(QStringLiteral("compareView"));
+    view_->setAccessibleName(QStringLiteral("Comparison"));
+    view_->setAccessibleDescription(
+        QStringLiteral("One column per scenario, one row per input and result. ") + kMarksLegend +
+        QStringLiteral(" Delete removes the current column; Alt+Left and Alt+Right move it."));
+    view_->setModel(model_);
+    view_->setItemDelegate(new CompareCellDelegate(*model_, view_));
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view_->setTabKeyNavigation(false);  // Tab leaves the table; the arrow keys move inside it
+    view_->setWordWrap(false);
+    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
+    view_->horizontalHeader()->setSectionsMovable(true);  // dragging a heading moves the column
+    for (QAbstractButton* corner : view_->findChildren<QAbstractButton*>())
+        corner->setAccessibleName(QStringLiteral("Select the whole table"));
+    auto* tableLabel = new QLabel(QStringLiteral("Ta&ble:"), this);
+    tableLabel->setBuddy(view_);
+    leftButton_ = makeButton("Move &left", "compareLeft", QStringLiteral("Move the current column left"), this);
+    leftButton_->setToolTip(QStringLiteral("Moves the current column one place left (Alt+Left in the table)"));
+    rightButton_ = makeButton("Move r&ight", "compareRight", QStringLiteral("Move the current column right"), this);
+    rightButton_->setToolTip(QStringLiteral("Moves the current column one place right (Alt+Right in the table)"));
+    removeButton_ = makeButton("Re&move", "compareRemove", QStringLiteral("Remove the current column"), this);
+    removeButton_->setToolTip(QStringLiteral("Takes the current column out of the comparison (Delete in the table)"));
+    openButton_ = makeButton("O&pen on screen", "compareOpen",
+                             QStringLiteral("Open the current column's scenario on screen"), this);
+    openButton_->setToolTip(QStringLiteral("Loads the current column's scenario into the main window, as OPEN does"));
+    auto* columnCommands = new QHBoxLayout;
+    columnCommands->addWidget(tableLabel);
+    columnCommands->addStretch(1);
+    for (QPushButton* button : {leftButton_, rightButton_, removeButton_, openButton_})
+        columnCommands->addWidget(button);
+    auto* legend = plainLabel("compareLegend", QStringLiteral("What the marks mean"), this);
+    legend->setText(kMarksLegend);
+
+    auto [table, tableLayout] = splitterPane(this);
+    tableLayout->addLayout(columnCommands);
+    tableLayout->addWidget(view_, 1);
+    tableLayout->addWidget(legend);
+
+    chart_ = new CostChart(settings_);
+    chartView_ = new QChartView(chart_, this);  // takes the chart
+    chartView_->setObjectName(QStringLiteral("compareChart"));
+    chartView_->setAccessibleName(QStringLiteral("Cost per head chart"));
+    chartView_->setRenderHint(QPainter::Antialiasing);
+    chartView_->setFocusPolicy(Qt::StrongFocus);  // so that screen readers read its description on Tab
+    chartView_->setMinimumHeight(fontMetrics().height() * 14);
+    auto* chartLabel = new QLabel(QStringLiteral("C&hart:"), this);
+    chartLabel->setBuddy(chartView_);
+    chartNotes_ = plainLabel("compareChartNotes", QStringLiteral("Notes on the chart"), this);
+    auto [chartBox, chartLayout] = splitterPane(this);
+    chartLayout->addWidget(chartLabel);
+    auto* chartRow = new QHBoxLayout;
+    chartRow->addWidget(chartView_, 1);
+    chartRow->addWidget(new CostLegend(this), 0, Qt::AlignVCenter);
+    chartLayout->addLayout(chartRow, 1);
+    chartLayout->addWidget(chartNotes_);
+
+    auto* right = new QSplitter(Qt::Vertical, this);
+    right->addWidget(table);
+    right->addWidget(chartBox);
+    right->setChildrenCollapsible(false);
+    right->setStretchFactor(0, 2);  // the table scrolls; the chart must show whole
+    right->setStretchFactor(1, 3);
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(chooser);
+    split->addWidget(right);
+    split->setChildrenCollapsible(false);
+    split->setStretchFactor(1, 1);
+    split->setSizes({fontMetrics().averageCharWidth() * 24, fontMetrics().averageCharWidth() * 120});
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(split);
+
+    // Commands: each runs under the guard, as every user event does.
+    auto run = [this](auto&& command) { return [this, command] { guarded([&] { command(); }); }; };
+    connect(addButton_, &QPushButton::clicked, this, run([this] { addChosenLines(); }));
+    // Enter or a double click: the selected lines, or the line itself when none is selected.
+    connect(list_, &QListView::activated, this, [this](const QModelIndex& index) {
+        guarded([&] {
+            if (list_->selectionModel()->hasSelection())
+                addChosenLines();
+            else
+                addLines({index.row()});
+        });
+    });
+    connect(reloadButton, &QPushButton::clicked, this, run([this] { reload(); }));
+    addShortcut(QKeySequence::Refresh, this, Qt::WidgetWithChildrenShortcut, run([this] { reload(); }));
+    connect(leftButton_, &QPushButton::clicked, this,
+            run([this] { moveColumn(currentColumn(), currentColumn() - 1); }));
+    connect(rightButton_, &QPushButton::clicked, this,
+            run([this] { moveColumn(currentColumn(), currentColumn() + 1); }));
+    connect(removeButton_, &QPushButton::clicked, this, run([this] { removeColumn(currentColumn()); }));
+    connect(openButton_, &QPushButton::clicked, this, run([this] { openOnScreen(currentColumn()); }));
+    const std::pair<QKeySequence, QPushButton*> tableKeys[] = {
+        {QKeySequence(Qt::ALT | Qt::Key_Left), leftButton_},
+        {QKeySequence(Qt::ALT | Qt::Key_Right), rightButton_},
+        {QKeySequence(Qt::Key_Delete), removeButton_},
+    };
+    for (const auto& [keys, button] : tableKeys)
+        addShortcut(keys, view_, Qt::WidgetShortcut, [button] { button->click(); });
+    connect(view_->horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
+        // The header only shows the move; the columns themselves move in the model.
+        QHeaderView* header = view_->horizontalHeader();
+        {
+            const QSignalBlocker quiet(header);
+            header->moveSection(to, from);
+        }
+        guarded([&] { moveColumn(from, to); });
+    });
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateButtons(); });
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateButtons(); });
+
+    showColumns({ComparedSource{}}, 0);
+}
+
+CompareTab::~CompareTab() = default;
+
+AnalysisPage::Commands CompareTab::commands() const {
+    return model_->columnCount() > 0 ? Commands(SaveCsv | Copy | Print) : Commands();
+}
+
+const std::vector<ScenarioRecord>& CompareTab::records() const { return listModel_->records(); }
+
+QString CompareTab::status() const { return status_->text(); }
+
+void CompareTab::showEvent(QShowEvent* event) {
+    AnalysisPage::showEvent(event);
+    if (!listed_) guarded([&] { reload(); });
+    if (stale_) guarded([&] { updateOnScreen(); });
+}
+
+void CompareTab::reload() {
+    listed_ = true;
+    std::vector<ScenarioRecord> records;
+    bool fileFound = true;
+    try {
+        ScenarioFile file(host_.scenarioFilePath());
+        file.openForReading();  // never creates the file; closed again when this block ends
+        records = file.records();
+    } catch (const Error& error) {
+        if (std::string_view(error.what()) != kFileNotFoundMessage) {
+            listModel_->setRecords({});
+            status_->setText(QStringLiteral("The data file could not be read: ") + QString::fromUtf8(error.what()) +
+                             QLatin1Char('.'));
+            updateButtons();
+            throw;
+        }
+        fileFound = false;
+        records.clear();
+    }
+
+    const std::vector<ComparedColumn>& columns = model_->columns();
+    const std::vector<std::optional<std::size_t>> found = findAgain(columns, records);
+    listModel_->setRecords(std::move(records));
+    std::vector<ComparedSource> sources;
+    const int wasCurrent = currentColumn();
+    int current = -1, gone = 0;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const ComparedSource& source = columns[c].source;
+        if (source.place && !found[c]) {
+            ++gone;
+            continue;
+        }
+        if (static_cast<int>(c) == wasCurrent) current = static_cast<int>(sources.size());
+        sources.push_back(source.onScreen() ? source : listModel_->source(*found[c]));
+    }
+
+    status_->setText(listingStatus(fileFound, listModel_->records().size(), gone));
+    showColumns(std::move(sources), std::max(current, 0));
+}
+
+// Headings that tell the columns apart: a record named like another compared column, or like
+// the scenario on screen, carries its place in the file.
+std::vector<QString> CompareTab::headings(const std::vector<ComparedSource>& sources) const {
+    std::vector<QString> names;
+    for (const ComparedSource& source : sources)
+        names.push_back(source.onScreen() ? kOnScreenHeading
+                                          : recordHeading(source.record.name, *source.place, source.likeNamed));
+    std::map<QString, int> counts;
+    for (const QString& name : names) ++counts[name];
+    for (std::size_t c = 0; c < sources.size(); ++c)
+        if (!sources[c].onScreen() && counts[names[c]] > 1)
+            names[c] = recordHeading(sources[c].record.name, *sources[c].place, true);
+    return names;
+}
+
+void CompareTab::showColumns(std::vector<ComparedSource> sources, int current) {
+    const std::vector<QString> names = headings(sources);
+    std::vector<ComparedColumn> columns;
+    columns.reserve(sources.size());
+    for (std::size_t c = 0; c < sources.size(); ++c) {
+        const Positions& positions = sources[c].onScreen() ? host_.positions() : sources[c].record.slots;
+        columns.push_back({std::move(sources[c]), compareScenario(names[c].toStdString(), positions)});
+    }
+    model_->setColumns(std::move(columns));
+    const std::vector<ComparedScenario> scenarios = model_->scenarios();
+    chart_->setScenarios(scenarios);
+    showChartNotes();
+    view_->resizeColumnsToContents();
+    setCurrentColumn(std::min(current, model_->columnCount() - 1));
+    stale_ = false;
+    updateButtons();
+    Q_EMIT commandsChanged();
+}
+
+void CompareTab::showChartNotes() {
+    const QStringList notes = chart_->notes();
+    chartNotes_->setText(notes.join(QLatin1Char('\n')));
+    chartNotes_->setVisible(!notes.isEmpty());
+    chartView_->setAccessibleDescription(chart_->description());
+}
+
+void CompareTab::setCurrentColumn(int column) {
+    if (column < 0 || model_->rowCount() == 0) return;
+    const int row = view_->currentIndex().isValid() ? view_->currentIndex().row() : 0;
+    view_->setCurrentIndex(model_->index(row, column));
+}
+
+int CompareTab::currentColumn() const {
+    const QModelIndex current = view_->currentIndex();
+    return current.isValid() ? current.column() : -1;
+}
+
+void CompareTab::updateButtons() {
+    const int column = currentColumn();
+    const int count = model_->columnCount();
+    addButton_->setEnabled(list_->selectionModel()->hasSelection());
+    leftButton_->setEnabled(column > 0);
+    rightButton_->setEnabled(column >= 0 && column + 1 < count);
+    removeButton_->setEnabled(column >= 0);
+    openButton_->setEnabled(column >= 0 && !model_->columns()[static_cast<std::size_t>(column)].source.onScreen());
+}
+
+void CompareTab::addLines(std::vector<int> lines) {
+    std::sort(lines.begin(), lines.end());
+    std::vector<ComparedSource> sources = currentSources(*model_);
+    int current = -1, added = 0;  // the current column: the first added, or else the first chosen
+    for (int line : lines) {
+        if (line < 0 || line > static_cast<int>(records().size())) continue;
+        // Line 0 is the scenario on screen, line k the file's record k - 1.
+        const auto same = std::find_if(sources.begin(), sources.end(), [line](const ComparedSource& source) {
+            return source.onScreen() ? line == 0 : line > 0 && *source.place == static_cast<std::size_t>(line - 1);
+        });
+        if (same != sources.end()) {
+            if (current < 0) current = static_cast<int>(same - sources.begin());
+            continue;
+        }
+        if (current < 0 || added == 0) current = static_cast<int>(sources.size());
+        ++added;
+        sources.push_back(line == 0 ? ComparedSource{} : listModel_->source(static_cast<std::size_t>(line - 1)));
+    }
+    if (current >= 0) showColumns(std::move(sources), current);
+}
+
+void CompareTab::addChosenLines() {
+    std::vector<int> lines;
+    for (const QModelIndex& index : list_->selectionModel()->selectedIndexes()) lines.push_back(index.row());
+    addLines(std::move(lines));
+}
+
+void CompareTab::removeColumn(int column) {
+    std::vector<ComparedSource> sources = currentSources(*model_);
+    if (column < 0 || column >= static_cast<int>(sources.size())) return;
+    sources.erase(sources.begin() + column);
+    showColumns(std::move(sources), std::min(column, static_cast<int>(sources.size()) - 1));
+}
+
+void CompareTab::moveColumn(int from, int to) {
+    std::vector<ComparedSource> sources = currentSources(*model_);
+    const int count = static_cast<int>(sources.size());
+    if (from < 0 || to < 0 || from >= count || to >= count || from == to) return;
+    ComparedSource moved = std::move(sources[static_cast<std::size_t>(from)]);
+    sources.erase(sources.begin() + from);
+    sources.insert(sources.begin() + to, std::move(moved));
+    showColumns(std::move(sources), to);
+}
+
+void CompareTab::openOnScreen(int column) {
+    if (column < 0 || column >= model_->columnCount()) return;
+    const ComparedSource& source = model_->columns()[static_cast<std::size_t>(column)].source;
+    if (source.onScreen()) return;
+    const ScenarioRecord record = source.record;  // the columns may change while it loads
+    host_.openOnScreen(record);
+}
+
+void CompareTab::scenariosChanged() {
+    listed_ = false;
+    if (isVisible()) reload();
+}
+
+void CompareTab::inputsChanged() {
+    if (!isVisible()) {
+        stale_ = true;
+        return;
+    }
+    updateOnScreen();
+}
+
+void CompareTab::updateOnScreen() {
+    stale_ = false;
+    const std::vector<ComparedColumn>& columns = model_->columns();
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (!columns[c].source.onScreen()) continue;
+        const ComparedScenario scenario = compareScenario(kOnScreenHeading.toStdString(), host_.positions());
+        model_->updateScenario(static_cast<int>(c), scenario);
+        chart_->updateScenario(static_cast<int>(c), scenario);
+        showChartNotes();
+    }
+}
+
+std::string CompareTab::csvText() const { return comparisonCsv(model_->scenarios()); }
+
+QString CompareTab::clipboardText() const {
+    const auto [rows, columns] = copiedBlock(view_);
+    QString text = QStringLiteral("Input or result\tUnit");
+    for (int column : columns) text += QLatin1Char('\t') + model_->columnHeading(column);
+    text += QLatin1Char('\n');
+    for (int row : rows) {
+        text += model_->rowCaption(row) + QLatin1Char('\t') + model_->rowUnit(row);
+        for (int column : columns)
+            text += QLatin1Char('\t') + (model_->hasValue(row, column) ? model_->cellText(row, column) : QString());
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+PrintedPage CompareTab::printedPage() const {
+    QString legend = kMarksLegend;
+    const QStringList notes = chart_->notes();
+    if (!notes.isEmpty()) legend += QLatin1Char(' ') + notes.join(QLatin1Char(' '));
+    auto page = std::make_shared<ComparePrintout>(
+        comparePrintout(*model_, QStringLiteral("Gainwise: scenarios compared"), legend, settings_));
+    return {[page](QPainter& painter) { drawComparePage(painter, *page); }, orientationFor(*page)};
+}
+
+}  // namespace gainwise::ui

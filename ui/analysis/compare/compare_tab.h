@@ -1,0 +1,104 @@
+// The Compare tab: saved scenarios and the one on screen side by side, one column each, with
+// what differs from the first column and the best net return marked, and a chart of where each
+// one's money goes. The data file is opened for reading only, and only while the tab lists its
+// records (when first shown, and on Reload); the columns keep the records as they were read.
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/model.h"
+#include "storage/scenario_record.h"
+#include "ui/analysis/analysis_window.h"
+#include "ui/analysis/scenario_host.h"
+
+class QChartView;
+class QLabel;
+class QListView;
+class QPushButton;
+class QTableView;
+
+namespace gainwise::ui {
+
+class CompareModel;
+class CostChart;
+class ScenarioListModel;
+struct ComparedSource;
+
+class CompareTab : public AnalysisPage {
+    Q_OBJECT
+public:
+    explicit CompareTab(ScenarioHost& host, QWidget* parent = nullptr);
+    ~CompareTab() override;
+
+    Commands commands() const override;
+    // The table: inputs as their boxes show them with a '.' decimal point, results unrounded.
+    std::string csvText() const override;
+    QString csvFileName() const override { return QStringLiteral("Gainwise comparison.csv"); }
+    // The selected cells, or the whole table when none is selected, as they are shown.
+    QString clipboardText() const override;
+    // The table and the chart on one page.
+    PrintedPage printedPage() const override;
+    void inputsChanged() override;
+    // Lists the file again now if the tab is shown, else when it is next shown.
+    void scenariosChanged() override;
+
+    // Reads the data file's records afresh; columns of records are matched to the file as it now
+    // is (a record that moved keeps its column, one that is gone loses it). A missing file lists
+    // nothing; any other failure empties the list and throws gainwise::Error with the files
+    // panel's message.
+    void reload();
+    // Adds the lines of the list (0: on screen, k: the data file's record k - 1) as columns, in
+    // list order; a line already compared is not added again. The first column added becomes the
+    // current one (or, when every line was compared already, the first line's column).
+    void addLines(std::vector<int> lines);
+    void addChosenLines();  // the lines selected in the list
+    // The current column's commands.
+    void removeColumn(int column);
+    void moveColumn(int from, int to);
+    // Loads the column's record into the main window as OPEN loads a record (errors as OPEN's).
+    void openOnScreen(int column);
+    int currentColumn() const;  // -1 without one
+
+    const CompareModel& model() const { return *model_; }
+    CostChart* chart() const { return chart_; }
+    QListView* scenarioList() const { return list_; }
+    QTableView* view() const { return view_; }
+    // The data file's records as last read, in file order.
+    const std::vector<ScenarioRecord>& records() const;
+    QString status() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    std::vector<QString> headings(const std::vector<ComparedSource>& sources) const;
+    void showColumns(std::vector<ComparedSource> sources, int current);
+    void updateOnScreen();
+    void updateButtons();
+    void showChartNotes();
+    void setCurrentColumn(int column);
+
+    ScenarioHost& host_;
+    FormatSettings settings_;
+    ScenarioListModel* listModel_ = nullptr;
+    CompareModel* model_ = nullptr;
+    CostChart* chart_ = nullptr;
+    QListView* list_ = nullptr;
+    QLabel* status_ = nullptr;
+    QTableView* view_ = nullptr;
+    QChartView* chartView_ = nullptr;
+    QLabel* chartNotes_ = nullptr;
+    QPushButton* addButton_ = nullptr;
+    QPushButton* leftButton_ = nullptr;
+    QPushButton* rightButton_ = nullptr;
+    QPushButton* removeButton_ = nullptr;
+    QPushButton* openButton_ = nullptr;
+    bool listed_ = false;
+    bool stale_ = false;
+};
+
+}  // namespace gainwise::ui

@@ -1,0 +1,156 @@
+#include "ui/analysis/grid/grid_printout.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPen>
+#include <algorithm>
+
+namespace gainwise::ui {
+
+namespace {
+
+constexpr double kTablePoints = 9;
+constexpr double kTitlePoints = 12;
+const QColor kHeadingShade(225, 225, 225);
+const QColor kRuleColour(150, 150, 150);
+
+// The table's size at full scale in the metrics' units, with its column widths.
+struct TableMeasure {
+    double headingWidth = 0, cellWidth = 0, rowHeight = 0, padding = 0;
+    int rows = 0, columns = 0;
+    double width() const { return headingWidth + columns * cellWidth; }
+    double height() const { return (rows + 1) * rowHeight; }
+};
+
+TableMeasure measure(const GridPrintout& page, const QFontMetricsF& metrics) {
+    TableMeasure table;
+    table.rows = static_cast<int>(page.rowHeadings.size());
+    table.columns = static_cast<int>(page.columnHeadings.size());
+    table.padding = metrics.averageCharWidth();
+    for (const QString& heading : page.rowHeadings)
+        table.headingWidth = std::max(table.headingWidth, metrics.horizontalAdvance(heading));
+    for (const QString& text : page.columnHeadings)
+        table.cellWidth = std::max(table.cellWidth, metrics.horizontalAdvance(text));
+    for (const QString& text : page.cells) table.cellWidth = std::max(table.cellWidth, metrics.horizontalAdvance(text));
+    table.headingWidth += 2 * table.padding;
+    table.cellWidth += 2 * table.padding;
+    table.rowHeight = metrics.height() + table.padding;
+    return table;
+}
+
+// How far the table must shrink to fit (never grown).
+double fitScale(const TableMeasure& table, double width, double height) {
+    if (table.width() <= 0 || table.height() <= 0) return 1;
+    return std::min({1.0, width / table.width(), height / table.height()});
+}
+
+}  // namespace
+
+QFont pageFont(double points, bool bold) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+double drawParagraph(QPainter& painter, const QString& text, double top, double width) {
+    if (text.isEmpty()) return 0;
+    const QRectF area(0, top, width, 1e6);
+    const QRectF used = painter.boundingRect(area, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+    painter.drawText(area, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+    return used.height();
+}
+
+GridPrintout gridPrintout(const GridModel& model, QString title, QString subtitle, QString legend) {
+    GridPrintout page;
+    page.title = std::move(title);
+    page.subtitle = std::move(subtitle);
+    page.legend = std::move(legend);
+    for (int row = 0; row < model.rowCount(); ++row) page.rowHeadings.append(model.rowHeading(row));
+    for (int column = 0; column < model.columnCount(); ++column)
+        page.columnHeadings.append(model.columnHeading(column));
+    for (int row = 0; row < model.rowCount(); ++row)
+        for (int column = 0; column < model.columnCount(); ++column) {
+            page.cells.append(model.cellText(row, column));
+            page.shades.push_back(model.shade(row, column));
+            if (model.mark(row, column) != GridModel::Mark::None) {
+                page.markedRow = row;
+                page.markedColumn = column;
+            }
+        }
+    return page;
+}
+
+PageOrientation orientationFor(const GridPrintout& page) {
+    // Measured in points: a font of 9 pixels stands for the 9-point font of the page. The
+    // printable area of a Letter or A4 sheet with common margins is about 7.5 x 9.5 inches.
+    QFont font = pageFont(kTablePoints);
+    font.setPixelSize(static_cast<int>(kTablePoints));
+    const TableMeasure table = measure(page, QFontMetricsF(font));
+    const double portrait = fitScale(table, 7.5 * 72, 9.5 * 72);
+    const double landscape = fitScale(table, 10 * 72, 7 * 72);
+    return landscape > portrait ? PageOrientation::Landscape : PageOrientation::Portrait;
+}
+
+void drawGridPage(QPainter& painter, const GridPrintout& page) {
+    const double width = painter.device()->width();
+    const double height = painter.device()->height();
+
+    painter.setFont(pageFont(kTitlePoints, true));
+    double top = drawParagraph(painter, page.title, 0, width);
+    painter.setFont(pageFont(kTablePoints));
+    top += drawParagraph(painter, page.subtitle, top, width);
+    const QFontMetricsF metrics = painter.fontMetrics();
+    top += metrics.lineSpacing();
+
+    const QRectF legendArea = painter.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, page.legend);
+    const double legendHeight = page.legend.isEmpty() ? 0 : legendArea.height() + metrics.lineSpacing();
+    const TableMeasure table = measure(page, metrics);
+    const double scale = fitScale(table, width, height - top - legendHeight);
+
+    painter.save();
+    painter.translate(0, top);
+    painter.scale(scale, scale);
+    const double pad = table.padding;
+    auto cellRect = [&](int row, int column) {  // row and column -1: the headings
+        return QRectF(column < 0 ? 0 : table.headingWidth + column * table.cellWidth, (row + 1) * table.rowHeight,
+                      column < 0 ? table.headingWidth : table.cellWidth, table.rowHeight);
+    };
+    auto drawCell = [&](const QRectF& rect, const QString& text, const QColor& background, const QColor& ink) {
+        painter.fillRect(rect, background);
+        painter.setPen(ink);
+        painter.drawText(rect.adjusted(pad, 0, -pad, 0), Qt::AlignRight | Qt::AlignVCenter, text);
+    };
+    drawCell(cellRect(-1, -1), {}, kHeadingShade, Qt::black);
+    for (int column = 0; column < table.columns; ++column)
+        drawCell(cellRect(-1, column), page.columnHeadings[column], kHeadingShade, Qt::black);
+    for (int row = 0; row < table.rows; ++row) {
+        drawCell(cellRect(row, -1), page.rowHeadings[row], kHeadingShade, Qt::black);
+        for (int column = 0; column < table.columns; ++column) {
+            const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(table.columns) +
+                                   static_cast<std::size_t>(column);
+            const std::optional<CellShade>& shade = page.shades[at];
+            drawCell(cellRect(row, column), page.cells[static_cast<qsizetype>(at)],
+                     shade ? shade->background : QColor(Qt::white), shade ? shade->text : QColor(Qt::black));
+        }
+    }
+    painter.setPen(QPen(kRuleColour, 0));
+    for (int row = 0; row <= table.rows + 1; ++row)
+        painter.drawLine(QPointF(0, row * table.rowHeight), QPointF(table.width(), row * table.rowHeight));
+    for (int column = -1; column <= table.columns; ++column) {
+        const double x = column < 0 ? 0 : table.headingWidth + column * table.cellWidth;
+        painter.drawLine(QPointF(x, 0), QPointF(x, table.height()));
+    }
+    if (page.markedRow >= 0 && page.markedColumn >= 0) {
+        painter.setPen(QPen(Qt::black, table.rowHeight / 8));
+        painter.drawRect(cellRect(page.markedRow, page.markedColumn));
+    }
+    painter.restore();
+
+    painter.setPen(Qt::black);
+    drawParagraph(painter, page.legend, top + table.height() * scale + metrics.lineSpacing(), width);
+}
+
+}  // namespace gainwise::ui

@@ -1,0 +1,42 @@
+// A what-if grid on paper: a title, the table with its headings, shading and framed cell, and
+// a legend, shrunk as a whole to fit one page.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "report/report_printer.h"
+#include "ui/analysis/grid/grid_model.h"
+
+class QFont;
+class QPainter;
+
+namespace gainwise::ui {
+
+struct GridPrintout {
+    QString title;
+    QString subtitle;
+    QString legend;
+    QStringList rowHeadings, columnHeadings;
+    QStringList cells;  // row-major, as the cells show them
+    std::vector<std::optional<CellShade>> shades;
+    int markedRow = -1, markedColumn = -1;
+};
+
+// A copy of what the grid shows, so that the page does not change while it prints.
+GridPrintout gridPrintout(const GridModel& model, QString title, QString subtitle, QString legend);
+
+// Landscape where the table is wider than a portrait page shows it best.
+PageOrientation orientationFor(const GridPrintout& page);
+
+// Draws the page on the painter's device, from its top-left corner across its whole width.
+void drawGridPage(QPainter& painter, const GridPrintout& page);
+
+// What the analysis window's printed pages share: their font, and paragraphs of text wrapped to
+// the page's width from `top` down (returns the height they took).
+QFont pageFont(double points, bool bold = false);
+double drawParagraph(QPainter& painter, const QString& text, double top, double width);
+
+}  // namespace gainwise::ui

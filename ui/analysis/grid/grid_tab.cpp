@@ -1,0 +1,489 @@
+#include "ui/analysis/grid/grid_tab.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPen>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <set>
+
+#include "model/grid_csv.h"
+#include "model/whatif.h"
+#include "ui/analysis/analysis_common.h"
+#include "ui/analysis/grid/grid_model.h"
+#include "ui/analysis/grid/grid_printout.h"
+#include "ui/kit/guard.h"
+
+namespace gainwise::ui {
+
+namespace {
+
+const QString kFramedText = QStringLiteral("Framed: the scenario on screen (dashed: the cell nearest to it).");
+constexpr qint64 kFrameMs = 16;  // a frame at 60 per second
+const QColor kSelectedShade(50, 50, 50);
+
+}  // namespace
+
+// What colour means in the grid: orange for a loss, blue for a profit, deeper for more. The
+// largest amount, which changes with nearly every change of the main window, is in the words
+// (tooltip, screen readers, paper) rather than painted, so that the legend is not drawn again
+// each time.
+class GridLegend : public QWidget {
+public:
+    explicit GridLegend(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("gridLegend"));
+        setAccessibleName(QStringLiteral("Colour legend"));
+        setMinimumHeight(fontMetrics().height() + 4);
+    }
+
+    void setAmounts(const QString& subject, const QString& largestAmount) {
+        if (subject != subject_) update();
+        subject_ = subject;
+        largest_ = largestAmount;
+        setAccessibleDescription(text());
+        setToolTip(text());
+    }
+
+    // The legend in words.
+    QString text() const {
+        return subject_ +
+               QStringLiteral(
+                   ": orange cells lose money, blue cells make money; the deeper the shade, "
+                   "the larger the amount, up to ") +
+               largest_ + QStringLiteral(" either way. ") + kFramedText;
+    }
+
+    QSize sizeHint() const override { return {fontMetrics().averageCharWidth() * 50, fontMetrics().height() + 4}; }
+    QSize minimumSizeHint() const override {
+        return {fontMetrics().averageCharWidth() * 30, fontMetrics().height() + 4};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QFontMetrics metrics = fontMetrics();
+        const QString left = subject_ + QStringLiteral(": loss");
+        const QString right = QStringLiteral("profit");
+        const int leftWidth = metrics.horizontalAdvance(left), rightWidth = metrics.horizontalAdvance(right);
+        const int gap = metrics.averageCharWidth();
+        const QRect bar(leftWidth + gap, 2, std::max(20, width() - leftWidth - rightWidth - 2 * gap), height() - 4);
+        QLinearGradient gradient(bar.topLeft(), bar.topRight());
+        gradient.setColorAt(0, returnShade(-1, 1).background);
+        gradient.setColorAt(0.5, returnShade(0, 1).background);
+        gradient.setColorAt(1, returnShade(1, 1).background);
+        painter.fillRect(bar, gradient);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawRect(bar.adjusted(0, 0, -1, -1));
+        painter.drawText(QRect(0, 0, leftWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, left);
+        painter.drawText(QRect(bar.right() + gap, 0, rightWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, right);
+    }
+
+private:
+    QString subject_, largest_;
+};
+
+namespace {
+
+// Draws a cell straight from the grid model: its shade (or the selection's highlight), its
+// text, and a frame round the cell of the scenario on screen (dashed round the nearest cell
+// when the scenario lies between the grid's values). A grid repaints after every change of
+// the main window, so this stays with plain fills and one line of text per cell.
+class GridCellDelegate : public QStyledItemDelegate {
+public:
+    explicit GridCellDelegate(const GridModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const int row = index.row(), column = index.column();
+        const QPalette& palette = option.palette;
+        const bool selected = option.state & QStyle::State_Selected;
+        QColor ink = palette.color(QPalette::Text);
+        const std::optional<CellShade> shade = model_.shade(row, column);
+        if (selected && shade) {
+            // The usual highlight is blue, which here means profit: a selected cell is darkened
+            // instead, keeping a hint of its own colour.
+            painter->fillRect(option.rect, mixColours(shade->background, kSelectedShade, 0.6));
+            ink = Qt::white;
+        } else if (selected) {
+            painter->fillRect(option.rect, palette.brush(QPalette::Highlight));
+            ink = palette.color(QPalette::HighlightedText);
+        } else if (shade) {
+            painter->fillRect(option.rect, shade->background);
+            ink = shade->text;
+        }
+        painter->setPen(ink);
+        const int pad = option.fontMetrics.averageCharWidth();
+        painter->drawText(option.rect.adjusted(pad, 0, -pad, 0), Qt::AlignRight | Qt::AlignVCenter,
+                          model_.cellText(row, column));
+
+        const GridModel::Mark mark = model_.mark(row, column);
+        if (mark != GridModel::Mark::None) {
+            painter->setPen(QPen(palette.color(QPalette::WindowText), 2,
+                                 mark == GridModel::Mark::Scenario ? Qt::SolidLine : Qt::DashLine));
+            painter->drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
+        }
+        if (option.state & QStyle::State_HasFocus) {
+            painter->setPen(QPen(ink, 1, Qt::DotLine));
+            painter->drawRect(option.rect.adjusted(2, 2, -3, -3));
+        }
+    }
+
+private:
+    const GridModel& model_;
+};
+
+QString unitOf(int slot) { return qText(inputSpec(slot).unit); }
+
+// A value as the axis fields show it: as the input's box would, once converted to a position.
+QString valueText(int slot, double value, const FormatSettings& settings) {
+    return boxText(slot, positionFromValue(value, inputSpec(slot).displayDivisor), settings);
+}
+
+// A table view that copies as the window's Copy does, and paints changed cells at most once a
+// frame: a dragged bar changes the grid far more often than a screen can show, and
+// painting a grid costs more than computing it. The model itself is always up to date.
+class GridView : public CopyKeysTableView {
+public:
+    using CopyKeysTableView::CopyKeysTableView;
+
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override {
+        if (framePending_) return;  // the whole grid is painted when the frame comes
+        const qint64 since = lastPaint_.isValid() ? lastPaint_.elapsed() : kFrameMs;
+        if (since >= kFrameMs) {
+            QTableView::dataChanged(topLeft, bottomRight, roles);
+            return;
+        }
+        framePending_ = true;
+        QTimer::singleShot(kFrameMs - since, this, [this] {
+            framePending_ = false;
+            if (model()->rowCount() > 0 && model()->columnCount() > 0)
+                QTableView::dataChanged(model()->index(0, 0),
+                                        model()->index(model()->rowCount() - 1, model()->columnCount() - 1), {});
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        lastPaint_.start();
+        QTableView::paintEvent(event);
+    }
+
+private:
+    QElapsedTimer lastPaint_;
+    bool framePending_ = false;
+};
+
+}  // namespace
+
+struct GridTab::AxisTexts {
+    const char* name;        // object name stem: "row", "column"
+    const char* inputLabel;  // with the mnemonic
+    const char* fromLabel;
+    const char* toLabel;
+    const char* countLabel;
+    const char* words;  // "down the rows"
+};
+
+GridTab::GridTab(ScenarioHost& host, QWidget* parent)
+    : AnalysisPage(parent), host_(host), settings_(host.formatSettings()) {
+    setObjectName(QStringLiteral("gridTab"));
+    setAccessibleName(QStringLiteral("Grid"));
+
+    auto* axes = new QGridLayout;
+    buildAxisRow(axes, 0, rows_, {"row", "&Down the rows:", "f&rom", "&to", "&values", "down the rows"});
+    buildAxisRow(axes, 1, columns_,
+                 {"column", "&Across the columns:", "fro&m", "t&o", "va&lues", "across the columns"});
+    axes->setColumnStretch(9, 1);
+
+    auto* resultLabel = new QLabel(QStringLiteral("Res&ult shown:"), this);
+    resultChoice_ = new QComboBox(this);
+    resultChoice_->setObjectName(QStringLiteral("gridResult"));
+    resultChoice_->setAccessibleName(QStringLiteral("Result shown in the grid"));
+    fillResultChoices(resultChoice_, Result::NetReturn);
+    resultLabel->setBuddy(resultChoice_);
+    legend_ = new GridLegend(this);
+    auto* resultRow = new QHBoxLayout;
+    resultRow->addWidget(resultLabel);
+    resultRow->addWidget(resultChoice_);
+    resultRow->addSpacing(fontMetrics().averageCharWidth() * 3);
+    resultRow->addWidget(legend_, 1);
+
+    model_ = new GridModel(settings_, this);
+    auto* view = new GridView(this);
+    view->onCopy = [this] { Q_EMIT copyRequested(); };
+    view_ = view;
+    view_->setObjectName(QStringLiteral("gridView"));
+    view_->setAccessibleName(QStringLiteral("What-if grid"));
+    view_->setModel(model_);
+    view_->setItemDelegate(new GridCellDelegate(*model_, view_));
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view_->setTabKeyNavigation(false);  // Tab leaves the grid; the arrow keys move inside it
+    view_->setWordWrap(false);
+    for (QHeaderView* header : {view_->horizontalHeader(), view_->verticalHeader()})
+        header->setSectionResizeMode(QHeaderView::Fixed);
+    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
+    for (QAbstractButton* corner : view_->findChildren<QAbstractButton*>())
+        corner->setAccessibleName(QStringLiteral("Select the whole grid"));
+    auto* gridLabel = new QLabel(QStringLiteral("Gr&id:"), this);
+    gridLabel->setBuddy(view_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(axes);
+    layout->addLayout(resultRow);
+    layout->addWidget(gridLabel);
+    layout->addWidget(view_, 1);
+
+    rows_.axis = defaultAxis(Slot::purchPrice, 9);
+    columns_.axis = defaultAxis(Slot::sellPrice, 9);
+    showAxis(rows_);
+    showAxis(columns_);
+
+    connect(resultChoice_, &QComboBox::currentIndexChanged, this, [this] { guarded([&] { refresh(); }); });
+    for (AxisControls* axis : {&rows_, &columns_}) {
+        AxisControls* other = axis == &rows_ ? &columns_ : &rows_;
+        connect(axis->input, &QComboBox::currentIndexChanged, this,
+                [this, axis, other] { guarded([&] { axisInputChosen(*axis, *other); }); });
+        for (QLineEdit* field : {axis->first, axis->last})
+            connect(field, &QLineEdit::editingFinished, this,
+                    [this, axis] { guarded([&] { axisValuesEdited(*axis); }); });
+        connect(axis->count, &QSpinBox::valueChanged, this,
+                [this, axis] { guarded([&] { axisValuesEdited(*axis); }); });
+    }
+    refresh();
+}
+
+GridTab::~GridTab() = default;
+
+void GridTab::buildAxisRow(QGridLayout* layout, int row, AxisControls& controls, const AxisTexts& texts) {
+    const QString stem = QString::fromLatin1(texts.name);
+    const QString words = QString::fromLatin1(texts.words);
+    auto label = [this](const char* text, QWidget* buddy) {
+        auto* made = new QLabel(QString::fromUtf8(text), this);
+        made->setBuddy(buddy);
+        return made;
+    };
+    controls.input = new QComboBox(this);
+    controls.input->setObjectName(stem + QStringLiteral("Input"));
+    controls.input->setAccessibleName(QStringLiteral("Input ") + words);
+    fillInputChoices(controls.input, row == 0 ? Slot::purchPrice : Slot::sellPrice);
+
+    const int fieldWidth = fontMetrics().horizontalAdvance(QStringLiteral("00000.000"));
+    auto field = [&](const char* suffix, const QString& name) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(stem + QString::fromLatin1(suffix));
+        edit->setAccessibleName(name + QLatin1Char(' ') + words);
+        edit->setMaximumWidth(fieldWidth);
+        edit->setAlignment(Qt::AlignRight);
+        return edit;
+    };
+    controls.first = field("First", QStringLiteral("First value"));
+    controls.last = field("Last", QStringLiteral("Last value"));
+    controls.count = new QSpinBox(this);
+    controls.count->setObjectName(stem + QStringLiteral("Count"));
+    controls.count->setAccessibleName(QStringLiteral("Number of values ") + words);
+    controls.count->setRange(2, 101);
+    controls.count->setKeyboardTracking(false);  // typing "101" is not first a grid of 10
+    controls.message = makeMessageLabel(QStringLiteral("Message on the values ") + words, this);
+    controls.message->setObjectName(stem + QStringLiteral("Message"));
+
+    int column = 0;
+    layout->addWidget(label(texts.inputLabel, controls.input), row, column++);
+    layout->addWidget(controls.input, row, column++);
+    layout->addWidget(label(texts.fromLabel, controls.first), row, column++);
+    layout->addWidget(controls.first, row, column++);
+    layout->addWidget(label(texts.toLabel, controls.last), row, column++);
+    layout->addWidget(controls.last, row, column++);
+    layout->addWidget(controls.count, row, column++);
+    layout->addWidget(label(texts.countLabel, controls.count), row, column++);
+    layout->addItem(new QSpacerItem(fontMetrics().averageCharWidth(), 0), row, column++);
+    layout->addWidget(controls.message, row, column++);
+}
+
+GridTab::Axis GridTab::defaultAxis(int slot, int count) const {
+    const PositionRange range = defaultWhatIfRange(slot, host_.position(slot), count);
+    const double divisor = inputSpec(slot).displayDivisor;
+    Axis axis;
+    axis.slot = slot;
+    axis.first = range.first / divisor;
+    axis.last = range.last / divisor;
+    axis.count = count;
+    axis.positions = evenlySpacedPositions(slot, axis.first, axis.last, count);
+    return axis;
+}
+
+void GridTab::showAxis(AxisControls& controls) {
+    const Axis& axis = controls.axis;
+    choose(controls.input, axis.slot);
+    controls.first->setText(valueText(axis.slot, axis.first, settings_));
+    controls.last->setText(valueText(axis.slot, axis.last, settings_));
+    {
+        const QSignalBlocker quiet(controls.count);
+        controls.count->setValue(axis.count);
+    }
+    controls.first->setToolTip(qText(inputSpec(axis.slot).rangeLine));
+    controls.last->setToolTip(qText(inputSpec(axis.slot).rangeLine));
+    markRefused(controls.first, {});
+    markRefused(controls.last, {});
+    controls.message->clear();
+}
+
+void GridTab::axisInputChosen(AxisControls& changed, AxisControls& other) {
+    const int slot = chosenSlot(changed.input);
+    if (slot == other.axis.slot) {
+        // One input cannot vary both ways: the two axes change places.
+        std::swap(changed.axis, other.axis);
+        showAxis(other);
+    } else {
+        changed.axis = defaultAxis(slot, changed.axis.count);
+    }
+    showAxis(changed);
+    refresh();
+}
+
+void GridTab::axisValuesEdited(AxisControls& controls) {
+    const int slot = controls.axis.slot;
+    const TypedValue first = readInputValue(controls.first->text(), slot, settings_);
+    const TypedValue last = readInputValue(controls.last->text(), slot, settings_);
+    markRefused(controls.first, first.refusal);
+    markRefused(controls.last, last.refusal);
+    if (!first.value || !last.value) {
+        // The grid keeps its last good state until the values are put right.
+        controls.message->setText(!first.value ? QStringLiteral("First value: ") + first.refusal
+                                               : QStringLiteral("Last value: ") + last.refusal);
+        return;
+    }
+    controls.message->clear();
+    Axis& axis = controls.axis;
+    axis.first = *first.value;
+    axis.last = *last.value;
+    axis.count = controls.count->value();
+    axis.positions = evenlySpacedPositions(slot, axis.first, axis.last, axis.count);
+    refresh();
+}
+
+void GridTab::inputsChanged() {
+    if (!isVisible()) {
+        stale_ = true;
+        return;
+    }
+    refresh();
+}
+
+void GridTab::showEvent(QShowEvent* event) {
+    AnalysisPage::showEvent(event);
+    if (stale_) guarded([&] { refresh(); });
+}
+
+void GridTab::refresh() {
+    stale_ = false;
+    GridData grid;
+    grid.base = host_.positions();
+    grid.rowSlot = rows_.axis.slot;
+    grid.columnSlot = columns_.axis.slot;
+    grid.rowPositions = rows_.axis.positions;
+    grid.columnPositions = columns_.axis.positions;
+    grid.result = chosenResult(resultChoice_);
+    grid.cells = budgetGrid(grid.base, grid.rowSlot, grid.rowPositions, grid.columnSlot, grid.columnPositions);
+    model_->setGrid(std::move(grid));
+    resizeColumns();
+    describe();
+}
+
+// One width for every column, from the longest text a cell or heading shows: the longest
+// value text comes from the lowest or the highest value.
+void GridTab::resizeColumns() {
+    const QFontMetrics metrics = view_->fontMetrics();
+    QStringList texts{QString::fromUtf8(GridModel::kNoValue)};
+    std::optional<std::pair<int, int>> lowest, highest;
+    for (int row = 0; row < model_->rowCount(); ++row)
+        for (int column = 0; column < model_->columnCount(); ++column) {
+            if (!model_->hasValue(row, column)) continue;
+            const double value = model_->value(row, column);
+            if (!lowest || value < model_->value(lowest->first, lowest->second)) lowest = {row, column};
+            if (!highest || value > model_->value(highest->first, highest->second)) highest = {row, column};
+        }
+    if (lowest) texts << model_->cellText(lowest->first, lowest->second);
+    if (highest) texts << model_->cellText(highest->first, highest->second);
+    // Headings are few, but measured after every change of the main window they would count.
+    if (model_->columnHeadings() != measuredHeadings_) {
+        measuredHeadings_ = model_->columnHeadings();
+        headingWidth_ = 0;
+        for (const QString& heading : measuredHeadings_)
+            headingWidth_ = std::max(headingWidth_, metrics.horizontalAdvance(heading));
+    }
+    int width = headingWidth_;
+    for (const QString& text : texts) width = std::max(width, metrics.horizontalAdvance(text));
+    width += 3 * metrics.averageCharWidth();
+    if (view_->horizontalHeader()->defaultSectionSize() != width)
+        view_->horizontalHeader()->setDefaultSectionSize(width);
+}
+
+void GridTab::describe() {
+    const QString heading = tableHeading();
+    if (view_->accessibleDescription() != heading) view_->setAccessibleDescription(heading);
+    legend_->setVisible(model_->colouredByReturn());
+    if (model_->colouredByReturn()) {
+        const double amount = model_->largestAmount();
+        legend_->setAmounts(QStringLiteral("Net return"), resultText(Result::NetReturn, amount, settings_));
+    }
+}
+
+QString GridTab::tableHeading() const {
+    return QString::fromStdString(gridCorner(rows_.axis.slot, columns_.axis.slot, chosenResult(resultChoice_)));
+}
+
+std::string GridTab::csvText() const {
+    const GridData& grid = model_->grid();
+    return gridCsv(grid.rowSlot, grid.rowPositions, grid.columnSlot, grid.columnPositions, grid.result, grid.cells);
+}
+
+QString GridTab::csvFileName() const {
+    return QStringLiteral("Gainwise what-if - ") + resultCaption(model_->grid().result).remove(QLatin1Char('/')) +
+           QStringLiteral(".csv");
+}
+
+QString GridTab::clipboardText() const {
+    const auto [rows, columns] = copiedBlock(view_);
+    QString text = tableHeading();
+    for (int column : columns) text += QLatin1Char('\t') + model_->columnHeading(column);
+    text += QLatin1Char('\n');
+    for (int row : rows) {
+        text += model_->rowHeading(row);
+        for (int column : columns)
+            text += QLatin1Char('\t') + (model_->hasValue(row, column) ? model_->cellText(row, column) : QString());
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+PrintedPage GridTab::printedPage() const {
+    const GridData& grid = model_->grid();
+    const QString title = QStringLiteral("Gainwise what-if: ") + resultCaption(grid.result) + QStringLiteral(" (") +
+                          resultUnit(grid.result) + QLatin1Char(')');
+    const QString subtitle = QStringLiteral("Down the rows: ") + inputCaption(grid.rowSlot) + QStringLiteral(" (") +
+                             unitOf(grid.rowSlot) + QStringLiteral("). Across the columns: ") +
+                             inputCaption(grid.columnSlot) + QStringLiteral(" (") + unitOf(grid.columnSlot) +
+                             QStringLiteral("). Every other input as on screen.");
+    const QString legend = model_->colouredByReturn() ? legend_->text() : kFramedText;
+    auto page = std::make_shared<GridPrintout>(gridPrintout(*model_, title, subtitle, legend));
+    return {[page](QPainter& painter) { drawGridPage(painter, *page); }, orientationFor(*page)};
+}
+
+}  // namespace gainwise::ui

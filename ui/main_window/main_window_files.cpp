@@ -1,0 +1,136 @@
+// The files panel's commands: save the inputs on screen under a name, open a saved scenario,
+// delete one. Every command works on the data file directly; nothing is cached.
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include "storage/scenario_file.h"
+#include "ui/kit/controls.h"
+#include "ui/main_window/main_window.h"
+
+namespace {
+
+// Bars are set in this order when a scenario is loaded: the feed-per-gain bar, which comes
+// first in its record, follows the pasture inputs.
+constexpr int kLoadOrder[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
+                              14, 15, 16, 18, 19, 20, 21, 17, 22, 23, 24, 25, 26};
+static_assert(std::size(kLoadOrder) == gainwise::kInputCount);
+
+// Empties a list without it reporting a selection of its own.
+void emptyList(QListWidget* list) {
+    const QSignalBlocker quiet(list);
+    list->clear();
+}
+
+// The line the user chose: the selected one. The current row is no choice: it stays on the
+// last line chosen when a click beside the lines or a Ctrl+click clears the selection.
+int chosenRow(const QListWidget* list) {
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.first());
+}
+
+}  // namespace
+
+QListWidget* TForm1::openList() const { return control<QListWidget>("openListBox"); }
+QListWidget* TForm1::deleteList() const { return control<QListWidget>("deleteListBox"); }
+
+void TForm1::setShown(std::string_view name, bool visible) const { control<QWidget>(name)->setVisible(visible); }
+
+void TForm1::filesButtonClick() {
+    filesPanel_->show();
+    scenarioFile_->open();
+}
+
+void TForm1::saveButtonClick() {
+    setShown("deleteListBox", false);
+    setShown("openListBox", false);
+    setShown("saveEdit", true);
+    setShown("saveButtonOk", true);
+}
+
+void TForm1::saveButtonOkClick() {
+    const QString name = control<QLineEdit>("saveEdit")->text();  // as typed, blanks and all
+    if (name.isEmpty()) {
+        setShown("pleaseNameButton", true);
+        return;
+    }
+    const gainwise::ScenarioRecord record{gainwise::nameFromUtf8(name.toStdString()), positions()};
+    scenarioFile_->append(record);
+    scenarioFile_->close();
+    for (const char* done : {"saveEdit", "saveButtonOk", "pleaseNameButton", "filesPanel"}) setShown(done, false);
+    Q_EMIT scenariosChanged();
+}
+
+void TForm1::pleaseNameButtonClick() {
+    setShown("saveEdit", true);
+    setShown("saveButtonOk", true);
+    setShown("pleaseNameButton", false);
+}
+
+void TForm1::fillScenarioList(QListWidget* list, std::vector<std::string>& listed, std::vector<std::string> names) {
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(names.size()));
+    for (const std::string& name : names) lines.append(QString::fromStdString(gainwise::nameToUtf8(name)));
+    listed = std::move(names);
+    const QSignalBlocker quiet(list);
+    list->addItems(lines);
+}
+
+void TForm1::openButtonClick() {
+    setShown("deleteListBox", false);
+    setShown("saveEdit", false);
+    setShown("openListBox", true);
+    emptyList(openList());
+    openListNames_.clear();
+    fillScenarioList(openList(), openListNames_, scenarioFile_->names());
+}
+
+void TForm1::openListBoxClick() {
+    const int row = chosenRow(openList());
+    if (row < 0 || static_cast<std::size_t>(row) >= openListNames_.size()) return;
+    const std::string chosen = openListNames_[static_cast<std::size_t>(row)];
+    // Every record of that name is loaded in turn: the one saved last stays on screen.
+    for (std::size_t index : scenarioFile_->find(chosen)) loadScenario(scenarioFile_->read(index));
+    scenarioFile_->close();
+    emptyList(openList());
+    openListNames_.clear();
+    setShown("openListBox", false);
+    filesPanel_->hide();
+}
+
+void TForm1::openOnScreen(const gainwise::ScenarioRecord& record) { loadScenario(record); }
+
+const std::string& TForm1::scenarioFilePath() const { return scenarioFile_->path(); }
+
+void TForm1::loadScenario(const gainwise::ScenarioRecord& record) {
+    caseLabel_->setDisplayText(QString::fromStdString(gainwise::nameToUtf8(record.name)));
+    for (int slot : kLoadOrder) setBarPosition(slot, record.slots[static_cast<std::size_t>(slot)]);
+    cellupdate();
+}
+
+void TForm1::deleteButtonClick() {
+    setShown("openListBox", false);
+    setShown("saveEdit", false);
+    std::vector<std::string> names = scenarioFile_->names();  // fails here when no file is open
+    setShown("deleteListBox", true);
+    emptyList(deleteList());
+    fillScenarioList(deleteList(), deleteListNames_, std::move(names));
+}
+
+void TForm1::deleteListBoxClick() {
+    const int row = chosenRow(deleteList());
+    if (row < 0 || static_cast<std::size_t>(row) >= deleteListNames_.size()) return;
+    const std::string chosen = deleteListNames_[static_cast<std::size_t>(row)];
+    // The oldest record of that name goes, whichever of the like lines was chosen.
+    const std::vector<std::size_t> matches = scenarioFile_->find(chosen);
+    if (!matches.empty()) scenarioFile_->remove(matches.front());
+    scenarioFile_->close();
+    emptyList(deleteList());
+    deleteListNames_.clear();
+    setShown("deleteListBox", false);
+    filesPanel_->hide();
+    if (!matches.empty()) Q_EMIT scenariosChanged();
+}
+
+void TForm1::Button3Click() { filesPanel_->hide(); }
