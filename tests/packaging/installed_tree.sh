@@ -109,6 +109,26 @@ the_desktop_entry_starts_gainwise_in_the_home_folder() {
 }
 
 # installed_tree.sh the_debian_package_depends_on_what_gainwise_needs BUILD_DIR OUT_DIR VERSION
+# installed_tree.sh the_what_if_window_is_loaded_only_when_asked_for PREFIX VERSION
+the_what_if_window_is_loaded_only_when_asked_for() {
+    local prefix=$1 module=$1/lib/gainwise/libgainwise_analysis.so
+    # The module and everything it needs resolve from the installed tree, and it has its entry point.
+    [[ -f $module ]] || fail "lib/gainwise/libgainwise_analysis.so is missing"
+    local missing
+    missing=$(ldd "$module" | grep 'not found' || true)
+    [[ -z $missing ]] || fail "the analysis module's libraries are not found: $missing"
+    nm -D --defined-only "$module" | grep -qw gainwise_open_analysis_window ||
+        fail "the analysis module has no gainwise_open_analysis_window"
+    # The program starts without it, and without Qt Charts.
+    local loaded
+    loaded=$(cd "$(mktemp -d)" && LD_DEBUG=libs QT_QPA_PLATFORM=offscreen timeout 3 "$prefix/bin/gainwise" 2>&1 || true)
+    grep -q 'calling init: .*libgainwise_ui_kit.so' <<<"$loaded" || fail "gainwise did not start: $loaded"
+    if grep -E 'calling init: .*(libQt6Charts|libQt6OpenGL|libgainwise_analysis)' <<<"$loaded"; then
+        fail "gainwise loads the analysis window's libraries at start-up"
+    fi
+    echo "loaded only when asked for"
+}
+
 the_debian_package_depends_on_what_gainwise_needs() {
     local build=$1 out=$2 version=$3
     rm -rf "$out"
@@ -123,14 +143,15 @@ the_debian_package_depends_on_what_gainwise_needs() {
     # Worked out from the binary (with dpkg-shlibdeps), and what no binary links.
     local needed names
     names=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')
-    for needed in libqt6widgets6 libqt6printsupport6 libc6 libstdc++6 qt6-qpa-plugins fonts-liberation2; do
+    for needed in libqt6widgets6 libqt6printsupport6 libqt6charts6 libc6 libstdc++6 qt6-qpa-plugins fonts-liberation2; do
         grep -qxF -- "$needed" <<<"$names" || fail "the package does not depend on $needed"
     done
     [[ $(dpkg-deb -f "$package" Package) == gainwise ]] || fail "the package is not named gainwise"
 
     local contents
     contents=$(dpkg-deb -c "$package" | awk '{ print $6 }')
-    for needed in ./usr/bin/gainwise ./usr/share/applications/$app_id.desktop \
+    for needed in ./usr/bin/gainwise ./usr/lib/gainwise/libgainwise_ui_kit.so ./usr/lib/gainwise/libgainwise_analysis.so \
+                  ./usr/share/applications/$app_id.desktop \
                   ./usr/share/metainfo/$app_id.metainfo.xml ./usr/share/man/man1/gainwise.1; do
         grep -qx -- "$needed" <<<"$contents" || fail "the package lacks $needed"
     done

@@ -202,3 +202,12 @@ void AnalysisWindow::setNoticeShower(NoticeShower shower) {
 }
 
 }  // namespace gainwise::ui
+
+// The module's entry point (see scenario_host.h): C linkage, so that it is found by its name.
+extern "C" Q_DECL_EXPORT QWidget* gainwise_open_analysis_window(gainwise::ui::ScenarioHost& host) {
+    using gainwise::ui::AnalysisWindow;
+    auto* window = host.hostWidget()->findChild<AnalysisWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!window) window = new AnalysisWindow(host);
+    window->showBeside();
+    return window;
+}

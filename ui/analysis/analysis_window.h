@@ -8,8 +8,10 @@
 #include <QString>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "report/report_printer.h"
+#include "ui/analysis/scenario_host.h"
 
 class QAction;
 class QMenu;
@@ -128,3 +130,6 @@ private:
 }  // namespace gainwise::ui
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(gainwise::ui::AnalysisPage::Commands)
+
+extern "C" QWidget* gainwise_open_analysis_window(gainwise::ui::ScenarioHost& host);
+static_assert(std::is_same_v<decltype(&gainwise_open_analysis_window), gainwise::ui::OpenAnalysisWindow>);

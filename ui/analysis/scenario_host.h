@@ -3,12 +3,12 @@
 // the notifications that it changed. The main window implements it; tests may use a small fake.
 #pragma once
 
-#include <QObject>
 #include <QRect>
 #include <cstdint>
 #include <string>
 
 #include "model/model.h"
+#include "ui/kit/scenario_events.h"
 
 class QWidget;
 
@@ -17,19 +17,6 @@ struct ScenarioRecord;
 }
 
 namespace gainwise::ui {
-
-// The host's notifications, as signals the analysis window connects to.
-class ScenarioEvents : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-
-Q_SIGNALS:
-    // A bar's position changed, whatever moved it (the user, a typed value, OPEN, start-up).
-    void inputsChanged();
-    // The host saved or deleted a scenario in the data file.
-    void scenariosChanged();
-};
 
 class ScenarioHost {
 public:
@@ -55,5 +42,11 @@ public:
     // window should leave in sight when it can.
     virtual QRect outputPanelRect() const = 0;
 };
+
+// The analysis module's entry point, looked up by this name so that the main window need not
+// link the module (and Qt Charts) until the user asks for the window: opens the host's analysis
+// window, built on first use, beside the host, and returns it.
+using OpenAnalysisWindow = QWidget* (*)(ScenarioHost& host);
+inline constexpr const char* kOpenAnalysisWindowSymbol = "gainwise_open_analysis_window";
 
 }  // namespace gainwise::ui

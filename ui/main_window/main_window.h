@@ -99,7 +99,11 @@ public:
     // What-if: the analysis window, built the first time it is opened (the What-if button or
     // its shortcut), then shown beside this one. Null until then.
     void whatIfButtonClick();
-    gainwise::ui::AnalysisWindow* analysisWindow() const { return analysisWindow_; }
+    // (A template, so that only code that links the analysis module needs its class.)
+    template <class Window = gainwise::ui::AnalysisWindow>
+    Window* analysisWindow() const {
+        return static_cast<Window*>(analysisWindow_);
+    }
     static QKeySequence whatIfShortcut();
     // The regional settings the boxes and labels use.
     const gainwise::FormatSettings& formatSettings() const override { return settings_; }
@@ -185,6 +189,6 @@ private:
     std::vector<std::string> openListNames_;
     std::vector<std::string> deleteListNames_;
 
-    gainwise::ui::ScenarioEvents scenarioEvents_;             // forwards inputsChanged and scenariosChanged
-    gainwise::ui::AnalysisWindow* analysisWindow_ = nullptr;  // a child window, owned by Qt
+    gainwise::ui::ScenarioEvents scenarioEvents_;  // forwards inputsChanged and scenariosChanged
+    QWidget* analysisWindow_ = nullptr;            // a child window, owned by Qt; loaded on first use
 };

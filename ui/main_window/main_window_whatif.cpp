@@ -2,9 +2,9 @@
 #include <QAction>
 #include <QPushButton>
 
-#include "ui/analysis/analysis_window.h"
 #include "ui/kit/controls.h"
 #include "ui/kit/guard.h"
+#include "ui/main_window/analysis_module.h"
 #include "ui/main_window/main_window.h"
 
 QKeySequence TForm1::whatIfShortcut() { return QKeySequence(Qt::Key_F9); }
@@ -37,10 +37,7 @@ QRect TForm1::outputPanelRect() const {
     return QRect(panel->mapToGlobal(QPoint(0, 0)), panel->size());
 }
 
-void TForm1::whatIfButtonClick() {
-    if (!analysisWindow_) analysisWindow_ = new gainwise::ui::AnalysisWindow(*this);
-    analysisWindow_->showBeside();
-}
+void TForm1::whatIfButtonClick() { analysisWindow_ = gainwise::ui::analysisModule()(*this); }
 
 void TForm1::moveBarAsUser(int slot, std::int32_t position) {
     // Not blocked: valueChanged runs the bar's change handler under its guard, as a user's move does.
