@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "bench/peak_memory.h"
+
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QWidget window;
@@ -24,5 +26,7 @@ int main(int argc, char* argv[]) {
     }
     window.showMaximized();
     QTimer::singleShot(0, &window, [] { QApplication::quit(); });
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    recordPeakMemory();
+    return status;
 }

@@ -22,9 +22,22 @@ median_ms() {
     printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {m=(NR%2)?a[(NR+1)/2]:(a[NR/2]+a[NR/2+1])/2; printf "%.1f", m/1000}'
 }
 
+# Median peak resident memory in kB of $runs runs of a command.
+median_peak_kb() {
+    local file
+    file=$(mktemp)
+    for ((i = 0; i < runs; i++)); do GAINWISE_PEAK_MEMORY_FILE=$file "$@" >/dev/null 2>&1; done
+    sort -n "$file" | awk '{a[NR]=$1} END {print (NR%2)?a[(NR+1)/2]:(a[NR/2]+a[NR/2+1])/2}'
+    rm -f "$file"
+}
+
+# Side by side, alternating, so that a change in the machine's load weighs on both alike.
 gainwise=$(median_ms "$build_dir/startup_probe")
 minimal=$(median_ms "$build_dir/minimal_window" "$widgets")
+gainwise_kb=$(median_peak_kb "$build_dir/startup_probe")
+minimal_kb=$(median_peak_kb "$build_dir/minimal_window" "$widgets")
 echo "widgets in Gainwise's window: $widgets"
-echo "Gainwise start-up (median of $runs): $gainwise ms"
-echo "minimal window    (median of $runs): $minimal ms"
-awk -v g="$gainwise" -v m="$minimal" 'BEGIN { printf "ratio: %.2f\n", g / m }'
+echo "Gainwise start-up (median of $runs): $gainwise ms, peak memory $gainwise_kb kB"
+echo "minimal window    (median of $runs): $minimal ms, peak memory $minimal_kb kB"
+awk -v g="$gainwise" -v m="$minimal" -v gk="$gainwise_kb" -v mk="$minimal_kb" \
+    'BEGIN { printf "ratio: %.2f wall time, %.2f peak memory\n", g / m, gk / mk }'

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "bench/peak_memory.h"
 #include "ui/kit/guard.h"
 #include "ui/main_window/main_window.h"
 
@@ -19,5 +20,7 @@ int main(int argc, char* argv[]) {
             std::printf("%lld\n", static_cast<long long>(window.findChildren<QWidget*>().size()));
         QApplication::quit();
     });
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    recordPeakMemory();
+    return status;
 }

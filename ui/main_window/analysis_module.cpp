@@ -17,13 +17,12 @@ const char* const kLibraryName = "libgainwise_analysis.so";
 
 QStringList candidatePaths() {
     QStringList paths;
-    if (const QString chosen = qEnvironmentVariable("GAINWISE_ANALYSIS_LIBRARY"); !chosen.isEmpty())
-        return {chosen};
+    if (const QString chosen = qEnvironmentVariable("GAINWISE_ANALYSIS_LIBRARY"); !chosen.isEmpty()) return {chosen};
     const QDir programFolder(QCoreApplication::applicationDirPath());
     paths << programFolder.filePath(QLatin1String(kLibraryName));
     // Installed: the program in bin/, its private libraries in lib/gainwise (GNUInstallDirs).
-    paths << QDir::cleanPath(programFolder.filePath(QStringLiteral(GAINWISE_PRIVATE_LIBRARY_DIR "/") +
-                                                    QLatin1String(kLibraryName)));
+    paths << QDir::cleanPath(
+        programFolder.filePath(QStringLiteral(GAINWISE_PRIVATE_LIBRARY_DIR "/") + QLatin1String(kLibraryName)));
     return paths;
 }
 
