@@ -113,10 +113,10 @@ void writeText(std::ostream& out, const Positions& positions, const BudgetResult
     for (const InputSpec& input : kInputs)
         inputLines.emplace_back(input.caption,
                                 boxText(input, positions[static_cast<std::size_t>(input.slot)], settings));
-    const BudgetTexts texts = budgetTexts(positions, settings);
-    for (int i = 0; i < budget.resultsReached; ++i)
-        resultLines.emplace_back(kResultNames[static_cast<std::size_t>(i)].caption,
-                                 trimmedLeft(texts.labels[static_cast<std::size_t>(i) + 1].second));  // [0] is the date
+    for (const ResultName& name : kResultNames)
+        if (reached(budget, name.result))
+            resultLines.emplace_back(
+                name.caption, trimmedLeft(formatResult(budget[name.result], resultSpec(name.result).format, settings)));
 
     std::size_t captionWidth = 0, valueWidth = 0;
     for (const auto* lines : {&inputLines, &resultLines})
@@ -150,17 +150,18 @@ void writeCsv(std::ostream& out, const Positions& positions, const BudgetResult&
     out << csvRecord(heading) << csvRecord(values);
 }
 
+// An input's value in JSON: whole values as integers, the others as the double nearest the
+// box's value.
+nlohmann::ordered_json jsonValue(const InputSpec& input, std::int32_t position) {
+    if (position % input.displayDivisor == 0) return position / input.displayDivisor;
+    return static_cast<double>(position) / input.displayDivisor;
+}
+
 void writeJson(std::ostream& out, const Positions& positions, const BudgetResult& budget) {
     nlohmann::ordered_json json;
     auto& inputs = json["inputs"] = nlohmann::ordered_json::object();
-    for (const InputSpec& input : kInputs) {
-        const std::int32_t position = positions[static_cast<std::size_t>(input.slot)];
-        // Whole values as integers, the others as the double nearest the box's value.
-        if (position % input.displayDivisor == 0)
-            inputs[std::string(input.stem)] = position / input.displayDivisor;
-        else
-            inputs[std::string(input.stem)] = static_cast<double>(position) / input.displayDivisor;
-    }
+    for (const InputSpec& input : kInputs)
+        inputs[std::string(input.stem)] = jsonValue(input, positions[static_cast<std::size_t>(input.slot)]);
     auto& results = json["results"] = nlohmann::ordered_json::object();
     for (const ResultName& name : kResultNames)
         if (reached(budget, name.result)) results[std::string(name.key)] = budget[name.result];
@@ -269,9 +270,21 @@ int solve(const SolveOptions& options, std::ostream& out, std::ostream& err) {
         return kFault;
     }
     positions[static_cast<std::size_t>(input.slot)] = *found;
-    out << boxText(input, *found, pointDecimalSettings()) << '\n'
-        << shortestNumber(computeBudget(positions)[result.result]) << '\n';
-    return kDone;
+    const double value = computeBudget(positions)[result.result];
+    const bool hit = targetReached(positions, input.slot, *found, result.result, target);
+    if (options.format == "json") {
+        nlohmann::ordered_json json;
+        json["value"] = jsonValue(input, *found);
+        json["result"] = value;
+        json["reached"] = hit;
+        out << json.dump() << '\n';
+    } else {
+        out << boxText(input, *found, pointDecimalSettings()) << '\n' << shortestNumber(value) << '\n';
+    }
+    if (hit) return kDone;
+    err << "No value of " << input.caption << " reaches " << shortestNumber(target) << " for " << result.caption
+        << ": the closest is shown\n";
+    return kFault;
 }
 
 int list(const FileOptions& options, std::ostream& out, std::ostream&) {

@@ -45,6 +45,7 @@ struct SolveOptions : BaseOptions {
     std::string input;   // a stem
     std::string result;  // a result key
     std::string target;
+    std::string format = "text";  // text (two lines) or json
 };
 
 struct FileOptions {

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
 
     BudgetOptions budgetOptions;
     CLI::App& budgetCommand =
-        *app.add_subcommand("budget", "The 27 inputs and 12 results of the start-up scenario or of a saved one");
+        *app.add_subcommand("budget", "The 27 inputs and 16 results of the start-up scenario or of a saved one");
     addBase(budgetCommand, budgetOptions);
     budgetCommand.add_option("--format", budgetOptions.format, "text (regional settings), csv or json")
         ->check(CLI::IsMember({"text", "csv", "json"}))
@@ -73,6 +73,11 @@ int main(int argc, char** argv) {
     solveCommand.add_option("--target", solveOptions.target, "the value to aim at, with '.' before the decimals")
         ->type_name("VALUE")
         ->required();
+    solveCommand
+        .add_option("--format", solveOptions.format,
+                    "text (the value and the result, one a line) or json ({\"value\", \"result\", \"reached\"})")
+        ->check(CLI::IsMember({"text", "json"}))
+        ->capture_default_str();
     addBase(solveCommand, solveOptions);
 
     FileOptions listOptions;

@@ -1,12 +1,14 @@
 #include "model/budget.h"
 
+#include <algorithm>
+
 #include "model/calculation_values.h"
 #include "model/format.h"
 #include "model/inputs.h"
 
 namespace gainwise {
 
-const std::array<ResultSpec, kResultCount> kResults{{
+const std::array<ResultSpec, kShownResultCount> kResults{{
     // result                   value label         format                   caption
     {Result::SaleWeight, "saleWtlabel", ResultFormat::Whole, "Label29"},
     {Result::FeedUse, "FeedConLabel", ResultFormat::TwoDecimals, "Label31"},
@@ -22,10 +24,28 @@ const std::array<ResultSpec, kResultCount> kResults{{
     {Result::BreakevenSale, "besLabel", ResultFormat::Money, "Label49"},
 }};
 
+namespace {
+
+// The analysis's results: no label in the main window.
+constexpr std::array<ResultSpec, kResultCount - kShownResultCount> kUnlabelledResults{{
+    {Result::ZeroReturnPurchase, "", ResultFormat::Money, ""},
+    {Result::ZeroReturnSale, "", ResultFormat::Money, ""},
+    {Result::ValueOfGain, "", ResultFormat::Money, ""},
+    {Result::CostOfGainPerCwt, "", ResultFormat::Money, ""},
+}};
+
+}  // namespace
+
+const ResultSpec& resultSpec(Result result) {
+    const auto index = static_cast<std::size_t>(result);
+    return index < kResults.size() ? kResults[index] : kUnlabelledResults.at(index - kResults.size());
+}
+
 std::string_view faultMessage(Fault fault) {
     switch (fault) {
     case Fault::InvalidOperation: return "Invalid floating point operation";
     case Fault::DivisionByZero: return "Floating point division by zero";
+    case Fault::NoGain: return "No gain: the sale weight is not above the net purchase weight";
     case Fault::None: break;
     }
     return {};
@@ -111,6 +131,25 @@ BudgetResult computeBudget(const CalculationValues& v) {
     set(Result::BreakevenPurchase, q);
     if (!divide(costGainTtl + r.purchCost, saleWt, q)) return stop();  // 26
     set(Result::BreakevenSale, q * 100);
+
+    // 27, 28: the prices at which the net return is $0, everything else as it is. The net
+    // return is linear in each price, and the interest, death loss and commission move with it.
+    const long double zeroPurchaseNumerator =
+        static_cast<long double>(r.saleValue) - (costHd - r.purchCost - ttlInt) -
+        static_cast<long double>(r.intFactor) *
+            (static_cast<long double>(r.penCost) + r.pasCost + r.sharedCostHd + r.directCostHd);
+    if (!divide(static_cast<double>(zeroPurchaseNumerator), r.netPurchWt * (1 + r.intFactor), q)) return stop();
+    set(Result::ZeroReturnPurchase, q * 100);
+    if (!divide(costHd - r.deathLoss - r.commission, saleWt * (1 - v.death - v.saleComm), q)) return stop();
+    set(Result::ZeroReturnSale, q * 100);
+    // 29, 30: the gain priced at what it sells for and at what it costs, per cwt.
+    const double gain = saleWt - r.netPurchWt;
+    if (!(gain > 0)) {
+        r.fault = Fault::NoGain;
+        return r;
+    }
+    set(Result::ValueOfGain, (r.saleValue - r.purchCost) / gain * 100);
+    set(Result::CostOfGainPerCwt, costGainTtl / gain * 100);
     return r;
 }
 
@@ -126,13 +165,14 @@ std::string formatResult(double value, ResultFormat format, const FormatSettings
 BudgetTexts budgetTexts(const Positions& positions, const FormatSettings& settings, const std::tm& today) {
     const BudgetResult budget = computeBudget(positions);
     BudgetTexts texts;
-    texts.labels.reserve(1 + kResultCount);
+    texts.labels.reserve(1 + kShownResultCount);
     texts.labels.emplace_back("dateLabel", formatDate(today, settings));
-    for (int i = 0; i < budget.resultsReached; ++i) {
+    const int shown = std::min(budget.resultsReached, kShownResultCount);
+    for (int i = 0; i < shown; ++i) {
         const ResultSpec& spec = kResults[static_cast<std::size_t>(i)];
         texts.labels.emplace_back(spec.labelName, formatResult(budget[spec.result], spec.format, settings));
     }
-    texts.fault = faultMessage(budget.fault);
+    if (shown < kShownResultCount) texts.fault = faultMessage(budget.fault);
     return texts;
 }
 

@@ -38,7 +38,7 @@ ComparedScenario compareScenario(std::string heading, const Positions& stored) {
 std::vector<ComparisonRow> comparisonRows(bool withFault) {
     std::vector<ComparisonRow> rows;
     for (int slot : inputsInScreenOrder()) rows.push_back({ComparisonRow::Kind::Input, slot, {}});
-    for (const ResultSpec& spec : kResults) rows.push_back({ComparisonRow::Kind::Result, 0, spec.result});
+    for (const ResultName& name : kResultNames) rows.push_back({ComparisonRow::Kind::Result, 0, name.result});
     if (withFault) rows.push_back({ComparisonRow::Kind::Fault, 0, {}});
     return rows;
 }

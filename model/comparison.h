@@ -26,8 +26,9 @@ struct ComparedScenario {
 // clamped to it, as setting the bar would.
 ComparedScenario compareScenario(std::string heading, const Positions& stored);
 
-// The table's rows: the inputs in the order they stand on screen, then the twelve results, then,
-// when any budget faults, the fault.
+// The table's rows: the inputs in the order they stand on screen, then every result in Result
+// order (the main window's twelve, then the analysis's four), then, when any budget faults, the
+// fault.
 struct ComparisonRow {
     enum class Kind { Input, Result, Fault };
     Kind kind = Kind::Input;

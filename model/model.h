@@ -43,7 +43,8 @@ struct FormatSettings {
 
 struct BudgetTexts {
     // (label object name, text) in the order the window writes them, starting with
-    // "dateLabel"; only the labels written before a fault
+    // "dateLabel"; only the labels written before a fault. The main window's twelve results
+    // only: a fault in the analysis's results after them is not the window's.
     std::vector<std::pair<std::string, std::string>> labels;
     std::string fault;  // empty, or "Invalid floating point operation" /
                         // "Floating point division by zero"

@@ -15,6 +15,10 @@ const std::array<ResultName, kResultCount> kResultNames{{
     {Result::NetReturn, "netReturn", "Net return (loss) per head", "$ per head"},
     {Result::BreakevenPurchase, "breakevenPurchase", "Breakeven purchase price", "$ per cwt"},
     {Result::BreakevenSale, "breakevenSale", "Breakeven selling price", "$ per cwt"},
+    {Result::ZeroReturnPurchase, "zeroReturnPurchase", "Purchase price for $0 net return, $/cwt", "$ per cwt"},
+    {Result::ZeroReturnSale, "zeroReturnSale", "Selling price for $0 net return, $/cwt", "$ per cwt"},
+    {Result::ValueOfGain, "valueOfGain", "Value of gain, $/cwt", "$ per cwt of gain"},
+    {Result::CostOfGainPerCwt, "costOfGainPerCwt", "Cost of gain, $/cwt", "$ per cwt of gain"},
 }};
 
 const ResultName* findResult(std::string_view key) {

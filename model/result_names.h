@@ -1,4 +1,4 @@
-// The twelve results by name: the key scripts use, the caption people read, the unit.
+// The results by name: the key scripts use, the caption people read, the unit.
 // No Qt here.
 #pragma once
 

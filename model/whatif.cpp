@@ -88,4 +88,23 @@ PositionRange defaultWhatIfRange(int slot, std::int32_t position, int count) {
     return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(last)};
 }
 
+bool targetReached(const Positions& base, int slot, std::int32_t position, Result result, double target) {
+    const InputSpec& input = inputAt(slot);
+    CalculationValues values(base);
+    values.set(slot, position);
+    const BudgetResult at = computeBudget(values);
+    if (!reached(at, result)) return false;
+    const double value = at[result];
+    if (value == target) return true;
+    for (const std::int64_t neighbour : {std::int64_t{position} - 1, std::int64_t{position} + 1}) {
+        if (neighbour < input.min || neighbour > input.max) continue;
+        values.set(slot, static_cast<std::int32_t>(neighbour));
+        const BudgetResult beside = computeBudget(values);
+        if (!reached(beside, result)) continue;  // a fault is on no side of the target
+        const double other = beside[result];
+        if (value < target ? other >= target : value > target && other <= target) return true;
+    }
+    return false;
+}
+
 }  // namespace gainwise

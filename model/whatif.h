@@ -31,6 +31,14 @@ inline bool reached(const BudgetResult& budget, Result result) {
     return static_cast<int>(result) < budget.resultsReached;
 }
 
+// Whether `position` of `slot` (every other slot as in `base`) truly reaches `target` for
+// `result`, rather than only coming closest to it: its result equals the target, or it and one
+// of its neighbours within the bar's range (position - 1, position + 1), neither faulting before
+// `result`, give results on opposite sides of the target (a neighbour may meet the target
+// exactly). False when the budget at `position` itself faults before `result`, or the target is
+// not a number. A slot outside 0..26 throws gainwise::Error; `base` is used as given.
+bool targetReached(const Positions& base, int slot, std::int32_t position, Result result, double target);
+
 // `count` values evenly spaced from `first` to `last` (both included; count >= 2), each turned
 // into a position of the input in `slot` as a typed value is (extended precision, ties to
 // even), then clamped to the bar's range. Throws gainwise::Error for a bad slot or count < 2.

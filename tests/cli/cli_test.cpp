@@ -21,6 +21,7 @@
 #include "model/csv.h"
 #include "model/inputs.h"
 #include "model/result_names.h"
+#include "model/whatif.h"
 #include "storage/scenario_file.h"
 
 namespace gainwise {
@@ -116,7 +117,8 @@ const std::string kStartupCsvHeading =
     "purchPrice,purchWt,sellPrice,purchShrink,saleShrink,interest,tax,medCost,transFdlt,transMkt,facRep,fuel,"
     "death,saleComm,depr,labor,misc,fg,pasGain,pasDays,pasChg,pasCustChg,penGain,penDays,penFeed,penCustChg,noAn,"
     "saleWeight,feedUse,totalDays,averageDailyGain,interestCharge,costPerHead,costOfGain,costOfGainPerDay,"
-    "costOfGainPerLb,netReturn,breakevenPurchase,breakevenSale\r\n";
+    "costOfGainPerLb,netReturn,breakevenPurchase,breakevenSale,zeroReturnPurchase,zeroReturnSale,valueOfGain,"
+    "costOfGainPerCwt\r\n";
 
 const std::string kScenarioHeading =
     "name,purchPrice,purchWt,sellPrice,purchShrink,saleShrink,interest,tax,medCost,transFdlt,transMkt,facRep,"
@@ -125,12 +127,30 @@ const std::string kScenarioHeading =
 
 const std::string kPriceRefused = "Purchase Price is invalid\nuse a number between $1 and $130 per cwt\n";
 
-// The twelve results of these positions, unrounded, comma-separated.
+// The results of these positions, unrounded, comma-separated.
 std::string resultsCsv(const Positions& positions) {
     const BudgetResult budget = computeBudget(positions);
     std::string text;
     for (const ResultName& name : kResultNames) text += (text.empty() ? "" : ",") + shortestNumber(budget[name.result]);
     return text;
+}
+
+// What solve --format json prints for a target the closest value reaches, worked out with the
+// model: the value as the box shows it, the unrounded result there.
+std::string solveJson(std::string_view stem, std::string_view key, double target) {
+    const InputSpec& input = *findInput(stem);
+    const Result result = findResult(key)->result;
+    Positions positions = startupPositions();
+    const std::int32_t found = solveFor(positions, input.slot, result, target).value();
+    positions[static_cast<std::size_t>(input.slot)] = found;
+    nlohmann::ordered_json json;
+    if (found % input.displayDivisor == 0)
+        json["value"] = found / input.displayDivisor;
+    else
+        json["value"] = static_cast<double>(found) / input.displayDivisor;
+    json["result"] = computeBudget(positions)[result];
+    json["reached"] = true;
+    return json.dump() + "\n";
 }
 
 struct CommandCase {
@@ -168,12 +188,14 @@ TEST_F(Cli, command_lines_give_their_output_messages_and_exit_status) {
          {"budget", "--format", "csv"},
          {kStartupCsvHeading + startupValues +
               "839.535,0.84375,200,2,44.48013698630137,716.5853869863014,320.9103869863014,1.604551934931507,"
-              "0.8022759674657535,-86.93413698630138,64.99807642393655,85.35503427329432\r\n",
+              "0.8022759674657535,-86.93413698630138,64.99807642393655,85.35503427329432,67.74295503677821,"
+              "87.94379284161789,62.55464060849921,85.79688718603911\r\n",
           "", 0}},
         {"a budget that faults lists only the results reached and exits 1",
          {"budget", "--format=csv", "--set", "pasDays=0", "--set=penDays=0"},
          {kStartupCsvHeading +
-              "85,475,75,2,3,15,0,5,5,5,0,0,10,10,0,0,3,7.5,1.75,0,12,0,2.25,0,80,0.25,100,451.53499999999997,0,0,,,,,,,,,\r\n",
+              "85,475,75,2,3,15,0,5,5,5,0,0,10,10,0,0,3,7.5,1.75,0,12,0,2.25,0,80,0.25,100,451.53499999999997,0,0,,,,,,,,,,,,,"
+              "\r\n",
           "Invalid floating point operation\n", 1}},
         {"the last scenario of a name, with a value typed over it",
          {"budget", "--scenario", "Heifers, fall", "--set", "sellPrice=70.5", "--format", "csv"},
@@ -240,7 +262,7 @@ TEST_F(Cli, command_lines_give_their_output_messages_and_exit_status) {
          {"",
           "Unknown result 'profit'; the results are saleWeight, feedUse, totalDays, averageDailyGain, "
           "interestCharge, costPerHead, costOfGain, costOfGainPerDay, costOfGainPerLb, netReturn, "
-          "breakevenPurchase, breakevenSale\n",
+          "breakevenPurchase, breakevenSale, zeroReturnPurchase, zeroReturnSale, valueOfGain, costOfGainPerCwt\n",
           2}},
         {"solving prints the value as its box shows it, then the result there",
          {"solve", "--input", "sellPrice", "--result", "netReturn", "--target", "0"},
@@ -248,6 +270,32 @@ TEST_F(Cli, command_lines_give_their_output_messages_and_exit_status) {
         {"a negative target",
          {"solve", "--input", "sellPrice", "--result", "netReturn", "--target", "-50"},
          {"80.5\n-49.9945969863013\n", "", 0}},
+        {"solving as JSON, the target crossed between two cents",
+         {"solve", "--input", "sellPrice", "--result", "netReturn", "--target", "0", "--format", "json"},
+         {"{\"value\":87.94,\"result\":-0.02547378630140429,\"reached\":true}\n", "", 0}},
+        {"solving as JSON, the target met exactly by a whole value",
+         {"solve", "--input", "penDays", "--result", "totalDays", "--target", "150", "--format=json"},
+         {"{\"value\":50,\"result\":150.0,\"reached\":true}\n", "", 0}},
+        {"a target beyond every value: the closest is shown, and the exit says it is no answer",
+         {"solve", "--input", "sellPrice", "--result", "breakevenSale", "--target", "120"},
+         {"120\n94.35503427329431\n",
+          "No value of Selling price, $/cwt reaches 120 for Breakeven selling price: the closest is shown\n", 1}},
+        {"the same as JSON",
+         {"solve", "--input", "sellPrice", "--result", "breakevenSale", "--target", "120.0", "--format", "json"},
+         {"{\"value\":120,\"result\":94.35503427329431,\"reached\":false}\n",
+          "No value of Selling price, $/cwt reaches 120 for Breakeven selling price: the closest is shown\n", 1}},
+        {"a result the input does not move",
+         {"solve", "--input", "sellPrice", "--result", "zeroReturnSale", "--target", "0"},
+         {"74.88\n87.94379284161786\n",
+          "No value of Selling price, $/cwt reaches 0 for Selling price for $0 net return, $/cwt: the closest is "
+          "shown\n",
+          1}},
+        {"the price for a $0 return, solved for over another input",
+         {"solve", "--input", "purchPrice", "--result", "zeroReturnSale", "--target", "90", "--format", "json"},
+         {solveJson("purchPrice", "zeroReturnSale", 90), "", 0}},
+        {"an unknown solve format",
+         {"solve", "--input", "sellPrice", "--result", "netReturn", "--target", "0", "--format", "csv"},
+         {"", "--format: csv not in {text,json}\nRun with --help for more information.\n", 2}},
         {"no value reaches the result",
          {"solve", "--input", "penGain", "--result", "averageDailyGain", "--target", "2", "--set", "pasDays=0", "--set",
           "penDays=0"},
@@ -369,6 +417,17 @@ TEST_F(Cli, json_holds_inputs_in_box_units_and_unrounded_results_that_read_back_
     EXPECT_EQ(keys, (std::vector<std::string>{"saleWeight", "feedUse", "totalDays", "averageDailyGain",
                                               "interestCharge", "costPerHead", "costOfGain", "costOfGainPerDay"}));
     EXPECT_EQ(partial["fault"], "Floating point division by zero");
+
+    // One day on pasture gains less than the shrink at sale takes: the value and the cost of gain
+    // have no gain to go over, and every result before them stands.
+    const Outcome shrinking = run({"budget", "--format", "json", "--set", "pasDays=1", "--set", "penDays=0"});
+    EXPECT_EQ(shrinking.status, 1);
+    EXPECT_EQ(shrinking.err, "No gain: the sale weight is not above the net purchase weight\n");
+    const ordered_json noGain = ordered_json::parse(shrinking.out);
+    EXPECT_EQ(noGain["results"].size(), static_cast<std::size_t>(Result::ValueOfGain));
+    EXPECT_TRUE(noGain["results"].contains("zeroReturnSale"));
+    EXPECT_FALSE(noGain["results"].contains("valueOfGain"));
+    EXPECT_EQ(noGain["fault"], "No gain: the sale weight is not above the net purchase weight");
 }
 
 // The value on the text form's line of this caption.
@@ -389,22 +448,26 @@ bool localeExists(const char* name) {
 TEST_F(Cli, the_text_form_follows_the_regional_settings_and_csv_and_json_never_do) {
     const std::string resultsInC =
         "Results\n"
-        "  Computed sale wt, lbs, with shrink         840\n"
-        "  Est. feed use, tons, pen phase            0.84\n"
-        "  Total days on wintering program            200\n"
-        "  Average daily gain for total program      2.00\n"
-        "  Interest charge, $ per head             $44.48\n"
-        "  Total costs/hd (incl. purchase $)      $716.59\n"
-        "  Cost of gain/hd (excludes purchase $)  $320.91\n"
-        "  Cost of gain per day on feed             $1.60\n"
-        "  Cost of gain per pound                   $0.80\n"
-        "  Net return (loss) per head             -$86.93\n"
-        "  Breakeven purchase price                $65.00\n"
-        "  Breakeven selling price                 $85.36\n";
+        "  Computed sale wt, lbs, with shrink           840\n"
+        "  Est. feed use, tons, pen phase              0.84\n"
+        "  Total days on wintering program              200\n"
+        "  Average daily gain for total program        2.00\n"
+        "  Interest charge, $ per head               $44.48\n"
+        "  Total costs/hd (incl. purchase $)        $716.59\n"
+        "  Cost of gain/hd (excludes purchase $)    $320.91\n"
+        "  Cost of gain per day on feed               $1.60\n"
+        "  Cost of gain per pound                     $0.80\n"
+        "  Net return (loss) per head               -$86.93\n"
+        "  Breakeven purchase price                  $65.00\n"
+        "  Breakeven selling price                   $85.36\n"
+        "  Purchase price for $0 net return, $/cwt   $67.74\n"
+        "  Selling price for $0 net return, $/cwt    $87.94\n"
+        "  Value of gain, $/cwt                      $62.55\n"
+        "  Cost of gain, $/cwt                       $85.80\n";
     const Outcome text = run({"budget"});
     EXPECT_EQ(text.status, 0);
-    EXPECT_TRUE(text.out.starts_with("Inputs\n  Purch. price, $/cwt                         85\n")) << text.out;
-    EXPECT_NE(text.out.find("\n  Est. daily gain, lbs                      1.75\n"), std::string::npos) << text.out;
+    EXPECT_TRUE(text.out.starts_with("Inputs\n  Purch. price, $/cwt                           85\n")) << text.out;
+    EXPECT_NE(text.out.find("\n  Est. daily gain, lbs                        1.75\n"), std::string::npos) << text.out;
     EXPECT_TRUE(text.out.ends_with("\n\n" + resultsInC)) << text.out;
 
     if (!localeExists("de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale here (script/test makes one)";
@@ -419,6 +482,7 @@ TEST_F(Cli, the_text_form_follows_the_regional_settings_and_csv_and_json_never_d
         {"budget", "--format", "json", "--set", "penCustChg=0.3"},
         {"grid", "--rows", "pasGain=1.5:2:3", "--columns", "fg=6.5:8.5:3", "--result", "costOfGainPerLb"},
         {"solve", "--input", "pasGain", "--result", "netReturn", "--target", "-80.5"},
+        {"solve", "--input", "pasGain", "--result", "netReturn", "--target", "-80.5", "--format", "json"},
         {"export"},
     };
     for (const auto& args : machineForms) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "model/budget.h"
+#include "model/calculation_values.h"
 #include "model/inputs.h"
 #include "settings_fixtures.h"
 
@@ -206,16 +208,146 @@ TEST(Budget, same_positions_give_the_same_texts_whatever_ran_between) {
     EXPECT_EQ(budgetTexts(startup, testing::dollarsWithParentheses(), kToday).labels, first.labels);
 }
 
-// Tables of results look each one up by its Result and explain it by its caption label.
-TEST(ResultTable, is_in_result_order_with_a_caption_label_for_each) {
+// Tables of results look each one up by its Result and explain it by its caption label; the
+// analysis's four have no label in the main window and show as money.
+TEST(ResultTable, is_in_result_order_with_a_caption_label_for_each_shown_result) {
     std::set<std::string_view> captions;
-    for (int i = 0; i < kResultCount; ++i) {
+    for (int i = 0; i < kShownResultCount; ++i) {
         const Result result = static_cast<Result>(i);
         EXPECT_EQ(&resultSpec(result), &kResults[static_cast<std::size_t>(i)]);
         EXPECT_EQ(resultSpec(result).result, result);
         captions.insert(resultSpec(result).captionLabelName);
     }
-    EXPECT_EQ(captions.size(), static_cast<std::size_t>(kResultCount));
+    EXPECT_EQ(captions.size(), static_cast<std::size_t>(kShownResultCount));
+    for (int i = kShownResultCount; i < kResultCount; ++i) {
+        const ResultSpec& spec = resultSpec(static_cast<Result>(i));
+        EXPECT_EQ(spec.result, static_cast<Result>(i));
+        EXPECT_TRUE(spec.labelName.empty() && spec.captionLabelName.empty()) << i;
+        EXPECT_EQ(spec.format, ResultFormat::Money) << i;
+    }
+}
+
+// ---- The analysis's results: prices for a $0 net return, value and cost of gain ------------
+
+TEST(AnalysisResults, start_up_scenario_gives_the_known_values_after_the_twelve) {
+    const BudgetResult r = computeBudget(startupPositions());
+    ASSERT_EQ(r.fault, Fault::None);
+    EXPECT_NEAR(r[Result::ZeroReturnPurchase], 67.742955, 5e-7);
+    EXPECT_NEAR(r[Result::ZeroReturnSale], 87.943793, 5e-7);
+    // The main window's breakevens stay as they were, and differ from the $0 prices.
+    EXPECT_NEAR(r[Result::BreakevenPurchase], 64.998076, 5e-7);
+    EXPECT_NEAR(r[Result::BreakevenSale], 85.355034, 5e-7);
+    // Gain 839.535 - 465.5 = 374.035 lb.
+    EXPECT_NEAR(r[Result::ValueOfGain], (629.65125 - 395.675) / 374.035 * 100, 1e-9);
+    EXPECT_NEAR(r[Result::CostOfGainPerCwt], r[Result::CostOfGain] / 374.035 * 100, 1e-9);
+}
+
+// Budgets from real values, not bar positions: what a price for a $0 net return is put back as.
+CalculationValues valuesWith(std::initializer_list<std::pair<int, std::int32_t>> changes) {
+    return CalculationValues(startupWith(changes));
+}
+
+struct ZeroReturnCase {
+    const char* name;
+    CalculationValues values;
+};
+
+TEST(AnalysisResults, each_price_for_a_zero_return_put_back_as_a_real_value_gives_a_zero_net_return) {
+    CalculationValues dearPurchase = valuesWith({});
+    dearPurchase.purchPrice = 2.62;  // $262/cwt, beyond today's bar
+    dearPurchase.sellPrice = 2.18;
+    const ZeroReturnCase cases[] = {
+        {"start-up", valuesWith({})},
+        {"dear money, long program", valuesWith({{Slot::interest, 1500}, {Slot::pasDays, 300}, {Slot::penDays, 300}})},
+        {"heavy death loss and commission",
+         valuesWith({{Slot::death, 1000}, {Slot::saleComm, 1000}, {Slot::transMkt, 3000}})},
+        {"shared costs over few head",
+         valuesWith({{Slot::facRep, 500000}, {Slot::labor, 250000}, {Slot::fuel, 120000}, {Slot::noAn, 7}})},
+        {"most shrink, no pen phase",
+         valuesWith({{Slot::purchShrink, 800}, {Slot::saleShrink, 800}, {Slot::penDays, 0}})},
+        {"a profit already", valuesWith({{Slot::purchPrice, 5000}, {Slot::sellPrice, 12000}})},
+        {"dear pen ration, custom charges, depreciation",
+         valuesWith({{Slot::penFeed, 25000}, {Slot::penCustChg, 200}, {Slot::pasCustChg, 200}, {Slot::depr, 50000}})},
+        {"prices beyond the bars", dearPurchase},
+    };
+    for (const ZeroReturnCase& c : cases) {
+        const BudgetResult budget = computeBudget(c.values);
+        ASSERT_EQ(budget.fault, Fault::None) << c.name;
+        CalculationValues atSale = c.values;
+        atSale.sellPrice = budget[Result::ZeroReturnSale] / 100;
+        EXPECT_LT(std::fabs(computeBudget(atSale)[Result::NetReturn]), 0.005) << c.name << ": selling price";
+        CalculationValues atPurchase = c.values;
+        atPurchase.purchPrice = budget[Result::ZeroReturnPurchase] / 100;
+        EXPECT_LT(std::fabs(computeBudget(atPurchase)[Result::NetReturn]), 0.005) << c.name << ": purchase price";
+    }
+    // Not held to the bars: a loss this deep needs a selling price beyond $120.
+    const BudgetResult deep = computeBudget(valuesWith({{Slot::purchPrice, 13000}, {Slot::medCost, 4000}}));
+    EXPECT_GT(deep[Result::ZeroReturnSale], 120);
+    const BudgetResult rich = computeBudget(valuesWith({{Slot::sellPrice, 12000}, {Slot::purchWt, 300}}));
+    EXPECT_GT(rich[Result::ZeroReturnPurchase], 130);
+}
+
+struct GainCase {
+    const char* name;
+    std::int32_t purchWt, pasDays;
+    double purchPrice, sellPrice;  // $/lb
+    double valueOfGain;            // as published, $/cwt to the cent
+};
+
+TEST(AnalysisResults, value_of_gain_matches_published_cases_and_value_less_cost_is_the_net_return) {
+    // Shrink 0, no pen phase, 2.00 lb a day on pasture. The prices lie beyond today's bars, so
+    // the budget is computed from the values themselves.
+    const GainCase cases[] = {
+        {"550 lb at $149.23 to 844 lb at $123.42", 550, 147, 1.4923, 1.2342, 75.14},
+        {"525 lb at $262 to 775 lb at $218", 525, 125, 2.62, 2.18, 125.60},
+    };
+    for (const GainCase& c : cases) {
+        CalculationValues v = valuesWith({{Slot::purchShrink, 0}, {Slot::saleShrink, 0}, {Slot::penDays, 0}});
+        v.purchWt = c.purchWt;
+        v.pasDays = c.pasDays;
+        v.pasGain = 2.00;
+        v.purchPrice = c.purchPrice;
+        v.sellPrice = c.sellPrice;
+        const BudgetResult r = computeBudget(v);
+        ASSERT_EQ(r.fault, Fault::None) << c.name;
+        EXPECT_NEAR(r[Result::ValueOfGain], c.valueOfGain, 0.005) << c.name;
+        const double gain = r[Result::SaleWeight] - r.netPurchWt;
+        EXPECT_NEAR((r[Result::ValueOfGain] - r[Result::CostOfGainPerCwt]) * gain / 100, r[Result::NetReturn], 1e-9)
+            << c.name;
+    }
+}
+
+TEST(AnalysisResults, a_sale_weight_not_above_the_net_purchase_weight_is_its_own_fault_after_the_zero_prices) {
+    // One day on pasture, 8% shrink at sale: the sale weight falls below the net purchase weight.
+    const Positions shrunk = startupWith({{Slot::pasDays, 1}, {Slot::penDays, 0}, {Slot::saleShrink, 800}});
+    // Exactly equal: (300 + 100) x 0.75 = 300.
+    CalculationValues equal = valuesWith({{Slot::purchWt, 300}, {Slot::purchShrink, 0}, {Slot::penDays, 0}});
+    equal.saleShrink = 0.25;
+    equal.pasGain = 1;
+    for (const BudgetResult& r : {computeBudget(shrunk), computeBudget(equal)}) {
+        EXPECT_EQ(r.fault, Fault::NoGain);
+        EXPECT_EQ(r.resultsReached, static_cast<int>(Result::ValueOfGain));
+        EXPECT_GT(r[Result::ZeroReturnSale], 0);
+        EXPECT_GT(r[Result::ZeroReturnPurchase], 0);
+    }
+    EXPECT_EQ(faultMessage(Fault::NoGain), "No gain: the sale weight is not above the net purchase weight");
+
+    // The main window meets none of it: its twelve labels, and no fault.
+    const BudgetTexts texts = budgetTexts(shrunk, testing::dollarsWithParentheses(), kToday);
+    EXPECT_EQ(texts.fault, "");
+    ASSERT_EQ(texts.labels.size(), 1u + kShownResultCount);
+    EXPECT_EQ(texts.labels.back().first, "besLabel");
+}
+
+TEST(AnalysisResults, a_budget_that_faults_within_the_twelve_has_none_of_them) {
+    for (const Positions& positions : {startupWith({{Slot::pasDays, 0}, {Slot::penDays, 0}}),
+                                       startupWith({{Slot::penDays, 0}, {Slot::pasGain, 0}})}) {
+        const BudgetResult r = computeBudget(positions);
+        EXPECT_NE(r.fault, Fault::None);
+        EXPECT_LT(r.resultsReached, kShownResultCount);
+        // A fault in the twelve is still the window's.
+        EXPECT_EQ(budgetTexts(positions, testing::dollarsWithParentheses(), kToday).fault, faultMessage(r.fault));
+    }
 }
 
 }  // namespace

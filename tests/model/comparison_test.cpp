@@ -77,8 +77,11 @@ TEST(Comparison, rows_are_the_inputs_in_screen_order_then_the_results_then_a_fau
         EXPECT_EQ(row.kind, ComparisonRow::Kind::Result);
         EXPECT_EQ(row.result, static_cast<Result>(i));
     }
-    EXPECT_EQ(rowCaption(rows.back()), "Breakeven selling price");
-    EXPECT_EQ(rowUnit(rows.back()), "$ per cwt");
+    // The main window's twelve, then the analysis's four.
+    EXPECT_EQ(rowCaption(rows[kInputCount + kShownResultCount - 1]), "Breakeven selling price");
+    EXPECT_EQ(rowCaption(rows[kInputCount + kShownResultCount]), "Purchase price for $0 net return, $/cwt");
+    EXPECT_EQ(rowCaption(rows.back()), "Cost of gain, $/cwt");
+    EXPECT_EQ(rowUnit(rows.back()), "$ per cwt of gain");
 
     const std::vector<ComparisonRow> withFault = comparisonRows(true);
     ASSERT_EQ(withFault.size(), rows.size() + 1);
@@ -95,6 +98,13 @@ TEST(Comparison, cells_read_as_the_boxes_and_labels_show_them_in_the_users_setti
     const ComparisonRow netReturn{ComparisonRow::Kind::Result, 0, Result::NetReturn};
     const ComparisonRow days{ComparisonRow::Kind::Result, 0, Result::TotalDays};
     const ComparisonRow fault{ComparisonRow::Kind::Fault, 0, {}};
+    const ComparisonRow zeroSale{ComparisonRow::Kind::Result, 0, Result::ZeroReturnSale};
+    const ComparisonRow valueOfGain{ComparisonRow::Kind::Result, 0, Result::ValueOfGain};
+    // One day on pasture, 3% shrink at sale: less weight sold than bought.
+    Positions shrinking = startupPositions();
+    shrinking[Slot::pasDays] = 1;
+    shrinking[Slot::penDays] = 0;
+    const ComparedScenario noGain = compareScenario("No gain", shrinking);
 
     struct Case {
         const ComparisonRow& row;
@@ -112,6 +122,13 @@ TEST(Comparison, cells_read_as_the_boxes_and_labels_show_them_in_the_users_setti
         {days, stopped, dollarsWithParentheses(), "0"},  // reached before the fault
         {netReturn, stopped, dollarsWithParentheses(), std::nullopt},
         {fault, stopped, dollarsWithParentheses(), "Invalid floating point operation"},
+        {zeroSale, startup, dollarsWithParentheses(), "$87.94"},
+        {zeroSale, startup, germanLike(), "87,94 \u20AC"},
+        {zeroSale, stopped, dollarsWithParentheses(), std::nullopt},
+        {valueOfGain, startup, dollarsWithParentheses(), "$62.55"},
+        {zeroSale, noGain, dollarsWithParentheses(), "$114.25"},  // reached before the fault
+        {valueOfGain, noGain, dollarsWithParentheses(), std::nullopt},
+        {fault, noGain, dollarsWithParentheses(), "No gain: the sale weight is not above the net purchase weight"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(shownText(c.row, c.scenario, c.settings), c.shown)
@@ -165,6 +182,9 @@ TEST(Comparison, the_csv_text_has_inputs_as_the_boxes_show_them_and_results_unro
     EXPECT_NE(shortestNumber(netReturn).find('.'), std::string::npos);  // unrounded, with a point
     EXPECT_EQ(lines[1 + kInputCount + static_cast<int>(Result::TotalDays)],
               "Total days on wintering program,days,200,0");
+    EXPECT_EQ(lines[1 + kInputCount + static_cast<int>(Result::ZeroReturnSale)],
+              "\"Selling price for $0 net return, $/cwt\",$ per cwt," +
+                  shortestNumber(scenarios[0].budget[Result::ZeroReturnSale]) + ",");
     EXPECT_EQ(lines.back(), "Fault,,,Invalid floating point operation");
     // No fault among them: no fault row.
     EXPECT_EQ(comparisonCsv(std::span(scenarios).first(1)).find("Fault"), std::string::npos);

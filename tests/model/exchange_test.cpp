@@ -76,6 +76,17 @@ TEST(ResultNames, follow_the_result_order_and_find_each_key) {
     EXPECT_EQ(keys.size(), static_cast<std::size_t>(kResultCount));
     EXPECT_EQ(findResult("NetReturn"), nullptr);
     EXPECT_EQ(resultName(Result::NetReturn).key, "netReturn");
+    // The analysis's four follow the twelve, in this order.
+    const std::pair<std::string_view, std::string_view> added[] = {
+        {"zeroReturnPurchase", "Purchase price for $0 net return, $/cwt"},
+        {"zeroReturnSale", "Selling price for $0 net return, $/cwt"},
+        {"valueOfGain", "Value of gain, $/cwt"},
+        {"costOfGainPerCwt", "Cost of gain, $/cwt"},
+    };
+    for (std::size_t i = 0; i < std::size(added); ++i) {
+        const ResultName& name = kResultNames[kShownResultCount + i];
+        EXPECT_EQ(std::pair(name.key, name.caption), added[i]);
+    }
 }
 
 Positions with(Positions positions, int slot, std::int32_t position) {
@@ -138,6 +149,23 @@ TEST(GridCsv, a_cell_whose_budget_faults_before_the_result_is_empty) {
               "Cost of gain per pound ($ per lb of gain); rows: Days on pasture (days); "
               "columns: Days on feed (days),0,10\r\n0,," +
                   shortestNumber(penOnly) + "\r\n10,," + shortestNumber(both) + "\r\n");
+}
+
+TEST(GridCsv, value_of_gain_is_empty_where_the_sale_weight_is_not_above_the_purchase_weight) {
+    // At 3% shrink at sale, one day on pasture loses weight; the price for a $0 return is there.
+    const Positions base = with(startupPositions(), Slot::penDays, 0);
+    const std::vector<std::int32_t> days{1, 100};
+    const std::vector<std::int32_t> prices{7500};
+    const std::string value = gridCsv(base, Slot::pasDays, days, Slot::sellPrice, prices, Result::ValueOfGain);
+    const std::string zero = gridCsv(base, Slot::pasDays, days, Slot::sellPrice, prices, Result::ZeroReturnSale);
+    const auto cell = [&](std::int32_t pasDays, Result result) {
+        return shortestNumber(computeBudget(with(base, Slot::pasDays, pasDays))[result]);
+    };
+    EXPECT_EQ(value,
+              "\"Value of gain, $/cwt ($ per cwt of gain); rows: Days on pasture (days); columns: Selling price, "
+              "$/cwt ($ per cwt)\",75\r\n1,\r\n100," +
+                  cell(100, Result::ValueOfGain) + "\r\n");
+    EXPECT_NE(zero.find("\r\n1," + cell(1, Result::ZeroReturnSale) + "\r\n"), std::string::npos);
 }
 
 TEST(GridCsv, refuses_what_budget_grid_refuses_and_cells_that_do_not_fit) {

@@ -46,7 +46,8 @@ TEST(BudgetGrid, cells_are_row_major_clamped_and_exactly_the_budgets_of_their_po
 }
 
 TEST(BudgetGrid, a_cell_that_faults_says_so_and_its_neighbours_do_not) {
-    const Positions base = with(startupPositions(), Slot::pasGain, 0);
+    // No shrink at sale, so that a day's gain keeps the sale weight above the purchase weight.
+    const Positions base = with(with(startupPositions(), Slot::pasGain, 0), Slot::saleShrink, 0);
     const std::vector<std::int32_t> days{0, 1};
     const std::vector<BudgetResult> grid = budgetGrid(base, Slot::pasDays, days, Slot::penDays, days);
     EXPECT_EQ(grid[0].fault, Fault::InvalidOperation);  // no days at all
@@ -150,6 +151,60 @@ TEST(SolveFor, says_nothing_when_no_position_reaches_the_result_and_refuses_bad_
     EXPECT_THROW(solveFor(base, 27, Result::NetReturn, 0), Error);
     EXPECT_THROW(solveFor(base, -1, Result::NetReturn, 0), Error);
     EXPECT_THROW(solveFor(base, Slot::tax, Result::NetReturn, std::nan("")), Error);
+}
+
+struct ReachedCase {
+    const char* what;
+    Positions base;
+    int slot;
+    std::int32_t position;
+    Result result;
+    double target;
+    bool reached;
+};
+
+TEST(TargetReached, when_the_result_meets_the_target_or_it_and_a_neighbour_lie_on_either_side) {
+    const Positions startup = startupPositions();
+    const Positions noPasture = with(startup, Slot::pasDays, 0);
+    // At $20 a month on pasture the net return over the days on pasture has a peak.
+    const Positions dearPasture = with(startup, Slot::pasChg, 2000);
+    std::int32_t peakDays = 0;
+    double peak = -1e300;
+    for (std::int32_t days = 0; days <= 300; ++days) {
+        const double value = computeBudget(with(dearPasture, Slot::pasDays, days))[Result::NetReturn];
+        if (value > peak) std::tie(peak, peakDays) = std::tuple(value, days);
+    }
+    ASSERT_GT(peakDays, 0);
+    ASSERT_LT(peakDays, 300);
+
+    const ReachedCase cases[] = {
+        {"the result equals the target", startup, Slot::penDays, 50, Result::TotalDays, 150, true},
+        {"equal at the top of the bar, with one neighbour", startup, Slot::penDays, 300, Result::TotalDays, 400, true},
+        // $87.94 gives -$0.025, $87.95 gives +$0.058.
+        {"the net return crosses $0 between the price and the next cent", startup, Slot::sellPrice, 8794,
+         Result::NetReturn, 0, true},
+        {"the crossing comes from below too", startup, Slot::sellPrice, 8795, Result::NetReturn, 0, true},
+        {"two cents away from the crossing: both neighbours lie below", startup, Slot::sellPrice, 8793,
+         Result::NetReturn, 0, false},
+        {"a neighbour that meets the target exactly", startup, Slot::penDays, 49, Result::TotalDays, 150, true},
+        {"a 2-cent miss between two whole days: nothing comes closer", startup, Slot::penDays, 50, Result::TotalDays,
+         150.02, true},
+        {"a 2-cent miss on a plateau the input never leaves", startup, Slot::noAn, 100, Result::TotalDays, 200.02,
+         false},
+        {"2 cents above the peak: both neighbours lie below", dearPasture, Slot::pasDays, peakDays, Result::NetReturn,
+         peak + 0.02, false},
+        // One pen day costs about 17 cents of interest; no pen days at all fault before it (and
+        // hold no interest that could count as lying below 10 cents).
+        {"the only neighbour across the target faults", noPasture, Slot::penDays, 1, Result::InterestCharge, 0.1,
+         false},
+        {"the budget at the position itself faults", noPasture, Slot::penDays, 0, Result::InterestCharge, 0, false},
+        {"unreachable: the top of the bar is still short", startup, Slot::sellPrice, 12000, Result::NetReturn, 1e4,
+         false},
+        {"a target that is not a number", startup, Slot::sellPrice, 8794, Result::NetReturn, std::nan(""), false},
+    };
+    for (const ReachedCase& c : cases)
+        EXPECT_EQ(targetReached(c.base, c.slot, c.position, c.result, c.target), c.reached) << c.what;
+    EXPECT_THROW(targetReached(startup, kInputCount, 0, Result::NetReturn, 0), Error);
 }
 
 TEST(EvenlySpacedPositions, convert_each_value_as_a_typed_one_and_hit_both_ends) {

@@ -257,10 +257,13 @@ private Q_SLOTS:
                 // A box the start-up left empty (its bar never moved) shows the value once set.
                 const QString box = child<QLineEdit>(*window_, QString::fromUtf8(input.editName.data()))->text();
                 if (!box.isEmpty()) QCOMPARE(box, shown);
-            } else {
+            } else if (static_cast<int>(line.result) < kShownResultCount) {
                 shown = child<QLabel>(*window_, QString::fromUtf8(resultSpec(line.result).labelName.data()))
                             ->text()
                             .trimmed();
+            } else {  // no label in the main window: as its label would show it
+                shown = ui::resultText(line.result, computeBudget(window_->positions())[line.result],
+                                       window_->formatSettings());
             }
             QCOMPARE(model().cellText(row, 0), shown);
             QCOMPARE(model().cellText(row, 1), shown);

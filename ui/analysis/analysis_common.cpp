@@ -86,7 +86,7 @@ void fillInputChoices(QComboBox* box, int selected) {
 
 void fillResultChoices(QComboBox* box, Result selected) {
     const QSignalBlocker quiet(box);
-    for (const ResultSpec& spec : kResults) box->addItem(resultCaption(spec.result), static_cast<int>(spec.result));
+    for (const ResultName& name : kResultNames) box->addItem(resultCaption(name.result), static_cast<int>(name.result));
     fitChoices(box);
     choose(box, static_cast<int>(selected));
 }
