@@ -1,11 +1,14 @@
 // One full recalculation (all twelve texts and the date) and one typed-text conversion:
 // the window runs the first twice per keystroke and 42 times at start-up. Then the What-if
-// grid and solving at their largest.
+// grid at its largest and solving over every bar.
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include "model/inputs.h"
 #include "model/model.h"
 #include "model/whatif.h"
+#include "tests/storage/market_2026.h"
 
 namespace {
 
@@ -41,11 +44,26 @@ void BM_BudgetGrid101x101(benchmark::State& state) {
 }
 BENCHMARK(BM_BudgetGrid101x101)->Unit(benchmark::kMillisecond);
 
-// Solving over the largest range: facility repair's 500,001 positions.
-void BM_SolveForOver500001Positions(benchmark::State& state) {
-    using namespace gainwise;
-    for (auto _ : state) benchmark::DoNotOptimize(solveFor(startupPositions(), Slot::facRep, Result::NetReturn, -100));
+// A recalculation at today's prices: wider amounts to format ("$2,210.11").
+void BM_RecalculateMarket2026(benchmark::State& state) {
+    const gainwise::FormatSettings settings;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gainwise::budgetTexts(gainwise::testing::kMarket2026Positions, settings));
 }
-BENCHMARK(BM_SolveForOver500001Positions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalculateMarket2026);
+
+// Solving over each bar in turn (the argument is its slot), from the 2026 purchase, for a net
+// return of $50 a head: the bars of up to 100,001 positions try every one, the four totals for
+// the group (facRep, fuel, depr, labor: up to 100,000,001 positions) are bisected.
+void BM_SolveForOverEachBar(benchmark::State& state) {
+    using namespace gainwise;
+    const int slot = static_cast<int>(state.range(0));
+    state.SetLabel(
+        std::string(kInputs[static_cast<std::size_t>(slot)].stem) + ", " +
+        std::to_string(kInputs[static_cast<std::size_t>(slot)].max - kInputs[static_cast<std::size_t>(slot)].min + 1) +
+        " positions");
+    for (auto _ : state) benchmark::DoNotOptimize(solveFor(testing::kMarket2026Positions, slot, Result::NetReturn, 50));
+}
+BENCHMARK(BM_SolveForOverEachBar)->DenseRange(0, gainwise::kInputCount - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace gainwise {
 FormatSettings pointDecimalSettings();
 
 // A readable value outside the input's accepted range. what() is the input's name line and
-// range line, one a line: "Purchase Price is invalid\nuse a number between $1 and $130 per cwt".
+// range line, one a line: "Purchase Price is invalid\nuse a number between $1 and $1000 per cwt".
 class RefusedValue : public Error {
 public:
     explicit RefusedValue(const InputSpec& input);

@@ -7,6 +7,7 @@
 
 #include "model/calculation_values.h"
 #include "model/inputs.h"
+#include "model/monotone_search.h"
 
 namespace gainwise {
 namespace {
@@ -14,6 +15,16 @@ namespace {
 const InputSpec& inputAt(int slot) {
     if (slot < 0 || slot >= kInputCount) throw Error("There is no input in slot " + std::to_string(slot));
     return kInputs[static_cast<std::size_t>(slot)];
+}
+
+// Facility repair, fuel, labor and depreciation are totals for the group: they enter the budget
+// only through one quotient by the number of animals, (facRep + labor + fuel) / noAn and
+// depr / noAn, a share per head that the later steps add or subtract, multiply by a factor
+// that is not negative, or divide by a divisor that does not hold them. Each of these steps
+// keeps the order of its operands after rounding too, so every result is monotone in each of
+// the four, and their 10,000,001 to 100,000,001 positions can be searched by bisection.
+bool isWholeGroupCost(int slot) {
+    return slot == Slot::facRep || slot == Slot::fuel || slot == Slot::labor || slot == Slot::depr;
 }
 
 }  // namespace
@@ -39,19 +50,39 @@ std::vector<BudgetResult> budgetGrid(const Positions& base, int rowSlot, std::sp
 
 std::optional<std::int32_t> solveFor(const Positions& base, int slot, Result result, double target) {
     const InputSpec& input = inputAt(slot);
-    if (std::isnan(target)) throw Error("The target is not a number");
-    const std::int64_t from = base[static_cast<std::size_t>(slot)];
+    return solveForWithin(base, slot, result, target, input.min, input.max);
+}
 
-    // Every position is tried: several results are not monotone in their inputs, and only a
-    // full sweep agrees with "closest" to the last bit. Positions run upwards, so of two
-    // equally good ones the lower is met first and kept.
+std::optional<std::int32_t> solveForWithin(const Positions& base, int slot, Result result, double target,
+                                           std::int32_t first, std::int32_t last) {
+    const InputSpec& input = inputAt(slot);
+    if (std::isnan(target)) throw Error("The target is not a number");
+    first = std::max(first, input.min);
+    last = std::min(last, input.max);
+    if (first > last) return std::nullopt;
+    const std::int64_t from = base[static_cast<std::size_t>(slot)];
+    CalculationValues values(base);
+    const auto budgetAt = [&](std::int32_t position) {
+        values.set(slot, position);
+        return computeBudget(values);
+    };
+
+    if (isWholeGroupCost(slot)) {
+        // No divisor of the budget holds these inputs, so a result is reached at every position
+        // or at none.
+        if (!reached(budgetAt(first), result)) return std::nullopt;
+        return closestOnMonotone(first, last, from, target,
+                                 [&](std::int32_t position) { return budgetAt(position)[result]; });
+    }
+
+    // Every position is tried: several results are not monotone in these inputs (the days),
+    // and only a full sweep agrees with "closest" to the last bit. Positions run upwards, so
+    // of two equally good ones the lower is met first and kept.
     std::optional<std::int32_t> best;
     double bestDistance = 0;
     std::int64_t bestFromBase = 0;
-    CalculationValues values(base);
-    for (std::int64_t position = input.min; position <= input.max; ++position) {
-        values.set(slot, static_cast<std::int32_t>(position));
-        const BudgetResult budget = computeBudget(values);
+    for (std::int64_t position = first; position <= last; ++position) {
+        const BudgetResult budget = budgetAt(static_cast<std::int32_t>(position));
         if (!reached(budget, result)) continue;
         const double distance = std::fabs(budget[result] - target);
         const std::int64_t fromBase = std::llabs(position - from);

@@ -24,7 +24,15 @@ std::vector<BudgetResult> budgetGrid(const Positions& base, int rowSlot, std::sp
 // |value - target| in double); a tie goes to the position nearest base[slot], then to the lower.
 // std::nullopt when no position reaches `result`. A slot outside 0..26 throws gainwise::Error;
 // `base` is used as given.
+// Exact and quick over every bar: the four totals for the whole group (facRep, fuel, labor,
+// depr), in which every result is monotone, by bisection; every other bar, with at most
+// 100,001 positions, by trying each position.
 std::optional<std::int32_t> solveFor(const Positions& base, int slot, Result result, double target);
+
+// As solveFor, over the positions first..last of the slot only, cut to its bar's range;
+// std::nullopt also when nothing of that stretch lies in the range.
+std::optional<std::int32_t> solveForWithin(const Positions& base, int slot, Result result, double target,
+                                           std::int32_t first, std::int32_t last);
 
 // True when the budget got as far as `result` before any fault.
 inline bool reached(const BudgetResult& budget, Result result) {

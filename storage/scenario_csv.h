@@ -25,7 +25,7 @@ struct CsvProblem {
     friend bool operator==(const CsvProblem&, const CsvProblem&) = default;
 };
 
-// "line 3, purchPrice: Purchase Price is invalid; use a number between $1 and $130 per cwt",
+// "line 3, purchPrice: Purchase Price is invalid; use a number between $1 and $1000 per cwt",
 // or "line 5: 27 fields where the heading has 28".
 std::string describe(const CsvProblem& problem);
 

@@ -19,10 +19,13 @@
 
 #include "model/budget.h"
 #include "model/csv.h"
+#include "model/grid_csv.h"
 #include "model/inputs.h"
 #include "model/result_names.h"
+#include "model/typed_value.h"
 #include "model/whatif.h"
 #include "storage/scenario_file.h"
+#include "tests/storage/market_2026.h"
 
 namespace gainwise {
 namespace {
@@ -125,7 +128,7 @@ const std::string kScenarioHeading =
     "fuel,death,saleComm,depr,labor,misc,fg,pasGain,pasDays,pasChg,pasCustChg,penGain,penDays,penFeed,"
     "penCustChg,noAn\r\n";
 
-const std::string kPriceRefused = "Purchase Price is invalid\nuse a number between $1 and $130 per cwt\n";
+const std::string kPriceRefused = "Purchase Price is invalid\nuse a number between $1 and $1000 per cwt\n";
 
 // The results of these positions, unrounded, comma-separated.
 std::string resultsCsv(const Positions& positions) {
@@ -173,7 +176,7 @@ TEST_F(Cli, command_lines_give_their_output_messages_and_exit_status) {
     putFileBytes(work() / "bad.csv",
                  kScenarioHeading +
                      "ok,85,475,75,2,3,15,0,5,5,5,0,0,10,10,0,0,3,7.5,1.75,100,12,0,2.25,100,80,0.25,100\r\n"
-                     "price,130.01,475,75,2,3,15,0,5,5,5,0,0,10,10,0,0,3,7.5,1.75,100,12,0,2.25,100,80,0.25,100\r\n"
+                     "price,1000.01,475,75,2,3,15,0,5,5,5,0,0,10,10,0,0,3,7.5,1.75,100,12,0,2.25,100,80,0.25,100\r\n"
                      "short,85,475\r\n");
     const std::string dataBefore = fileBytes(work() / kScenarioFileName);
     Positions heifersTyped = startupPositions();
@@ -203,11 +206,11 @@ TEST_F(Cli, command_lines_give_their_output_messages_and_exit_status) {
               resultsCsv(heifersTyped) + "\r\n",
           "", 0}},
         {"a refused value prints the message's last two lines and exits 2",
-         {"budget", "--set", "purchPrice=130.01"},
+         {"budget", "--set", "purchPrice=1000.01"},
          {"", kPriceRefused, 2}},
         {"an empty value reads as the emptied box's text, and purchase weight refuses it",
          {"budget", "--set", "purchWt="},
-         {"", "Purchase weight is invalid\nuse a number between 300 and 800 lbs\n", 2}},
+         {"", "Purchase weight is invalid\nuse a number between 300 and 1000 lbs\n", 2}},
         {"unreadable text prints the conversion's message",
          {"budget", "--set", "sellPrice=12x"},
          {"", "'12x' is not a valid floating point value\n", 2}},
@@ -246,11 +249,11 @@ TEST_F(Cli, command_lines_give_their_output_messages_and_exit_status) {
           "(days),0,10\r\n0,,2.25\r\n10,0,1.125\r\n",
           "", 0}},
         {"a grid value outside the input's range",
-         {"grid", "--rows", "purchPrice=80:131:3", "--columns", "sellPrice=70:80:3", "--result", "netReturn"},
+         {"grid", "--rows", "purchPrice=80:1001:3", "--columns", "sellPrice=70:80:3", "--result", "netReturn"},
          {"", kPriceRefused, 2}},
         {"a grid of one value",
          {"grid", "--rows", "purchPrice=80:90:1", "--columns", "sellPrice=70:80:3", "--result", "netReturn"},
-         {"", "--rows: COUNT is a whole number from 2 to 13001 for purchPrice; not '1'\n", 2}},
+         {"", "--rows: COUNT is a whole number from 2 to 100001 for purchPrice; not '1'\n", 2}},
         {"a grid over one input twice",
          {"grid", "--rows", "fuel=0:10:2", "--columns", "fuel=0:10:2", "--result", "netReturn"},
          {"", "--rows and --columns must vary two different inputs\n", 2}},
@@ -277,19 +280,17 @@ TEST_F(Cli, command_lines_give_their_output_messages_and_exit_status) {
          {"solve", "--input", "penDays", "--result", "totalDays", "--target", "150", "--format=json"},
          {"{\"value\":50,\"result\":150.0,\"reached\":true}\n", "", 0}},
         {"a target beyond every value: the closest is shown, and the exit says it is no answer",
-         {"solve", "--input", "sellPrice", "--result", "breakevenSale", "--target", "120"},
-         {"120\n94.35503427329431\n",
-          "No value of Selling price, $/cwt reaches 120 for Breakeven selling price: the closest is shown\n", 1}},
+         {"solve", "--input", "sellPrice", "--result", "breakevenSale", "--target", "5000"},
+         {"1000\n270.35503427329434\n",
+          "No value of Selling price, $/cwt reaches 5000 for Breakeven selling price: the closest is shown\n", 1}},
         {"the same as JSON",
-         {"solve", "--input", "sellPrice", "--result", "breakevenSale", "--target", "120.0", "--format", "json"},
-         {"{\"value\":120,\"result\":94.35503427329431,\"reached\":false}\n",
-          "No value of Selling price, $/cwt reaches 120 for Breakeven selling price: the closest is shown\n", 1}},
+         {"solve", "--input", "sellPrice", "--result", "breakevenSale", "--target", "5000.0", "--format", "json"},
+         {"{\"value\":1000,\"result\":270.35503427329434,\"reached\":false}\n",
+          "No value of Selling price, $/cwt reaches 5000 for Breakeven selling price: the closest is shown\n", 1}},
         {"a result the input does not move",
-         {"solve", "--input", "sellPrice", "--result", "zeroReturnSale", "--target", "0"},
-         {"74.88\n87.94379284161786\n",
-          "No value of Selling price, $/cwt reaches 0 for Selling price for $0 net return, $/cwt: the closest is "
-          "shown\n",
-          1}},
+         {"solve", "--input", "sellPrice", "--result", "totalDays", "--target", "0"},
+         {"75\n200\n",
+          "No value of Selling price, $/cwt reaches 0 for Total days on wintering program: the closest is shown\n", 1}},
         {"the price for a $0 return, solved for over another input",
          {"solve", "--input", "purchPrice", "--result", "zeroReturnSale", "--target", "90", "--format", "json"},
          {solveJson("purchPrice", "zeroReturnSale", 90), "", 0}},
@@ -313,7 +314,7 @@ TEST_F(Cli, command_lines_give_their_output_messages_and_exit_status) {
         {"a bad CSV line: every fault named, nothing imported",
          {"import", "bad.csv"},
          {"",
-          "bad.csv: line 3, purchPrice: Purchase Price is invalid; use a number between $1 and $130 per cwt\n"
+          "bad.csv: line 3, purchPrice: Purchase Price is invalid; use a number between $1 and $1000 per cwt\n"
           "bad.csv: line 4: 3 fields where the heading has 28\nNothing was imported\n",
           2}},
         {"a CSV file that is not there",
@@ -490,6 +491,101 @@ TEST_F(Cli, the_text_form_follows_the_regional_settings_and_csv_and_json_never_d
         EXPECT_EQ(inC.status, 0) << args.front() << "\n" << inC;
         EXPECT_EQ(run(args, "de_DE.UTF-8"), inC) << args.front();
         EXPECT_NE(inC.out.find('.'), std::string::npos) << args.front();
+    }
+}
+
+// The 2026 purchase as --set options, each value as typed into its box.
+std::vector<std::string> market2026Sets() {
+    std::vector<std::string> sets;
+    for (const auto& [stem, text] : testing::kMarket2026)
+        sets.push_back("--set=" + std::string(stem) + "=" + std::string(text));
+    return sets;
+}
+
+std::vector<std::string> operator+(std::vector<std::string> words, const std::vector<std::string>& more) {
+    words.insert(words.end(), more.begin(), more.end());
+    return words;
+}
+
+// What solve prints for these positions: the value as its box shows it, the result there.
+std::string solved(const Positions& base, int slot, Result result, double target) {
+    Positions positions = base;
+    const std::optional<std::int32_t> found = solveFor(base, slot, result, target);
+    EXPECT_TRUE(found.has_value());
+    positions[static_cast<std::size_t>(slot)] = *found;
+    return boxText(kInputs[static_cast<std::size_t>(slot)], *found, pointDecimalSettings()) + "\n" +
+           shortestNumber(computeBudget(positions)[result]) + "\n";
+}
+
+TEST_F(Cli, takes_the_2026_purchase_through_budget_import_export_grid_and_solve) {
+    const Positions market = testing::kMarket2026Positions;
+    const std::string values =
+        "260,500,230,2,3,8,2,25,12,15,9000,6000,2,3,15000,45000,10,6.5,1.6,120,35,0,3,90,280,0.45,300";
+    EXPECT_EQ(run(std::vector<std::string>{"budget", "--format", "csv"} + market2026Sets()),
+              (Outcome{kStartupCsvHeading + values + "," + resultsCsv(market) + "\r\n", "", 0}));
+    if (localeExists("en_US.UTF-8")) {
+        const Outcome text = run(std::vector<std::string>{"budget"} + market2026Sets(), "en_US.UTF-8");
+        EXPECT_EQ(valueOf(text.out, "Labor costs, $"), "45000");
+        EXPECT_EQ(valueOf(text.out, "Total costs/hd (incl. purchase $)"), "$2,210.11");
+        EXPECT_EQ(valueOf(text.out, "Net return (loss) per head"), "-$86.20");
+    }
+
+    putFileBytes(work() / "herd.csv", kScenarioHeading + "Steers fall 2026," + values + "\r\n");
+    EXPECT_EQ(run({"import", "herd.csv"}), (Outcome{"", "1 scenario added to Gainwise.dat\n", 0}));
+    EXPECT_EQ(run({"export"}), (Outcome{kScenarioHeading + "Steers fall 2026," + values + "\r\n", "", 0}));
+    EXPECT_EQ(run({"budget", "--format", "json", "--scenario", "Steers fall 2026"}),
+              run(std::vector<std::string>{"budget", "--format", "json"} + market2026Sets()));
+
+    const std::vector<std::int32_t> bought = evenlySpacedPositions(Slot::purchPrice, 240, 280, 5);
+    const std::vector<std::int32_t> sold = evenlySpacedPositions(Slot::sellPrice, 210, 250, 5);
+    EXPECT_EQ(run({"grid", "--scenario", "Steers fall 2026", "--rows", "purchPrice=240:280:5", "--columns",
+                   "sellPrice=210:250:5", "--result", "netReturn"}),
+              (Outcome{gridCsv(market, Slot::purchPrice, bought, Slot::sellPrice, sold, Result::NetReturn), "", 0}));
+
+    // The selling price for no loss, and the labor bill that leaves $50 a head.
+    EXPECT_EQ(run({"solve", "--scenario", "Steers fall 2026", "--input", "sellPrice", "--result", "netReturn",
+                   "--target", "0"}),
+              (Outcome{solved(market, Slot::sellPrice, Result::NetReturn, 0), "", 0}));
+    EXPECT_EQ(
+        run({"solve", "--scenario", "Steers fall 2026", "--input", "labor", "--result", "netReturn", "--target", "50"}),
+        (Outcome{solved(market, Slot::labor, Result::NetReturn, 50), "", 0}));
+}
+
+TEST_F(Cli, takes_every_input_at_its_new_maximum) {
+    std::vector<std::string> sets;
+    Positions top{};
+    for (const InputSpec& input : kInputs) {
+        sets.push_back("--set=" + std::string(input.stem) + "=" + shortestNumber(input.highestTyped));
+        top[static_cast<std::size_t>(input.slot)] = input.max;
+    }
+    const Outcome budget = run(std::vector<std::string>{"budget", "--format", "csv"} + sets);
+    EXPECT_EQ(budget.status, 0) << budget;
+    EXPECT_TRUE(budget.out.ends_with("," + resultsCsv(top) + "\r\n")) << budget;
+    EXPECT_EQ(
+        run(std::vector<std::string>{"solve", "--input", "fuel", "--result", "costPerHead", "--target", "0"} + sets),
+        (Outcome{
+            solved(top, Slot::fuel, Result::CostPerHead, 0),
+            "No value of Total fuel cost, $ reaches 0 for Total costs/hd (incl. purchase $): the closest is shown\n",
+            1}));
+    EXPECT_EQ(run({"budget", "--set", "noAn=100001"}),
+              (Outcome{"", "Number of animals is invalid\nuse a number between 1 and 100000\n", 2}));
+}
+
+// Each input's entry in the man page gives the values its box accepts and its start-up value.
+TEST_F(Cli, the_man_page_gives_every_input_its_accepted_values_and_start_up_value) {
+    const std::string manPage = fileBytes(GAINWISE_MAN_PAGE);
+    for (const InputSpec& input : kInputs) {
+        const std::size_t entry = manPage.find("\n.B " + std::string(input.stem) + "\n");
+        ASSERT_NE(entry, std::string::npos) << input.stem;
+        const std::size_t lineStart = manPage.find('\n', entry + 1) + 1;
+        const std::string line = manPage.substr(lineStart, manPage.find('\n', lineStart) - lineStart);
+        const auto asTheBoxShows = [&](double value) {
+            return boxText(input, positionFromValue(value, input.displayDivisor), pointDecimalSettings());
+        };
+        EXPECT_TRUE(line.ends_with(", " + asTheBoxShows(input.lowestTyped) + " to " +
+                                   asTheBoxShows(input.highestTyped) + "; start\\-up " +
+                                   boxText(input, input.startupPosition(), pointDecimalSettings()) + "."))
+            << line;
     }
 }
 

@@ -47,7 +47,7 @@ TEST(Comparison, a_scenario_is_its_stored_positions_clamped_to_the_bars_then_bud
 
     Positions clamped = stored;
     clamped[Slot::purchPrice] = 0;
-    clamped[Slot::purchWt] = 800;
+    clamped[Slot::purchWt] = 1000;
     clamped[Slot::noAn] = 1;
     EXPECT_EQ(scenario.heading, "Steers");
     EXPECT_EQ(scenario.positions, clamped);

@@ -28,12 +28,13 @@ struct TypedCase {
 
 TEST(TypedValue, reads_refuses_and_rounds_as_the_input_box_does) {
     const TypedCase cases[] = {
-        {"purchPrice", "130", 13000, nullptr},
+        {"purchPrice", "1000", 100000, nullptr},
+        {"purchPrice", "260", 26000, nullptr},  // calves in 2026
         {"purchPrice", "0.5", 50, nullptr},
-        {"purchPrice", "130.01", 0, "Purchase Price is invalid\nuse a number between $1 and $130 per cwt"},
-        {"purchPrice", "-1", 0, "Purchase Price is invalid\nuse a number between $1 and $130 per cwt"},
+        {"purchPrice", "1000.01", 0, "Purchase Price is invalid\nuse a number between $1 and $1000 per cwt"},
+        {"purchPrice", "-1", 0, "Purchase Price is invalid\nuse a number between $1 and $1000 per cwt"},
         {"purchPrice", "", 100, nullptr},  // an emptied box reads its empty-box text, "1"
-        {"purchWt", "", 0, "Purchase weight is invalid\nuse a number between 300 and 800 lbs"},
+        {"purchWt", "", 0, "Purchase weight is invalid\nuse a number between 300 and 1000 lbs"},
         {"purchWt", " 450.5 ", 450, nullptr},  // ties to even
         {"purchWt", "451.5", 452, nullptr},
         {"pasCustChg", "0.015", 1, nullptr},  // the product in extended precision lies below 1.5
@@ -41,6 +42,10 @@ TEST(TypedValue, reads_refuses_and_rounds_as_the_input_box_does) {
         {"penGain", "0", 1, nullptr},  // accepted, then clamped to the bar's minimum
         {"fg", "7.5", 75, nullptr},
         {"noAn", "5e2", 500, nullptr},
+        {"noAn", "100000", 100000, nullptr},
+        {"noAn", "100001", 0, "Number of animals is invalid\nuse a number between 1 and 100000"},
+        {"labor", "1000000", 100000000, nullptr},
+        {"labor", "1000000.01", 0, "Labor $ is invalid\nuse a number between 0 and $1000000.00"},
         {"sellPrice", "12x", 0, "'12x' is not a valid floating point value"},
         {"sellPrice", "85,5", 0, "'85,5' is not a valid floating point value"},  // never a decimal comma here
         {"sellPrice", "1e400", 0, "Floating point overflow"},
@@ -104,14 +109,14 @@ double readBack(const std::string& text) {
 TEST(GridCsv, names_both_inputs_shows_box_values_with_a_point_and_cells_unrounded) {
     const Positions base = startupPositions();
     // Out-of-range positions are clamped, in the headings as in the budgets.
-    const std::vector<std::int32_t> rows{8450, 20000};
+    const std::vector<std::int32_t> rows{8450, 200000};
     const std::vector<std::int32_t> columns{-5, 175, 400};
     const std::string text = gridCsv(base, Slot::purchPrice, rows, Slot::pasGain, columns, Result::NetReturn);
 
     std::string expected =
         "\"Net return (loss) per head ($ per head); rows: Purch. price, $/cwt ($ per cwt); "
         "columns: Est. daily gain, lbs (lb per day)\",0,1.75,4\r\n";
-    for (const auto& [rowHeading, rowPosition] : {std::pair{"84.5", 8450}, std::pair{"130", 13000}}) {
+    for (const auto& [rowHeading, rowPosition] : {std::pair{"84.5", 8450}, std::pair{"1000", 100000}}) {
         expected += rowHeading;
         for (std::int32_t gain : {0, 175, 400}) {
             const double cell =

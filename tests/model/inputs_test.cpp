@@ -45,11 +45,13 @@ TEST(InputTable, control_names_follow_the_stem_except_the_market_transport_bar) 
     EXPECT_EQ(labels.size(), 27u);
 }
 
-TEST(InputTable, start_up_clamps_three_requests_and_leaves_six_bars_where_they_stand) {
-    EXPECT_EQ(kInputs[Slot::interest].startupRequest, 100000);
+TEST(InputTable, start_up_keeps_its_three_rates_inside_the_wider_bars_and_leaves_six_bars_where_they_stand) {
+    // Where the narrower bars used to stop these three, and no longer at an end.
     EXPECT_EQ(kInputs[Slot::interest].startupPosition(), 1500);
     EXPECT_EQ(kInputs[Slot::death].startupPosition(), 1000);
     EXPECT_EQ(kInputs[Slot::saleComm].startupPosition(), 1000);
+    EXPECT_LT(kInputs[Slot::interest].startupPosition(), kInputs[Slot::interest].max);
+    EXPECT_LT(kInputs[Slot::death].startupPosition(), kInputs[Slot::death].max);
 
     std::set<std::string_view> unmoved;
     const Positions startup = startupPositions(), design = designPositions();
@@ -62,17 +64,18 @@ TEST(InputTable, clamps_requests_into_the_bar_range) {
     EXPECT_EQ(kInputs[Slot::noAn].clamp(0), 1);
     EXPECT_EQ(kInputs[Slot::purchWt].clamp(-5), 300);
     EXPECT_EQ(kInputs[Slot::penGain].clamp(0), 1);
-    EXPECT_EQ(kInputs[Slot::facRep].clamp(600000), 500000);
+    EXPECT_EQ(kInputs[Slot::facRep].clamp(100000001), 100000000);
+    EXPECT_EQ(kInputs[Slot::noAn].clamp(1000000), 100000);
 }
 
 TEST(InputTable, purchase_price_accepts_every_bar_value_but_refuses_negatives) {
     const InputSpec& price = kInputs[Slot::purchPrice];
     EXPECT_TRUE(price.accepts(0));
     EXPECT_TRUE(price.accepts(0.5));
-    EXPECT_TRUE(price.accepts(130));
-    EXPECT_FALSE(price.accepts(130.01));
+    EXPECT_TRUE(price.accepts(1000));
+    EXPECT_FALSE(price.accepts(1000.01));
     EXPECT_FALSE(price.accepts(-0.01));
-    EXPECT_EQ(price.rangeLine, "use a number between $1 and $130 per cwt");
+    EXPECT_EQ(price.rangeLine, "use a number between $1 and $1000 per cwt");
 }
 
 // What-if tables step from value to value by a whole number of bar positions.

@@ -152,6 +152,8 @@ TEST(TypedText, display_text_is_the_general_format_with_15_digits) {
         {1, 10, "0.1", "0,1"},
         {-5, 100, "-0.05", "-0,05"},
         {499999, 100, "4999.99", "4999,99"},
+        {99999999, 100, "999999.99", "999999,99"},  // the widest text of the largest bars
+        {100000000, 100, "1000000", "1000000"},
         {2147483647, 1, "2147483647", "2147483647"},
         {1, 1000000, "1E-6", "1E-6"},
     };
@@ -162,12 +164,18 @@ TEST(TypedText, display_text_is_the_general_format_with_15_digits) {
 }
 
 TEST(TypedText, every_bar_position_survives_the_trip_through_its_box) {
-    // What the bar writes into the box must read back as the same position.
-    for (int divisor : {1, 10, 100})
-        for (std::int32_t position = 0; position <= 500000; position += (position < 2000 ? 1 : 37)) {
-            const std::string text = displayText(position, divisor, FormatSettings{});
-            ASSERT_EQ(positionFromValue(textToFloat(text, FormatSettings{}), divisor), position) << text;
-        }
+    // What the bar writes into the box must read back as the same position, up to the
+    // 100,000,000 positions of the largest bars.
+    const auto survives = [](std::int32_t position, int divisor) {
+        const std::string text = displayText(position, divisor, FormatSettings{});
+        ASSERT_EQ(positionFromValue(textToFloat(text, FormatSettings{}), divisor), position) << text;
+    };
+    for (int divisor : {1, 10, 100}) {
+        for (std::int32_t position = 0; position <= 500000; position += (position < 2000 ? 1 : 37))
+            survives(position, divisor);
+        for (std::int32_t position = 500000; position <= 100000000; position += 9973) survives(position, divisor);
+        for (std::int32_t position = 99998000; position <= 100000000; ++position) survives(position, divisor);
+    }
 }
 
 }  // namespace

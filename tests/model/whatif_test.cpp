@@ -6,9 +6,13 @@
 #include <set>
 #include <tuple>
 
+#include "model/calculation_values.h"
 #include "model/csv.h"
 #include "model/inputs.h"
+#include "model/monotone_search.h"
+#include "model/result_names.h"
 #include "model/whatif.h"
+#include "tests/storage/market_2026.h"
 
 namespace gainwise {
 namespace {
@@ -29,14 +33,14 @@ Positions with(Positions positions, int slot, std::int32_t position) {
 TEST(BudgetGrid, cells_are_row_major_clamped_and_exactly_the_budgets_of_their_positions) {
     const Positions base = startupPositions();
     // Prices beyond both ends of the bars: the grid clamps them as a bar clamps a request.
-    const std::vector<std::int32_t> rows{-500, 0, 8500, 13000, 20000};
-    const std::vector<std::int32_t> columns{7000, 7500, 99999};
+    const std::vector<std::int32_t> rows{-500, 0, 8500, 100000, 200000};
+    const std::vector<std::int32_t> columns{7000, 23000, 999999};
     const std::vector<BudgetResult> grid = budgetGrid(base, Slot::purchPrice, rows, Slot::sellPrice, columns);
     ASSERT_EQ(grid.size(), rows.size() * columns.size());
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t c = 0; c < columns.size(); ++c) {
-            const Positions expected = with(with(base, Slot::purchPrice, std::clamp(rows[r], 0, 13000)),
-                                            Slot::sellPrice, std::clamp(columns[c], 0, 12000));
+            const Positions expected = with(with(base, Slot::purchPrice, std::clamp(rows[r], 0, 100000)),
+                                            Slot::sellPrice, std::clamp(columns[c], 0, 100000));
             expectSameBudget(grid[r * columns.size() + c], computeBudget(expected),
                              "row " + std::to_string(r) + ", column " + std::to_string(c));
         }
@@ -69,19 +73,36 @@ TEST(BudgetGrid, refuses_one_input_on_both_axes_and_slots_that_do_not_exist) {
 }
 
 // The definition, written as plainly as possible: the smallest (distance, distance from the
-// base, position) over every position that reaches the result.
+// base, position) over every position that reaches the result. Offer it positions one by one.
+class Closest {
+public:
+    Closest(Result result, double target, std::int64_t from) : result_(result), target_(target), from_(from) {}
+
+    void offer(std::int32_t position, const BudgetResult& budget) {
+        if (!reached(budget, result_)) return;
+        const Key key{std::fabs(budget[result_] - target_), std::llabs(position - from_), position};
+        if (!found_ || key < best_) best_ = key;
+        found_ = true;
+    }
+    std::optional<std::int32_t> position() const {
+        if (!found_) return std::nullopt;
+        return std::get<2>(best_);
+    }
+
+private:
+    using Key = std::tuple<double, std::int64_t, std::int32_t>;
+    Result result_;
+    double target_;
+    std::int64_t from_;
+    bool found_ = false;
+    Key best_{};
+};
+
 std::optional<std::int32_t> closestByDefinition(const Positions& base, int slot, Result result, double target) {
     const InputSpec& input = kInputs[static_cast<std::size_t>(slot)];
-    std::optional<std::tuple<double, std::int64_t, std::int32_t>> best;
-    for (std::int32_t p = input.min; p <= input.max; ++p) {
-        const BudgetResult budget = computeBudget(with(base, slot, p));
-        if (static_cast<int>(result) >= budget.resultsReached) continue;
-        const std::tuple<double, std::int64_t, std::int32_t> key{
-            std::fabs(budget[result] - target), std::llabs(std::int64_t{p} - base[static_cast<std::size_t>(slot)]), p};
-        if (!best || key < *best) best = key;
-    }
-    if (!best) return std::nullopt;
-    return std::get<2>(*best);
+    Closest closest(result, target, base[static_cast<std::size_t>(slot)]);
+    for (std::int32_t p = input.min; p <= input.max; ++p) closest.offer(p, computeBudget(with(base, slot, p)));
+    return closest.position();
 }
 
 struct SolveCase {
@@ -97,8 +118,7 @@ TEST(SolveFor, agrees_with_the_definition_for_monotone_flat_and_turning_results)
         {"selling price for breakeven", Slot::sellPrice, Result::NetReturn, 0},
         {"pasture days: interest grows with the days, the return turns", Slot::pasDays, Result::NetReturn, -60},
         {"pasture days for a cost of gain per pound", Slot::pasDays, Result::CostOfGainPerLb, 0.75},
-        {"facility repair over 500,001 positions", Slot::facRep, Result::CostPerHead, 730.123},
-        {"labor for an unreachable return", Slot::labor, Result::NetReturn, 1e6},
+        {"depreciation for an unreachable return", Slot::depr, Result::NetReturn, 1e6},
         {"tax leaves the sale weight alone: the base position wins", Slot::tax, Result::SaleWeight, 0},
         {"number of animals for the breakeven sale price", Slot::noAn, Result::BreakevenSale, 85.4},
         {"an infinite target ties every position", Slot::penDays, Result::TotalDays,
@@ -207,6 +227,179 @@ TEST(TargetReached, when_the_result_meets_the_target_or_it_and_a_neighbour_lie_o
     EXPECT_THROW(targetReached(startup, kInputCount, 0, Result::NetReturn, 0), Error);
 }
 
+// Facility repair, fuel, labor and depreciation are solved by bisection. Below: the search on
+// made-up functions with plateaus, then the budget on every result.
+TEST(ClosestOnMonotone, agrees_with_trying_every_position_on_plateaus_ties_and_both_directions) {
+    struct Function {
+        const char* what;
+        double (*value)(std::int32_t);
+    };
+    const Function functions[] = {
+        {"rising in steps of 7 positions", [](std::int32_t p) { return std::floor(p / 7.0); }},
+        {"falling in steps of 5, by halves", [](std::int32_t p) { return -0.5 * std::floor(p / 5.0); }},
+        {"flat", [](std::int32_t) { return 42.0; }},
+        {"rising at every position", [](std::int32_t p) { return 0.1 * p; }},
+        {"steep, one long plateau, steep",
+         [](std::int32_t p) { return p < 30    ? 3.0 * p
+                                     : p < 170 ? 90.0
+                                               : 3.0 * p - 420; }},
+        {"falling, flat at both ends", [](std::int32_t p) { return std::clamp(100.0 - p, 20.0, 80.0); }},
+    };
+    const std::int32_t first = -20, last = 180;
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const Function& f : functions) {
+        std::vector<double> targets{-inf, inf, -1e9, 1e9, 0.3, -0.3};
+        for (std::int32_t p = first; p <= last; ++p) {
+            targets.push_back(f.value(p));                         // met exactly, perhaps on a plateau
+            targets.push_back((f.value(p) + f.value(p + 1)) / 2);  // halfway: a tie between two values
+            targets.push_back(f.value(p) + 0.01);                  // near one side
+        }
+        for (const std::int64_t from : {std::int64_t{-1000}, std::int64_t{first}, std::int64_t{7}, std::int64_t{100},
+                                        std::int64_t{last}, std::int64_t{5000}})
+            for (const double target : targets) {
+                std::optional<std::tuple<double, std::int64_t, std::int32_t>> best;
+                for (std::int32_t p = first; p <= last; ++p) {
+                    const std::tuple key{std::fabs(f.value(p) - target), std::llabs(p - from), p};
+                    if (!best || key < *best) best = key;
+                }
+                ASSERT_EQ(closestOnMonotone(first, last, from, target, f.value), std::get<2>(*best))
+                    << f.what << ", target " << target << ", from " << from;
+            }
+        EXPECT_EQ(closestOnMonotone(5, 5, 0, 1.0, f.value), 5) << f.what;  // one position
+    }
+}
+
+// A table of places where the budget behaves differently.
+struct SolveBase {
+    const char* what;
+    Positions positions;
+};
+
+std::vector<SolveBase> wholeGroupCostBases() {
+    Positions maxima{};
+    for (const InputSpec& input : kInputs) maxima[static_cast<std::size_t>(input.slot)] = input.max;
+    Positions startup = startupPositions();
+    startup[Slot::facRep] = 250000;
+    return {
+        {"start-up, with some facility repair", startup},
+        {"the 2026 purchase", testing::kMarket2026Positions},
+        {"one head: each cent of a total is a cent a head", with(testing::kMarket2026Positions, Slot::noAn, 1)},
+        {"100,000 head and no interest: the interest charge is flat at zero",
+         with(with(testing::kMarket2026Positions, Slot::noAn, 100000), Slot::interest, 0)},
+        {"every input at its maximum", maxima},
+        {"no days: every result from the daily gain on faults",
+         with(with(startup, Slot::pasDays, 0), Slot::penDays, 0)},
+        {"no gain: the cost of gain per pound faults", with(with(startup, Slot::pasGain, 0), Slot::penDays, 0)},
+    };
+}
+
+// The targets worth trying for a result over some budgets of consecutive positions: values met
+// exactly, halfway between neighbours (a tie), a little off, beyond every value, infinite.
+std::vector<double> targetsFor(Result result, const std::vector<BudgetResult>& budgets) {
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> targets{-inf, inf, -1e12, 1e12, 0};
+    if (!reached(budgets.front(), result)) return targets;
+    const std::size_t n = budgets.size();
+    for (const std::size_t i : {std::size_t{0}, n / 4, n / 2, n - 2}) {
+        const double value = budgets[i][result], next = budgets[i + 1][result];
+        targets.insert(targets.end(), {value, (value + next) / 2, std::nextafter(value, inf), value - 0.004});
+    }
+    targets.push_back(budgets.back()[result]);
+    return targets;
+}
+
+TEST(SolveFor, bisects_the_whole_group_costs_as_trying_every_position_would_on_every_result) {
+    constexpr std::int32_t kWidth = 4000;
+    for (const SolveBase& base : wholeGroupCostBases())
+        for (const int slot : {Slot::facRep, Slot::fuel, Slot::labor, Slot::depr}) {
+            const InputSpec& input = kInputs[static_cast<std::size_t>(slot)];
+            const std::int32_t at = input.clamp(base.positions[static_cast<std::size_t>(slot)]);
+            // Stretches at both ends of the bar and around the base, each solved on its own.
+            for (const std::int32_t first :
+                 {input.min, std::clamp(at - kWidth / 2, input.min, input.max - kWidth), input.max - kWidth}) {
+                const std::int32_t last = first + kWidth;
+                std::vector<BudgetResult> budgets;
+                CalculationValues values(base.positions);
+                for (std::int32_t p = first; p <= last; ++p) {
+                    values.set(slot, p);
+                    budgets.push_back(computeBudget(values));
+                }
+                for (int r = 0; r < kResultCount; ++r) {
+                    const Result result = static_cast<Result>(r);
+                    for (const double target : targetsFor(result, budgets)) {
+                        Closest closest(result, target, base.positions[static_cast<std::size_t>(slot)]);
+                        for (std::int32_t p = first; p <= last; ++p)
+                            closest.offer(p, budgets[static_cast<std::size_t>(p - first)]);
+                        ASSERT_EQ(solveForWithin(base.positions, slot, result, target, first, last), closest.position())
+                            << base.what << "; " << input.stem << " from " << first << " to " << last << "; "
+                            << kResultNames[static_cast<std::size_t>(r)].key << " = " << target;
+                    }
+                }
+            }
+        }
+}
+
+// One sweep over every position of a bar serves every result and target at once.
+struct Sweep {
+    const char* what;
+    Positions base;
+    int slot;
+};
+
+void expectSolvedAsTheSweepFinds(const Sweep& sweep) {
+    const InputSpec& input = kInputs[static_cast<std::size_t>(sweep.slot)];
+    const std::int64_t from = sweep.base[static_cast<std::size_t>(sweep.slot)];
+    CalculationValues values(sweep.base);
+    const auto budgetAt = [&](std::int32_t p) {
+        values.set(sweep.slot, p);
+        return computeBudget(values);
+    };
+    // Halfway between two neighbours far from the base; a value met on the way; beyond all.
+    const std::int32_t far = input.max / 3 + 17;
+    const BudgetResult atFar = budgetAt(far), afterFar = budgetAt(far + 1), atBase = budgetAt(input.clamp(from));
+    std::vector<std::pair<Result, double>> questions;
+    for (int r = 0; r < kResultCount; ++r) {
+        const Result result = static_cast<Result>(r);
+        questions.emplace_back(result, (atFar[result] + afterFar[result]) / 2);
+        questions.emplace_back(result, atBase[result] + 250);
+        questions.emplace_back(result, -1e9);
+    }
+    std::vector<Closest> closest;
+    for (const auto& [result, target] : questions) closest.emplace_back(result, target, from);
+    for (std::int32_t p = input.min; p <= input.max; ++p) {
+        const BudgetResult budget = budgetAt(p);
+        for (Closest& c : closest) c.offer(p, budget);
+    }
+    for (std::size_t q = 0; q < questions.size(); ++q)
+        EXPECT_EQ(solveFor(sweep.base, sweep.slot, questions[q].first, questions[q].second), closest[q].position())
+            << sweep.what << "; " << kResultNames[static_cast<std::size_t>(questions[q].first)].key << " = "
+            << questions[q].second;
+}
+
+TEST(SolveFor, over_the_whole_bar_of_depreciation_agrees_with_trying_every_position_on_every_result) {
+    expectSolvedAsTheSweepFinds({"the 2026 purchase", testing::kMarket2026Positions, Slot::depr});
+    expectSolvedAsTheSweepFinds({"one head, from beyond the bar",
+                                 with(with(testing::kMarket2026Positions, Slot::noAn, 1), Slot::depr, 20000000),
+                                 Slot::depr});
+}
+
+// A sweep over 100,000,001 positions takes ten seconds and more a bar: run this with
+// --gtest_also_run_disabled_tests after a change to the solver or the budget.
+TEST(SolveFor, DISABLED_over_the_whole_bar_of_the_three_largest_costs_agrees_with_trying_every_position) {
+    for (const int slot : {Slot::facRep, Slot::fuel, Slot::labor})
+        expectSolvedAsTheSweepFinds({"the 2026 purchase", testing::kMarket2026Positions, slot});
+}
+
+TEST(SolveForWithin, cuts_the_stretch_to_the_bar_and_finds_nothing_outside_it) {
+    const Positions base = testing::kMarket2026Positions;
+    EXPECT_EQ(solveForWithin(base, Slot::labor, Result::NetReturn, 1e9, -50, 10), 0);
+    EXPECT_EQ(solveForWithin(base, Slot::labor, Result::NetReturn, -1e9, 99999990, 200000000), 100000000);
+    EXPECT_EQ(solveForWithin(base, Slot::pasDays, Result::TotalDays, 1000, 0, 400), 365);
+    EXPECT_EQ(solveForWithin(base, Slot::labor, Result::NetReturn, 0, 100000001, 100000005), std::nullopt);
+    EXPECT_EQ(solveForWithin(base, Slot::pasDays, Result::TotalDays, 0, 10, 5), std::nullopt);
+    EXPECT_THROW(solveForWithin(base, Slot::labor, Result::NetReturn, std::nan(""), 0, 10), Error);
+}
+
 TEST(EvenlySpacedPositions, convert_each_value_as_a_typed_one_and_hit_both_ends) {
     EXPECT_EQ(evenlySpacedPositions(Slot::purchPrice, 77, 93, 9),
               (std::vector<std::int32_t>{7700, 7900, 8100, 8300, 8500, 8700, 8900, 9100, 9300}));
@@ -230,10 +423,10 @@ TEST(DefaultWhatIfRange, centres_on_the_value_a_step_apart_and_stays_in_the_bar_
         {"$2/cwt around $75", Slot::sellPrice, 7500, 9, 6700, 8300},
         {"25 lb around 475 lb", Slot::purchWt, 475, 9, 375, 575},
         {"no tax: moved up to start at zero", Slot::tax, 0, 9, 0, 400},
-        {"1000 head: moved down to end at the top", Slot::noAn, 1000, 9, 800, 1000},
+        {"100000 head: moved down to end at the top", Slot::noAn, 100000, 9, 99800, 100000},
         {"an even count lies half a step low", Slot::penDays, 100, 10, 40, 175},
-        {"101 values do not fit: cut to the whole range", Slot::pasCustChg, 0, 101, 0, 200},
-        {"a position beyond the bar is clamped first", Slot::purchPrice, 20000, 3, 12600, 13000},
+        {"101 values do not fit: cut to the whole range", Slot::pasCustChg, 0, 101, 0, 500},
+        {"a position beyond the bar is clamped first", Slot::purchPrice, 200000, 3, 99600, 100000},
     };
     for (const Case& c : cases) {
         const PositionRange range = defaultWhatIfRange(c.slot, c.position, c.count);
@@ -261,6 +454,5 @@ TEST(Csv, numbers_read_back_exactly_and_fields_are_quoted_only_when_needed) {
     EXPECT_EQ(csvRecord({"plain", "a,b", "say \"hi\"", "two\nlines", ""}),
               "plain,\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",\r\n");
 }
-
 }  // namespace
 }  // namespace gainwise

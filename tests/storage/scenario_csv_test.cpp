@@ -30,8 +30,8 @@ ScenarioRecord startupNamed(const std::string& name) { return {name, startupPosi
 TEST(ScenariosToCsv, writes_names_as_utf8_and_clamped_positions_as_the_boxes_show_them) {
     ScenarioRecord odd = startupNamed(
         "\xC7"
-        "a va, \"fall\"");                // Windows-1252 C-cedilla
-    odd.slots[Slot::purchPrice] = 20000;  // beyond the bar: OPEN shows its maximum
+        "a va, \"fall\"");                 // Windows-1252 C-cedilla
+    odd.slots[Slot::purchPrice] = 200000;  // beyond the bar: OPEN shows its maximum
     odd.slots[Slot::noAn] = -7;
     odd.slots[Slot::pasCustChg] = 12;
     odd.slots[Slot::facRep] = 123456;
@@ -39,7 +39,7 @@ TEST(ScenariosToCsv, writes_names_as_utf8_and_clamped_positions_as_the_boxes_sho
     EXPECT_EQ(scenariosToCsv(records),
               kHeading + "\r\n" + "Steers," + kStartupValues + "\r\n" +
                   "\"\xC3\x87"
-                  "a va, \"\"fall\"\"\",130,475,75,2,3,15,0,5,5,5,1234.56,0,10,10,0,0,3,7.5,1.75,100,12,0.12,"
+                  "a va, \"\"fall\"\"\",1000,475,75,2,3,15,0,5,5,5,1234.56,0,10,10,0,0,3,7.5,1.75,100,12,0.12,"
                   "2.25,100,80,0.25,1\r\n");
     EXPECT_EQ(scenariosToCsv({}), kHeading + "\r\n");
 }
@@ -81,13 +81,13 @@ TEST(ScenariosFromCsv, names_every_bad_line_and_field) {
     const std::string heading = kHeading + "\r\n";
     const ProblemCase cases[] = {
         {"a value outside its range, unreadable text, no value",
-         heading + row("a") + row("b", Slot::purchPrice, "130.01") + row("c", Slot::fuel, "12x") +
+         heading + row("a") + row("b", Slot::purchPrice, "1000.01") + row("c", Slot::fuel, "12x") +
              row("d", Slot::fg, ""),
-         {"line 3, purchPrice: Purchase Price is invalid; use a number between $1 and $130 per cwt",
+         {"line 3, purchPrice: Purchase Price is invalid; use a number between $1 and $1000 per cwt",
           "line 4, fuel: '12x' is not a valid floating point value", "line 5, fg: No value"}},
         {"several faults in one row, each named",
          heading + row("", Slot::noAn, "0"),
-         {"line 2, name: No name", "line 2, noAn: Number of animals is invalid; use a number between 1 and 1000"}},
+         {"line 2, name: No name", "line 2, noAn: Number of animals is invalid; use a number between 1 and 100000"}},
         {"a decimal comma is not a number here",
          heading + row("x", Slot::pasGain, "\"1,75\""),
          {"line 2, pasGain: '1,75' is not a valid floating point value"}},
@@ -111,8 +111,8 @@ TEST(ScenariosFromCsv, names_every_bad_line_and_field) {
          {"line 3: A double quote out of place: a field that holds one is quoted throughout, and the quote "
           "inside it doubled"}},
         {"a quoted field never closed, after a bad row",
-         heading + row("a", Slot::tax, "11") + "\"open\r\nstill open,1,2\r\n",
-         {"line 2, tax: Tax, $ per head, is invalid; use a number between 0 and $10.00",
+         heading + row("a", Slot::tax, "100.01") + "\"open\r\nstill open,1,2\r\n",
+         {"line 2, tax: Tax, $ per head, is invalid; use a number between 0 and $100.00",
           "line 3: A quoted field is not closed"}},
         {"nothing at all", "", {"line 1: No heading row; the first row names the columns: " + kHeading}},
         {"blank lines only", "\r\n\n,,\r\n", {"line 1: No heading row; the first row names the columns: " + kHeading}},
@@ -193,12 +193,12 @@ TEST_F(ScenarioFileCsv, import_appends_all_rows_or_none) {
     store({sampleRecord(1)}, "partial");
     const std::string before = fileBytes(dataPath());
     const std::string good = kHeading + "\r\n" + row("a") + row("b");
-    const std::string bad = good + row("c", Slot::death, "11");
+    const std::string bad = good + row("c", Slot::death, "25.01");
 
     const ImportReport refused = importScenarios(bad, dataPath());
     EXPECT_EQ(refused.added, 0u);
     ASSERT_EQ(refused.problems.size(), 1u);
-    EXPECT_EQ(describe(refused.problems[0]), "line 4, death: Death % is invalid; use a number between 0 and 10.00%");
+    EXPECT_EQ(describe(refused.problems[0]), "line 4, death: Death % is invalid; use a number between 0 and 25.00%");
     EXPECT_EQ(fileBytes(dataPath()), before);
     EXPECT_FALSE(importScenarios(bad, in("new.dat")).problems.empty());
     EXPECT_FALSE(exists(in("new.dat")));  // not even an empty file

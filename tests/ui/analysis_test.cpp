@@ -406,9 +406,9 @@ private Q_SLOTS:
                                       << "12x"
                                       << "First value: '12x' is not a valid floating point value";
         QTest::newRow("above the range") << "rowLast"
-                                         << "130.5"
+                                         << "1000.5"
                                          << "Last value: Purchase Price is invalid: use a number between $1 and "
-                                            "$130 per cwt";
+                                            "$1000 per cwt";
         QTest::newRow("empty") << "rowFirst"
                                << ""
                                << "First value: '' is not a valid floating point value";
@@ -662,7 +662,7 @@ private Q_SLOTS:
             << "Net return (loss) per head: " +
                    money(computeBudget(with(startupPositions(), Slot::purchPrice, 0))[Result::NetReturn])
             << "This is only the closest there is: no value of \u201CPurch. price, $/cwt\u201D "
-               "from 0 to 130 makes \u201CNet return (loss) per head\u201D exactly $1,000.00.";
+               "from 0 to 1000 makes \u201CNet return (loss) per head\u201D exactly $1,000.00.";
         QTest::newRow("unreachable") << int{Slot::penGain} << int(Result::AverageDailyGain) << "2"
                                      << "No value reaches this result"
                                      << ""

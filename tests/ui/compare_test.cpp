@@ -241,7 +241,7 @@ private Q_SLOTS:
     // ---- The table -----------------------------------------------------------------------------
 
     void every_cell_reads_as_the_main_windows_box_or_label_shows_that_scenario() {
-        writeFile({{"Dear", with(startupPositions(), {{Slot::purchPrice, 99999}, {Slot::pasGain, 213}})}});
+        writeFile({{"Dear", with(startupPositions(), {{Slot::purchPrice, 199999}, {Slot::pasGain, 213}})}});
         tab();
         choose({1});
         // The record's column, once that record is on screen, reads as the on-screen column does,
@@ -269,7 +269,7 @@ private Q_SLOTS:
             QCOMPARE(model().cellText(row, 1), shown);
             QCOMPARE(model().rowHeading(row), model().rowCaption(row) + " (" + model().rowUnit(row) + ")");
         }
-        QCOMPARE(model().cellText(rowOf(Slot::purchPrice), 1), QStringLiteral("130"));  // clamped to the bar
+        QCOMPARE(model().cellText(rowOf(Slot::purchPrice), 1), QStringLiteral("1000"));  // clamped to the bar
         QCOMPARE(model().rowHeading(0), QStringLiteral("Purch. price, $/cwt ($ per cwt)"));
         QCOMPARE(model().rowHeading(rowOf(Result::NetReturn)),
                  QStringLiteral("Net return (loss) per head ($ per head)"));

@@ -76,12 +76,12 @@ struct Chain {
 const std::vector<Chain>& chains() {
     static const std::vector<Chain> table = {
         {"arrow moves the bar", "purchWt", nothing, arrowRight, "476", 476, {}, 2, {}},
-        {"arrow at the maximum does nothing", "interest", nothing, arrowRight, "15", 1500, {}, 0, {}},
+        {"arrow at the maximum does nothing", "interest", setBar("interest", 3000), arrowRight, "30", 3000, {}, 0, {}},
         {"refused value leaves the bar",
          "purchPrice",
          nothing,
-         paste("200"),
-         "200",
+         paste("1200"),
+         "1200",
          8500,
          message("purchPrice"),
          1,
@@ -228,7 +228,7 @@ const std::vector<Chain>& chains() {
          {kInvalid, kInvalid}},
         {"pasting the same text over it runs nothing",
          "purchPrice",
-         pasteFirst("sellPrice", "121"),
+         pasteFirst("sellPrice", "1001"),
          paste("85"),
          "85",
          8500,
@@ -237,7 +237,7 @@ const std::vector<Chain>& chains() {
          {}},
         {"typing the selected last digit again runs nothing",
          "purchPrice",
-         pasteFirst("sellPrice", "121"),
+         pasteFirst("sellPrice", "1001"),
          typeOverLastCharacter("5"),
          "85",
          8500,
@@ -256,8 +256,8 @@ const std::vector<Chain>& chains() {
         {"a fault with a refused value is shown once",
          "purchPrice",
          noDaysAtAll,
-         paste("200"),
-         "200",
+         paste("1200"),
+         "1200",
          8500,
          message("purchPrice"),
          1,
@@ -305,24 +305,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("accepted");
         const std::tuple<const char*, const char*, bool> cases[] = {
-            {"purchPrice", "130", true},
-            {"purchPrice", "130.01", false},
-            {"purchPrice", "200", false},
+            {"purchPrice", "1000", true},
+            {"purchPrice", "1000.01", false},
+            {"purchPrice", "1200", false},
             {"purchPrice", "0.5", true},
             {"purchPrice", "-1", false},
-            {"sellPrice", "120", true},
-            {"sellPrice", "120.01", false},
+            {"sellPrice", "1000", true},
+            {"sellPrice", "1000.01", false},
             {"purchWt", "300", true},
-            {"purchWt", "800", true},
+            {"purchWt", "1000", true},
             {"purchWt", "299.9", false},
-            {"purchWt", "800.1", false},
+            {"purchWt", "1000.1", false},
             {"noAn", "0.5", false},
             {"noAn", "1", true},
-            {"facRep", "5000", true},
-            {"facRep", "5000.01", false},
+            {"facRep", "1000000", true},
+            {"facRep", "1000000.01", false},
             {"penGain", "0", true},
-            {"interest", "15", true},
-            {"interest", "15.5", false},
+            {"interest", "30", true},
+            {"interest", "30.5", false},
         };
         for (auto [stem, text, accepted] : cases)
             QTest::addRow("%s %s", stem, text) << QString::fromLatin1(stem) << QString::fromLatin1(text) << accepted;
@@ -340,8 +340,8 @@ private Q_SLOTS:
         const bool messageShown = child(*window, "wrongMemo")->isVisibleTo(window.get());
         QCOMPARE(messageShown, !accepted);
         if (!accepted) QCOMPARE(bar->value(), before);
-        if (accepted && stem == QLatin1String("purchPrice") && text == QLatin1String("130"))
-            QCOMPARE(bar->value(), 13000);
+        if (accepted && stem == QLatin1String("purchPrice") && text == QLatin1String("1000"))
+            QCOMPARE(bar->value(), 100000);
     }
 
     void a_pasted_nul_character_does_not_cut_the_message_short() {
@@ -356,12 +356,12 @@ private Q_SLOTS:
         auto window = makeWindow();
         pressSplashOk(*window);
         QWidget* memo = child(*window, "wrongMemo");
-        pasteOver(editOf(*window, "purchPrice"), QStringLiteral("200"));
+        pasteOver(editOf(*window, "purchPrice"), QStringLiteral("1200"));
         QVERIFY(memo->isVisibleTo(window.get()));
         pasteOver(editOf(*window, "misc"), QStringLiteral("4"));
         QVERIFY(!memo->isVisibleTo(window.get()));
 
-        pasteOver(editOf(*window, "sellPrice"), QStringLiteral("121"));
+        pasteOver(editOf(*window, "sellPrice"), QStringLiteral("1001"));
         QCOMPARE(memoLines(qobject_cast<QPlainTextEdit*>(memo)), message("sellPrice"));
         barOf(*window, "fuel")->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         QVERIFY(!memo->isVisibleTo(window.get()));
@@ -370,7 +370,7 @@ private Q_SLOTS:
     void a_second_refusal_replaces_the_message() {
         auto window = makeWindow();
         pressSplashOk(*window);
-        pasteOver(editOf(*window, "purchPrice"), QStringLiteral("200"));
+        pasteOver(editOf(*window, "purchPrice"), QStringLiteral("1200"));
         pasteOver(editOf(*window, "fg"), QStringLiteral("41"));
         QCOMPARE(memoLines(child<QPlainTextEdit>(*window, "wrongMemo")), message("fg"));
     }
@@ -386,7 +386,7 @@ private Q_SLOTS:
         QTest::newRow("page up lowers by the page") << int(Qt::Key_PageUp) << 465;
         QTest::newRow("page down raises by the page") << int(Qt::Key_PageDown) << 485;
         QTest::newRow("home goes to the minimum") << int(Qt::Key_Home) << 300;
-        QTest::newRow("end goes to the maximum") << int(Qt::Key_End) << 800;
+        QTest::newRow("end goes to the maximum") << int(Qt::Key_End) << 1000;
     }
     void bar_keys_step_the_way_the_arrows_point() {
         QFETCH(int, key);
@@ -517,7 +517,7 @@ private Q_SLOTS:
         auto window = startedWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->activateWindow();
-        if (refusal) pasteOver(editOf(*window, "purchPrice"), QStringLiteral("200"));
+        if (refusal) pasteOver(editOf(*window, "purchPrice"), QStringLiteral("1200"));
         if (help) QTest::mouseClick(child(*window, "Label1"), Qt::LeftButton);
         const QString wrongText = child<QPlainTextEdit>(*window, "wrongMemo")->toPlainText();
         const QString helpText = child<QPlainTextEdit>(*window, "helpMemo")->toPlainText();

@@ -82,14 +82,14 @@ private Q_SLOTS:
     }
 
     void export_writes_every_saved_scenario_as_the_command_line_does() {
-        const std::vector<ScenarioRecord> saved{scenario("Steers, fall", 8500), scenario("Heifers", 99999)};
+        const std::vector<ScenarioRecord> saved{scenario("Steers, fall", 8500), scenario("Heifers", 199999)};
         writeBytes(kDataFile, dataFileOf(saved));
         chosenFile_ = inFolder("out.csv");
         trigger("exportScenariosAction");
         QVERIFY(errors_->messages.isEmpty());
         QCOMPARE(bytesOf(chosenFile_), QByteArray::fromStdString(scenariosToCsv(saved)));
         QVERIFY(bytesOf(chosenFile_).contains("\"Steers, fall\",85,"));
-        QVERIFY(bytesOf(chosenFile_).contains("Heifers,130,"));  // clamped to the bar, as OPEN shows it
+        QVERIFY(bytesOf(chosenFile_).contains("Heifers,1000,"));  // clamped to the bar, as OPEN shows it
     }
 
     void export_without_a_data_file_says_so_and_creates_nothing() {
@@ -136,14 +136,14 @@ private Q_SLOTS:
 
     void import_of_a_bad_line_names_it_and_writes_nothing() {
         std::string text = scenariosToCsv(std::vector<ScenarioRecord>{scenario("Good", 9000), scenario("Bad", 9000)});
-        text.replace(text.rfind("Bad,90,"), 7, "Bad,131,");
+        text.replace(text.rfind("Bad,90,"), 7, "Bad,1001,");
         chosenFile_ = inFolder("in.csv");
         writeBytes(chosenFile_, QByteArray::fromStdString(text));
         trigger("importScenariosAction");
         QCOMPARE(errors_->messages.size(), 1);
         QCOMPARE(errors_->messages[0],
                  QStringLiteral("Nothing was imported from %1:\nline 3, purchPrice: Purchase Price is invalid; use a "
-                                "number between $1 and $130 per cwt")
+                                "number between $1 and $1000 per cwt")
                      .arg(chosenFile_));
         QVERIFY(notices_.isEmpty());
         QVERIFY(!QFile::exists(kDataFile));  // not even an empty data file

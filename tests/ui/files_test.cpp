@@ -277,7 +277,7 @@ private Q_SLOTS:
         click("filesButton");
         click("openButton");
         choose("openListBox", 0);
-        QCOMPARE(price(), 13000);
+        QCOMPARE(price(), 100000);
         QCOMPARE(barOf(*window_, "noAn")->value(), 1);
         QCOMPARE(editOf(*window_, "fg")->text(), QStringLiteral("10"));
         QCOMPARE(caseName(), QStringLiteral("<b>wild</b>"));

@@ -126,7 +126,7 @@ private Q_SLOTS:
     void the_help_area_stays_open_while_inputs_change() {
         QTest::mouseClick(child(*window_, "Label16"), Qt::LeftButton);
         barOf(*window_, "purchWt")->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        pasteOver(editOf(*window_, "purchPrice"), QStringLiteral("200"));
+        pasteOver(editOf(*window_, "purchPrice"), QStringLiteral("1200"));
         QVERIFY(helpShown());
         QCOMPARE(memoLines(memo_), QStringList{qs(findHelpLabel("Label16")->helpText)});
         // The refusal message lies above the help memo, and OK above both.

@@ -58,9 +58,9 @@ private Q_SLOTS:
     }
 
     void a_refused_value_left_in_a_box_prints_as_it_stands() {
-        pasteOver(editOf(*window_, "purchPrice"), QStringLiteral("200"));
+        pasteOver(editOf(*window_, "purchPrice"), QStringLiteral("1200"));
         const QStringList page = printToPdf("refused.pdf");
-        QCOMPARE(page[7], QStringLiteral("Purchase price, $/cwt = $200"));
+        QCOMPARE(page[7], QStringLiteral("Purchase price, $/cwt = $1200"));
     }
 
     void two_prints_in_a_row_give_the_same_page() { QCOMPARE(printToPdf("first.pdf"), printToPdf("second.pdf")); }
