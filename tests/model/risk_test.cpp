@@ -8,6 +8,7 @@
 
 #include "model/calculation_values.h"
 #include "model/risk.h"
+#include "model/risk_setup.h"
 
 namespace gainwise {
 namespace {
@@ -423,6 +424,82 @@ TEST(RiskSetupCheck, bad_setups_are_refused_with_a_message_that_names_the_fault)
             ADD_FAILURE() << "accepted; expected: " << c.message;
         } catch (const RiskSetupError& error) {
             EXPECT_EQ(error.what(), c.message);
+        }
+    }
+}
+
+TEST(RiskSetupText, the_json_form_reads_back_what_it_wrote_and_distributions_read_from_the_command_line) {
+    RiskSetupForm form;
+    form.scenario = "Steers, fall";
+    form.sets = {{"purchPrice", "90.5"}, {"noAn", "20"}};
+    form.inputs = {{Slot::sellPrice, normal(88.1, 0.1 + 0.2)},
+                   {Slot::pasGain, triangular(1.4, 1.75, 2)},
+                   {Slot::penFeed, uniform(70, 95)}};
+    form.correlations = {{Slot::sellPrice, Slot::penFeed, -0.35}};
+    form.trials = 20'000;
+    form.seed = (std::uint64_t{1} << 53) - 1;
+    form.result = Result::BreakevenSale;
+    form.riskRated = 67.5;
+    const RiskSetupForm back = readRiskSetupForm(riskSetupJson(form));
+    EXPECT_EQ(back.scenario, form.scenario);
+    EXPECT_EQ(back.sets, form.sets);
+    ASSERT_EQ(back.inputs.size(), 3U);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(back.inputs[i].slot, form.inputs[i].slot);
+        EXPECT_EQ(back.inputs[i].distribution, form.inputs[i].distribution);  // to the last bit
+    }
+    ASSERT_EQ(back.correlations.size(), 1U);
+    EXPECT_EQ(back.correlations[0].rho, -0.35);
+    EXPECT_EQ(back.trials, form.trials);
+    EXPECT_EQ(back.seed, form.seed);
+    EXPECT_EQ(back.result, form.result);
+    EXPECT_EQ(back.riskRated, form.riskRated);
+    EXPECT_EQ(readRiskSetupForm(R"({"set": {"purchPrice": 90.5}})").sets.front().second, "90.5");
+
+    EXPECT_EQ(parseDistribution("triangular:1.4:1.75:2"), triangular(1.4, 1.75, 2));
+    EXPECT_EQ(parseDistribution("normal:-3:0.5"), normal(-3, 0.5));
+    EXPECT_EQ(parseDistribution("uniform:70:95"), uniform(70, 95));
+    const struct {
+        const char* text;
+        std::string message;
+    } bad[] = {
+        {"normal:1", "normal takes MEAN:SD"},
+        {"uniform:1:2:3", "uniform takes MIN:MAX"},
+        {"beta:1:2", "the distributions are normal:MEAN:SD, triangular:MIN:MODE:MAX and uniform:MIN:MAX"},
+        {"normal:1:x", "'x' is not a valid floating point value"},
+        {"triangular:3:2:1", "triangular needs min ≤ most likely ≤ max"},
+    };
+    for (const auto& c : bad) {
+        try {
+            parseDistribution(c.text);
+            ADD_FAILURE() << c.text;
+        } catch (const RiskSetupError& error) {
+            EXPECT_EQ(error.what(), c.message) << c.text;
+        }
+    }
+    const struct {
+        const char* json;
+        std::string message;
+    } badJson[] = {
+        {"[1]", "the setup is not a JSON object"},
+        {R"({"seed": -1})", "seed is not a whole number of 0 or more"},
+        {R"({"seed": 1.5})", "seed is not a whole number of 0 or more"},
+        {R"({"trials": 0})", "trials: the number of trials is from 1 to 1000000, not 0"},
+        {R"({"result": "profit"})", "result: unknown result 'profit'"},
+        {R"({"vary": [{"input": "colour", "distribution": "normal", "mean": 1, "sd": 1}]})",
+         "vary[0]: unknown input 'colour'"},
+        {R"({"vary": [{"input": "fg", "distribution": "normal", "mean": 1, "sd": 1, "max": 3}]})",
+         "vary[0]: unknown key 'max' for normal"},
+        {R"({"vary": [{"input": "fg", "distribution": "uniform", "min": 3, "max": 1}]})",
+         "vary[0]: uniform needs min < max"},
+        {R"({"correlate": [{"inputs": ["fg"], "rho": 0.1}]})", "correlate[0].inputs is not a list of two inputs"},
+    };
+    for (const auto& c : badJson) {
+        try {
+            readRiskSetupForm(c.json);
+            ADD_FAILURE() << c.json;
+        } catch (const RiskSetupError& error) {
+            EXPECT_EQ(error.what(), c.message) << c.json;
         }
     }
 }
