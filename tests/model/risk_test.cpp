@@ -346,6 +346,16 @@ TEST(RiskRated, the_price_reaches_the_level_and_one_cent_further_does_not) {
     }
 }
 
+TEST(RiskRated, with_next_to_no_uncertainty_the_prices_are_the_break_evens_to_the_cent) {
+    // The start-up scenario breaks even at $67.742955 (purchase) and $87.943793 (sale) per cwt.
+    const RiskSetup setup = setupOf({{Slot::pasChg, uniform(11.999999, 12.000001)}}, 200);
+    for (const double level : {1.0, 50.0, 99.0}) {
+        const RiskRatedPrices prices = *riskRatedPrices(setup, level);
+        EXPECT_EQ(prices.purchase, 67.74) << level;
+        EXPECT_EQ(prices.sale, 87.95) << level;
+    }
+}
+
 TEST(RiskRated, no_price_in_the_range_is_empty_with_a_message_and_a_drawn_purchase_price_is_refused) {
     // Dear feed and slow gains: even a free calf or the highest selling price loses.
     RiskSetup setup = setupOf({{Slot::penFeed, uniform(240, 250)}}, 1000);
