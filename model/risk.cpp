@@ -272,9 +272,13 @@ std::optional<RiskRun> simulate(const Plan& plan, const RiskRunOptions& options)
     const RiskSetup& setup = *plan.setup;
     const std::size_t trials = static_cast<std::size_t>(setup.trials);
     std::vector<std::uint8_t> faulted(trials);
-    std::vector<double> netReturn(trials), chosen(setup.result == Result::NetReturn ? 0 : trials);
-    Sinks sinks{faulted.data(), netReturn.data(), chosen.empty() ? nullptr : chosen.data(), nullptr, nullptr, {}};
     RiskRun run;
+    // Each trial writes its own place; the faulted ones are squeezed out afterwards.
+    const bool chosenApart = setup.result != Result::NetReturn;
+    run.netReturns.resize(trials);
+    if (chosenApart) run.results.resize(trials);
+    Sinks sinks{
+        faulted.data(), run.netReturns.data(), chosenApart ? run.results.data() : nullptr, nullptr, nullptr, {}};
     if (options.keepDraws) {
         run.draws.assign(plan.dims.size(), std::vector<double>(trials));
         for (std::vector<double>& draws : run.draws) sinks.draws.push_back(draws.data());
@@ -285,17 +289,19 @@ std::optional<RiskRun> simulate(const Plan& plan, const RiskRunOptions& options)
     f.trials = setup.trials;
     f.seed = setup.seed;
     f.result = setup.result;
-    run.netReturns.reserve(trials);
-    if (!chosen.empty()) run.results.reserve(trials);
+    std::size_t kept = 0;
     for (std::size_t t = 0; t < trials; ++t) {
-        if (faulted[t]) {
-            ++f.faulted;
-            continue;
-        }
-        run.netReturns.push_back(netReturn[t]);
-        if (!chosen.empty()) run.results.push_back(chosen[t]);
+        if (faulted[t]) continue;
+        run.netReturns[kept] = run.netReturns[t];
+        if (chosenApart) run.results[kept] = run.results[t];
+        ++kept;
     }
-    if (chosen.empty()) run.results = run.netReturns;
+    f.faulted = static_cast<int>(trials - kept);
+    run.netReturns.resize(kept);
+    if (chosenApart)
+        run.results.resize(kept);
+    else
+        run.results = run.netReturns;
     const std::size_t n = run.netReturns.size();
     if (n == 0) return run;
 
@@ -393,11 +399,12 @@ double calculationValueOf(int slot, double boxValue) {
     const InputSpec& spec = inputAt(slot);
     if (spec.calcDivisor == spec.displayDivisor) return boxValue;
     // A value within a rounding of a position's box value is that position, divided as the bar's
-    // position is; any other value is divided the same way.
-    const long double scaled = static_cast<long double>(boxValue) * spec.displayDivisor;  // exact
-    const double position = std::rint(boxValue * spec.displayDivisor);  // rint, unlike nearbyintl, is cheap
-    const long double numerator = std::fabs(scaled - position) <= std::fabs(scaled) * 0x1p-52L ? position : scaled;
-    return static_cast<double>(numerator / spec.calcDivisor);
+    // position is divided; any other value is a real value, divided once.
+    const double scaled = boxValue * spec.displayDivisor;
+    const double position = std::rint(scaled);
+    if (std::fabs(scaled - position) <= std::fabs(scaled) * 0x1p-51)
+        return static_cast<double>(static_cast<long double>(position) / spec.calcDivisor);
+    return boxValue / (spec.calcDivisor / spec.displayDivisor);
 }
 
 void checkRiskSetup(const RiskSetup& setup) { makePlan(setup); }

@@ -123,7 +123,8 @@ std::vector<TornadoBar> tornado(const RiskSetup& setup);
 // - sale: the lowest average selling price, the selling price's distribution moved as a whole
 //   (its average: the mean, the middle of a uniform, a triangle's (min + most likely + max) / 3),
 //   or the selling price itself when it is not uncertain.
-// Each empty, with a message, when no price in the bar's range reaches the level.
+// Each empty, with a message, when no price in the bar's range reaches the level; a price at the
+// far end of the range (a purchase price of $130, a selling price of $0) may reach it beyond too.
 struct RiskRatedPrices {
     std::optional<double> purchase, sale;
     std::string purchaseMessage, saleMessage;
