@@ -14,6 +14,8 @@
 //
 // Running off a window's thread: runRisk and riskRatedPrices call `progress` on the calling
 // thread after each chunk it finished; returning false cancels the run (they return nullopt).
+// riskRatedPrices runs the trials several times (once, then at the prices it tries): each run
+// counts its chunks from 0 again. Nothing here touches shared state: runs may go on side by side.
 #pragma once
 
 #include <array>
