@@ -9,6 +9,7 @@
 #include <numbers>
 #include <random>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include <boost/math/distributions/normal.hpp>
@@ -238,7 +239,13 @@ bool runChunks(const Plan& plan, const Sinks& sinks, const RiskRunOptions& optio
         }
     };
     std::vector<std::thread> helpers;
-    for (int t = 1; t < threads; ++t) helpers.emplace_back(work, false);
+    for (int t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(work, false);
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: the ones running share the chunks
+        }
+    }
     work(true);
     for (std::thread& helper : helpers) helper.join();
     if (failure) std::rethrow_exception(failure);
