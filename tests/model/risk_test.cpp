@@ -114,6 +114,12 @@ TEST(RiskDraws, truncated_quantiles_stay_in_the_range_and_invert_the_cdf) {
             EXPECT_GE(x, previous) << distributionText(c.d) << " u " << u;
             EXPECT_LE(x, c.hi) << distributionText(c.d);
             EXPECT_NEAR(t.cdf(x), u, 1e-9) << distributionText(c.d) << " u " << u;
+            // The untruncated closed form, renormalised over the range.
+            const double low = closedFormCdf(c.d, c.lo), high = closedFormCdf(c.d, c.hi);
+            if (high - low > 1e-3) {
+                EXPECT_NEAR((closedFormCdf(c.d, x) - low) / (high - low), u, 1e-9)
+                    << distributionText(c.d) << " u " << u;
+            }
             previous = x;
         }
     }
