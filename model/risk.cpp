@@ -141,10 +141,15 @@ double unitInterval(std::mt19937_64& rng) {  // in (0, 1), never an end
     return (static_cast<double>(rng() >> 11) + 0.5) * 0x1p-53;
 }
 
-std::uint64_t below(std::mt19937_64& rng, std::uint64_t n) {  // uniform in 0..n-1, no bias
-    const std::uint64_t threshold = (0 - n) % n;
-    for (;;)
-        if (const std::uint64_t x = rng(); x >= threshold) return x % n;
+// Uniform in 0..n-1 without bias, n below 2^32, from the high 32 bits of a draw: Lemire's
+// multiply-and-shift, which divides only in the rare case that may need a second draw.
+std::uint32_t below(std::mt19937_64& rng, std::uint32_t n) {
+    std::uint64_t product = (rng() >> 32) * n;
+    if (static_cast<std::uint32_t>(product) < n) {
+        const std::uint32_t threshold = (0u - n) % n;
+        while (static_cast<std::uint32_t>(product) < threshold) product = (rng() >> 32) * n;
+    }
+    return static_cast<std::uint32_t>(product >> 32);
 }
 
 void runChunk(const Plan& plan, int chunk, const Sinks& sinks, std::vector<double>& u,
@@ -164,7 +169,7 @@ void runChunk(const Plan& plan, int chunk, const Sinks& sinks, std::vector<doubl
     for (std::size_t j = 0; j < d; ++j) {
         for (int i = 0; i < n; ++i) perm[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(i);
         for (int i = n - 1; i > 0; --i)
-            std::swap(perm[static_cast<std::size_t>(i)], perm[below(rng, static_cast<std::uint64_t>(i) + 1)]);
+            std::swap(perm[static_cast<std::size_t>(i)], perm[below(rng, static_cast<std::uint32_t>(i) + 1)]);
         double* row = &u[j * static_cast<std::size_t>(n)];
         for (int i = 0; i < n; ++i) row[i] = (perm[static_cast<std::size_t>(i)] + unitInterval(rng)) / n;
     }
