@@ -48,6 +48,14 @@ struct SolveOptions : BaseOptions {
     std::string format = "text";  // text (two lines) or json
 };
 
+// `risk`: every option as given, empty when not given, so that a setup file fills the rest.
+struct RiskOptions : BaseOptions {
+    std::vector<std::string> vary;       // "STEM=normal:MEAN:SD", ...
+    std::vector<std::string> correlate;  // "STEMA:STEMB=RHO"
+    std::string trials, seed, threads, result, riskRated, setup;
+    std::string format = "text";  // text or json
+};
+
 struct FileOptions {
     std::string file = kScenarioFileName;
     std::string csv = "-";  // export's --output, import's IN.csv; "-" is standard output or input
@@ -58,6 +66,7 @@ struct FileOptions {
 int budget(const BudgetOptions& options, std::ostream& out, std::ostream& err);
 int grid(const GridOptions& options, std::ostream& out, std::ostream& err);
 int solve(const SolveOptions& options, std::ostream& out, std::ostream& err);
+int risk(const RiskOptions& options, std::ostream& out, std::ostream& err);
 int list(const FileOptions& options, std::ostream& out, std::ostream& err);
 int exportCsv(const FileOptions& options, std::ostream& out, std::ostream& err);
 int importCsv(const FileOptions& options, std::ostream& out, std::ostream& err);

@@ -80,6 +80,41 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     addBase(solveCommand, solveOptions);
 
+    RiskOptions riskOptions;
+    CLI::App& riskCommand = *app.add_subcommand(
+        "risk",
+        "The probability of a profit and the spread of a result with some inputs uncertain, what drives "
+        "the net return most, and the prices that keep the risk acceptable");
+    addBase(riskCommand, riskOptions);
+    riskCommand
+        .add_option("--vary", riskOptions.vary,
+                    "draw an input from a distribution in its box's units: normal:MEAN:SD, triangular:MIN:MODE:MAX "
+                    "or uniform:MIN:MAX (repeatable)")
+        ->type_name("STEM=DISTRIBUTION")
+        ->allow_extra_args(false);
+    riskCommand
+        .add_option("--correlate", riskOptions.correlate,
+                    "a Spearman rank correlation from -1 to 1 between two varied inputs (repeatable)")
+        ->type_name("STEMA:STEMB=RHO")
+        ->allow_extra_args(false);
+    riskCommand.add_option("--trials", riskOptions.trials, "the number of trials, 1 to 1000000 (default 10000)")
+        ->type_name("N");
+    riskCommand.add_option("--seed", riskOptions.seed, "the seed, a whole number below 2^53 (default: a new one)")
+        ->type_name("S");
+    riskCommand.add_option("--threads", riskOptions.threads, "threads to run on (default: one per processor)")
+        ->type_name("N");
+    riskCommand.add_option("--result", riskOptions.result, "the result of the mean, sd and percentiles (netReturn)")
+        ->type_name("KEY");
+    riskCommand
+        .add_option("--risk-rated", riskOptions.riskRated,
+                    "also the prices that give a profit in at least X % of the trials (1 to 99)")
+        ->type_name("X");
+    riskCommand.add_option("--setup", riskOptions.setup, "read a risk setup (JSON); the command line overrides it")
+        ->type_name("FILE");
+    riskCommand.add_option("--format", riskOptions.format, "text (regional settings) or json")
+        ->check(CLI::IsMember({"text", "json"}))
+        ->capture_default_str();
+
     FileOptions listOptions;
     CLI::App& listCommand = *app.add_subcommand("list", "The saved scenarios' names, one a line, in file order");
     addFile(listCommand, listOptions.file);
@@ -112,6 +147,8 @@ int main(int argc, char** argv) {
             status = grid(gridOptions, std::cout, std::cerr);
         else if (solveCommand)
             status = solve(solveOptions, std::cout, std::cerr);
+        else if (riskCommand)
+            status = risk(riskOptions, std::cout, std::cerr);
         else if (listCommand)
             status = list(listOptions, std::cout, std::cerr);
         else if (exportCommand)

@@ -3,6 +3,7 @@
 // change only those inputs, instead of dividing all 27 positions again for every budget.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "model/budget.h"
@@ -34,7 +35,30 @@ struct CalculationValues {
                                                 kInputs[static_cast<std::size_t>(slot)].calcDivisor);
     }
 
+    // A real value in the budget's units, such as a draw of an uncertain input, instead of a
+    // position. The four counts stay whole numbers: their value is rounded, ties to even. Takes the
+    // value as it is: keeping it within the bar's range is the caller's business.
+    void setValue(int slot, double value) {
+        switch (slot) {
+        case Slot::purchWt: purchWt = wholeNumber(value); return;
+        case Slot::pasDays: pasDays = wholeNumber(value); return;
+        case Slot::penDays: penDays = wholeNumber(value); return;
+        case Slot::noAn: noAn = wholeNumber(value); return;
+        default: break;
+        }
+        *fractional(slot) = value;
+    }
+
+    // Whether the budget reads this input as a whole number.
+    static bool isCount(int slot) {
+        return slot == Slot::purchWt || slot == Slot::pasDays || slot == Slot::penDays || slot == Slot::noAn;
+    }
+
 private:
+    static std::int32_t wholeNumber(double value) {
+        return static_cast<std::int32_t>(std::nearbyint(value));  // the default rounding: ties to even
+    }
+
     double* fractional(int slot) {
         switch (slot) {
         case Slot::purchPrice: return &purchPrice;

@@ -1,0 +1,144 @@
+// The risk of a budget: some inputs uncertain, each with a distribution, drawn together many
+// times. Gives the probability of a profit, the spread of a result, the purchase and selling
+// prices that keep the probability of a profit at a chosen level, and the inputs that move the
+// net return most. No Qt here.
+//
+// Sampling. The trials are cut into chunks of kRiskChunkTrials (the last one may be shorter).
+// Each chunk draws from its own std::mt19937_64, seeded through std::seed_seq with the seed and
+// the chunk's index, and is a Latin hypercube of its own: for each uncertain input, in the
+// setup's order, a random permutation of the chunk's strata (Fisher-Yates) and then one uniform
+// number inside each stratum. Correlated inputs go through a Gaussian copula (Pearson
+// 2 sin(pi rho / 6) for a Spearman rho, Cholesky factor). Each draw is the inverse CDF of its
+// truncated distribution. Figures are reduced in trial order, so the same seed gives the same
+// figures, bit for bit, whatever the number of threads.
+//
+// Running off a window's thread: runRisk and riskRatedPrices call `progress` on the calling
+// thread after each chunk it finished; returning false cancels the run (they return nullopt).
+// riskRatedPrices runs the trials several times (once, then at the prices it tries): each run
+// counts its chunks from 0 again. Nothing here touches shared state: runs may go on side by side.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/budget.h"
+#include "model/distributions.h"
+#include "model/inputs.h"
+#include "model/model.h"
+
+namespace gainwise {
+
+inline constexpr int kDefaultRiskTrials = 10'000;
+inline constexpr int kMostRiskTrials = 1'000'000;
+inline constexpr int kRiskChunkTrials = 1'000;
+inline constexpr std::uint64_t kRiskSeedLimit = std::uint64_t{1} << 53;  // seeds are below: exact in JSON
+inline constexpr std::array<int, 7> kRiskPercentiles{5, 10, 25, 50, 75, 90, 95};
+
+// An input whose value is drawn, in its box's units ($ per cwt, %, lb, ...). The draws are
+// truncated to the bar's range.
+struct UncertainInput {
+    int slot;
+    Distribution distribution;
+};
+
+// Spearman rank correlation between two uncertain inputs (slots), -1..1.
+struct RankCorrelation {
+    int first, second;
+    double rho;
+};
+
+struct RiskSetup {
+    Positions base = startupPositions();  // the inputs that are not uncertain
+    std::vector<UncertainInput> inputs;
+    std::vector<RankCorrelation> correlations;
+    int trials = kDefaultRiskTrials;
+    std::uint64_t seed = 0;
+    Result result = Result::NetReturn;  // the result of mean, sd and the percentiles
+};
+
+// What a setup gets wrong; its message names the input, the pair or the matrix.
+class RiskSetupError : public Error {
+public:
+    using Error::Error;
+};
+
+// Throws RiskSetupError: no uncertain input, an input twice, a bad distribution or one with no
+// probability in its bar's range, trials outside 1..kMostRiskTrials, a seed not below
+// kRiskSeedLimit, a correlation of an input that is not uncertain or of one with itself, a
+// pair twice, rho outside -1..1, a correlation matrix that is not positive definite.
+void checkRiskSetup(const RiskSetup& setup);
+
+// A seed below kRiskSeedLimit from the system's random device.
+std::uint64_t freshRiskSeed();
+
+struct RiskFigures {
+    int trials = 0;
+    int faulted = 0;  // trials whose budget faulted: left out of every figure below
+    std::uint64_t seed = 0;
+    Result result = Result::NetReturn;
+    // Each empty when no trial ran without a fault; meanLoss also when no trial lost, sd when
+    // fewer than two trials ran without a fault.
+    std::optional<double> probabilityOfProfit;  // fraction with net return > 0
+    std::optional<double> meanLoss;             // mean net return of the trials with net return < 0
+    std::optional<double> mean, sd;             // of the chosen result; sd with n - 1
+    std::array<std::optional<double>, kRiskPercentiles.size()> percentiles;  // type 7
+};
+
+struct RiskRun {
+    RiskFigures figures;
+    std::vector<double> netReturns;  // of the trials without a fault, in trial order
+    std::vector<double> results;     // the chosen result of the same trials
+    // With RiskRunOptions::keepDraws: each uncertain input's draw in every trial (faulted ones
+    // too), in its box's units, in the setup's order of inputs: draws[input][trial].
+    std::vector<std::vector<double>> draws;
+};
+
+// Called with the chunks done and the chunk count; false cancels.
+using RiskProgress = std::function<bool(int done, int count)>;
+
+struct RiskRunOptions {
+    int threads = 0;  // 0: one per processor
+    RiskProgress progress;
+    bool keepDraws = false;
+};
+
+// checkRiskSetup, then the trials. nullopt when cancelled.
+std::optional<RiskRun> runRisk(const RiskSetup& setup, const RiskRunOptions& options = {});
+
+// The net return with one uncertain input at its 10th and at its 90th percentile and every
+// other uncertain input at its median (correlations ignored), largest swing first.
+struct TornadoBar {
+    int slot;
+    double valueAtP10, valueAtP90;       // the input's values, in its box's units
+    std::optional<double> atP10, atP90;  // the net return there; empty where the budget faults
+    double swing() const { return atP10 && atP90 ? (*atP90 > *atP10 ? *atP90 - *atP10 : *atP10 - *atP90) : -1; }
+};
+std::vector<TornadoBar> tornado(const RiskSetup& setup);
+
+// The prices that keep the probability of a profit at `level` percent (1..99) or more, with the
+// trials' own draws at every price, both in $ per cwt to the cent:
+// - purchase: the highest purchase price (the purchase price must not be uncertain);
+// - sale: the lowest average selling price, the selling price's distribution moved as a whole
+//   (its average: the mean, the middle of a uniform, a triangle's (min + most likely + max) / 3),
+//   or the selling price itself when it is not uncertain.
+// Each empty, with a message, when no price in the bar's range reaches the level; a price at the
+// far end of the range (a purchase price of $130, a selling price of $0) may reach it beyond too.
+struct RiskRatedPrices {
+    std::optional<double> purchase, sale;
+    std::string purchaseMessage, saleMessage;
+};
+// Throws RiskSetupError for a bad setup, a level outside 1..99 or an uncertain purchase price.
+// nullopt when cancelled.
+std::optional<RiskRatedPrices> riskRatedPrices(const RiskSetup& setup, double level,
+                                               const RiskRunOptions& options = {});
+
+// The budget's value of an input from a value in its box's units: the four counts rounded, ties
+// to even, by CalculationValues::setValue; a value that is the box's value of a bar position
+// gives exactly that position's calculation value.
+double calculationValueOf(int slot, double boxValue);
+
+}  // namespace gainwise
