@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -71,12 +72,16 @@ Positions basePositions(const BaseOptions& options) {
         ScenarioFile file(options.file);
         file.openForReading();
         std::vector<std::size_t> found;
+        std::string stored;
+        bool storable = true;
         try {
-            found = file.find(storedName(options.scenario));
+            stored = storedName(options.scenario);
         } catch (const Error&) {
-            // No stored name can match a name that cannot be stored.
+            storable = false;  // no stored name can match a name that cannot be stored
         }
-        if (found.empty()) throw Error("No scenario named '" + options.scenario + "' in " + options.file);
+        // A file error is the file's fault, not a missing scenario: it goes through.
+        if (storable) found = file.find(stored);
+        if (found.empty()) throw Error("No scenario named '" + quotedPart(options.scenario) + "' in " + options.file);
         // The last of that name, as OPEN leaves it on screen, each bar clamping its value.
         const ScenarioRecord record = file.read(found.back());
         for (const InputSpec& input : kInputs)
@@ -226,6 +231,11 @@ std::string readAll(const std::string& path) {
     }
 }
 
+// Code points below 0x20, 0x7F and U+0080 to U+009F: the bytes that stand for them in a name.
+bool isControl(unsigned char byte) {
+    return byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+}
+
 bool sameFile(const std::string& a, const std::string& b) {
     struct stat first, second;
     return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
@@ -274,37 +284,75 @@ int solve(const SolveOptions& options, std::ostream& out, std::ostream& err) {
     return kDone;
 }
 
+std::string listedName(std::string_view name) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            text += "\\\\";
+        } else if (isControl(byte)) {
+            text += "\\x";
+            text += kHex[byte >> 4];
+            text += kHex[byte & 0xF];
+        } else {
+            appendNameAsUtf8(std::string_view(&c, 1), text);
+        }
+    }
+    return text;
+}
+
 int list(const FileOptions& options, std::ostream& out, std::ostream&) {
     ScenarioFile file(options.file);
     file.openForReading();
     std::string text;
-    for (const std::string& name : file.names()) {
-        appendNameAsUtf8(name, text);
-        text += '\n';
-    }
+    for (const std::string& name : file.names()) text += listedName(name) + '\n';
     out << text;
     return kDone;
 }
 
 int exportCsv(const FileOptions& options, std::ostream& out, std::ostream&) {
-    const std::string text = exportScenarios(options.file);
+    if (options.csv != "-" && sameFile(options.csv, options.file))
+        throw Misuse("--output names the data file itself: " + options.csv);
+    const std::string text = exportScenarios(options.file, options.safeForSpreadsheets);
     if (options.csv == "-") {
         out << text;
         return kDone;
     }
-    if (sameFile(options.csv, options.file)) throw Misuse("--output names the data file itself: " + options.csv);
-    std::ofstream file(options.csv, std::ios::binary | std::ios::trunc);
-    if (file) file << text << std::flush;
-    if (!file) throw Error("Cannot write " + options.csv + ": " + systemMessage(errno));
+    try {
+        writeWholeFile(options.csv, text);
+    } catch (const Error& error) {
+        throw Error("Cannot write " + options.csv + ": " + error.what());
+    }
     return kDone;
 }
 
 int importCsv(const FileOptions& options, std::ostream&, std::ostream& err) {
+    if (options.csv != "-" && sameFile(options.csv, options.file))
+        throw Misuse("--file names the CSV file itself: " + options.file);
     const std::string text = readAll(options.csv);
-    const ImportReport report = importScenarios(text, options.file);
+    ImportOptions importing;
+    importing.stripQuote = options.safeForSpreadsheets;
+    const auto limit = std::chrono::milliseconds(static_cast<std::int64_t>(options.waitSeconds * 1000));
+    const auto interrupted = options.interrupted;
+    const std::string stopped = "Interrupted: nothing was imported; " + options.file + " is as it was";
+    importing.wait = [limit, interrupted, stopped](std::chrono::milliseconds waited) {
+        if (interrupted && interrupted()) throw Stopped(stopped);
+        return waited < limit;
+    };
+    importing.stop = interrupted;
+    ImportReport report;
+    try {
+        report = importScenarios(text, options.file, importing);
+    } catch (const Stopped&) {
+        throw Error(stopped);
+    }
     const std::string source = options.csv == "-" ? "standard input" : options.csv;
     if (!report.problems.empty()) {
         for (const CsvProblem& problem : report.problems) err << source << ": " << describe(problem) << '\n';
+        if (report.moreBadRows > 0)
+            err << source << ": and " << report.moreBadRows << (report.moreBadRows == 1 ? " more row" : " more rows")
+                << " with problems\n";
         err << "Nothing was imported\n";
         return kMisuse;
     }

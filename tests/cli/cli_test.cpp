@@ -279,7 +279,7 @@ TEST_F(Cli, command_lines_give_their_output_messages_and_exit_status) {
     EXPECT_EQ(fileBytes(work() / kScenarioFileName), dataBefore);
     std::vector<std::string> files = filesInWork();
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"Gainwise.dat", "bad.csv"}));
+    EXPECT_EQ(files, (std::vector<std::string>{".Gainwise.dat.lock", "Gainwise.dat", "bad.csv"}));  // the fixture saved
 }
 
 TEST_F(Cli, a_missing_data_file_is_reported_and_nothing_is_created) {
@@ -320,7 +320,9 @@ TEST_F(Cli, every_command_has_help_and_the_man_page_names_each_of_its_options) {
             const std::size_t end = help.out.find_first_of(" =,\n", at + 4);
             const std::string option = help.out.substr(at + 4, end - at - 4);
             if (option == "help" || option == "version") continue;
-            EXPECT_NE(manPage.find("\\-\\-" + option), std::string::npos) << command << " --" << option;
+            std::string escaped = "\\-\\-";  // every hyphen a minus sign, as groff wants it
+            for (const char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+            EXPECT_NE(manPage.find(escaped), std::string::npos) << command << " --" << option;
         }
     }
 }
