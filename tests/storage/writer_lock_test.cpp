@@ -182,5 +182,30 @@ TEST_F(WriterLockTest, an_import_waits_as_its_options_say) {
     EXPECT_EQ(importScenarios(csv, dataPath(), options).added, 1u);
 }
 
+// Ctrl+C reaches an import as a StopRequest, asked between blocks and just before the rename.
+TEST_F(WriterLockTest, an_import_stopped_at_any_step_leaves_the_file_as_it_was) {
+    std::vector<ScenarioRecord> many;
+    for (int n = 0; n < 20'000; ++n) many.push_back(sampleRecord(n));  // three blocks of new records
+    const std::string before = fileBytes(dataPath());
+    int steps = 0;
+    for (int stopAt = 1;; ++stopAt) {
+        SCOPED_TRACE(stopAt);
+        ScenarioFile file(dataPath());
+        file.open();
+        int asked = 0;
+        const std::string result = outcome([&] { file.importAll(many, [&] { return ++asked == stopAt; }); });
+        if (result == "ok") {
+            steps = asked;
+            break;
+        }
+        EXPECT_EQ(result, "Stopped");
+        EXPECT_TRUE(fileBytes(dataPath()) == before);
+        EXPECT_EQ(entriesOf(dir_), (std::set<std::string>{kScenarioFileName, kLockName}));
+        ASSERT_LT(stopAt, 100);
+    }
+    EXPECT_GE(steps, 5) << "the old block, three new blocks and the rename";
+    EXPECT_EQ(fileBytes(dataPath()).size(), (1 + many.size()) * kRecordSize);
+}
+
 }  // namespace
 }  // namespace gainwise
