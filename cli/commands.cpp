@@ -37,14 +37,22 @@ std::string allStems() {
 
 const InputSpec& inputNamed(std::string_view stem) {
     if (const InputSpec* input = findInput(stem)) return *input;
-    throw Misuse("Unknown input '" + std::string(stem) + "'; the inputs are " + allStems());
+    throw Misuse("Unknown input '" + quotedPart(stem) + "'; the inputs are " + allStems());
 }
 
 const ResultName& resultNamed(std::string_view key) {
     if (const ResultName* name = findResult(key)) return *name;
     std::string keys;
     for (const ResultName& name : kResultNames) keys += (keys.empty() ? "" : ", ") + std::string(name.key);
-    throw Misuse("Unknown result '" + std::string(key) + "'; the results are " + keys);
+    throw Misuse("Unknown result '" + quotedPart(key) + "'; the results are " + keys);
+}
+
+// The conversion's message, quoting at most 80 characters of the text.
+Misuse unreadableMisuse(const Error& unreadable, std::string_view text) {
+    std::string message = unreadable.what();
+    if (const std::size_t at = message.find(text); at != std::string::npos && text.size() > kQuotedCharacters)
+        message.replace(at, text.size(), quotedPart(text));
+    return Misuse(message);
 }
 
 // A value for an input, read and checked as its box would (RefusedValue when out of range).
@@ -54,7 +62,7 @@ double valueFor(const InputSpec& input, std::string_view text) {
     } catch (const RefusedValue&) {
         throw;
     } catch (const Error& unreadable) {
-        throw Misuse(unreadable.what());
+        throw unreadableMisuse(unreadable, text);
     }
 }
 
@@ -62,7 +70,7 @@ double plainNumber(std::string_view text) {
     try {
         return textToFloat(text, pointDecimalSettings());
     } catch (const Error& unreadable) {
-        throw Misuse(unreadable.what());
+        throw unreadableMisuse(unreadable, text);
     }
 }
 
@@ -90,7 +98,8 @@ Positions basePositions(const BaseOptions& options) {
     }
     for (const std::string& set : options.sets) {
         const std::size_t equals = set.find('=');
-        if (equals == std::string::npos) throw Misuse("--set takes STEM=VALUE, as in purchPrice=85; not '" + set + "'");
+        if (equals == std::string::npos)
+            throw Misuse("--set takes STEM=VALUE, as in purchPrice=85; not '" + quotedPart(set) + "'");
         const InputSpec& input = inputNamed(std::string_view(set).substr(0, equals));
         positions[static_cast<std::size_t>(input.slot)] =
             positionOfValue(input, valueFor(input, std::string_view(set).substr(equals + 1)));
@@ -183,7 +192,8 @@ struct Axis {
 
 Axis axisFrom(const std::string& option, const std::string& spec) {
     const auto malformed = [&] {
-        return Misuse(option + " takes STEM=FIRST:LAST:COUNT, as in purchPrice=77:93:9; not '" + spec + "'");
+        return Misuse(option + " takes STEM=FIRST:LAST:COUNT, as in purchPrice=77:93:9; not '" + quotedPart(spec) +
+                      "'");
     };
     const std::size_t equals = spec.find('=');
     const std::size_t firstColon = spec.find(':', equals == std::string::npos ? 0 : equals);
@@ -203,7 +213,7 @@ Axis axisFrom(const std::string& option, const std::string& spec) {
     const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), values);
     if (error != std::errc() || end != count.data() + count.size() || values < 2 || values > most)
         throw Misuse(option + ": COUNT is a whole number from 2 to " + std::to_string(most) + " for " +
-                     std::string(input.stem) + "; not '" + count + "'");
+                     std::string(input.stem) + "; not '" + quotedPart(count) + "'");
     return {&input, evenlySpacedPositions(input.slot, valueFor(input, first), valueFor(input, last), values)};
 }
 
