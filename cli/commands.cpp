@@ -330,7 +330,9 @@ int exportCsv(const FileOptions& options, std::ostream& out, std::ostream&) {
         return kDone;
     }
     try {
-        writeWholeFile(options.csv, text);
+        writeWholeFile(options.csv, text, options.interrupted);
+    } catch (const Stopped&) {
+        throw Error("Interrupted: " + options.csv + " is as it was");
     } catch (const Error& error) {
         throw Error("Cannot write " + options.csv + ": " + error.what());
     }

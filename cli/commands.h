@@ -54,7 +54,7 @@ struct FileOptions {
     std::string csv = "-";              // export's --output, import's IN.csv; "-" is standard output or input
     bool safeForSpreadsheets = false;   // export: a quote before formula-like names; import: takes it off
     double waitSeconds = 10;            // import: how long to wait for another writer
-    std::function<bool()> interrupted;  // import: Ctrl+C or SIGTERM arrived; stop, writing nothing
+    std::function<bool()> interrupted;  // Ctrl+C or SIGTERM arrived: an import or export stops, writing nothing
 };
 
 // The text of `list` for one stored name: one line whatever the name holds. A backslash

@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     importCommand.add_flag("--safe-for-spreadsheets", importOptions.safeForSpreadsheets,
                            "take one leading ' off each name, as export --safe-for-spreadsheets put it there");
-    importOptions.interrupted = [] { return interruptedBy != 0; };
+    importOptions.interrupted = exportOptions.interrupted = [] { return interruptedBy != 0; };
 
     // A first word that is no option and no command is named as such, not as an extra argument.
     std::string commands;
@@ -152,9 +152,10 @@ int main(int argc, char** argv) {
             status = solve(solveOptions, std::cout, std::cerr);
         else if (listCommand)
             status = list(listOptions, std::cout, std::cerr);
-        else if (exportCommand)
+        else if (exportCommand) {
+            if (exportOptions.csv != "-") catchInterrupts();
             status = exportCsv(exportOptions, std::cout, std::cerr);
-        else if (importCommand) {
+        } else if (importCommand) {
             catchInterrupts();
             status = importCsv(importOptions, std::cout, std::cerr);
         }

@@ -228,7 +228,7 @@ std::string followedLinks(std::string path) {
 
 }  // namespace
 
-void writeWholeFile(const std::string& path, std::string_view bytes) {
+void writeWholeFile(const std::string& path, std::string_view bytes, const StopRequest& stop) {
     const bool standardOutput = path == "/dev/stdout" || path.starts_with("/dev/fd/") || path.starts_with("/proc/");
     struct stat info {};
     const bool exists = ::stat(path.c_str(), &info) == 0;
@@ -261,6 +261,7 @@ void writeWholeFile(const std::string& path, std::string_view bytes) {
     }
     if (::fchmod(temp.fd, mode) != 0) fail(errno);
     syncAll(temp.fd);
+    if (stop && stop()) throw Stopped("Stopped");
     if (::rename(tempPath.c_str(), target.c_str()) != 0) fail(errno, true);
     temp.unlinkPath.clear();
     OwnedFile folderFd;

@@ -75,8 +75,10 @@ public:
 // with no file (symbolic links followed) gets a hidden temporary file in its folder, synced and
 // renamed over it, with the old file's mode (or 0666 less the umask): a failure leaves the
 // previous file whole. Anything else, such as a named pipe, a terminal or /dev/stdout, is
-// written directly. Throws gainwise::Error with the file's message.
-void writeWholeFile(const std::string& path, std::string_view bytes);
+// written directly. Throws gainwise::Error with the file's message. `stop` is asked just before
+// the rename; when it says true, the temporary file goes, Stopped is thrown and the file is as
+// it was.
+void writeWholeFile(const std::string& path, std::string_view bytes, const StopRequest& stop = {});
 
 class ScenarioFile {
 public:

@@ -356,6 +356,18 @@ TEST_F(FileErrors, a_file_of_more_than_a_million_records_is_refused_by_whole_fil
               "The data file holds 1000000 scenarios; 1 more would pass the limit of 1000000");
 }
 
+// An export's target is replaced whole or not at all: a stop before the rename leaves it as it
+// was and no temporary file behind.
+TEST_F(FileErrors, a_whole_file_write_stopped_before_the_rename_leaves_the_old_file) {
+    putFileBytes(in("out.csv"), "previous");
+    EXPECT_EQ(outcome([&] { writeWholeFile(in("out.csv"), "new contents", [] { return true; }); }), "Stopped");
+    EXPECT_EQ(fileBytes(in("out.csv")), "previous");
+    EXPECT_EQ(entriesOf(dir_), std::set<std::string>{"out.csv"});
+    writeWholeFile(in("out.csv"), "new contents", [] { return false; });
+    EXPECT_EQ(fileBytes(in("out.csv")), "new contents");
+    EXPECT_EQ(entriesOf(dir_), std::set<std::string>{"out.csv"});
+}
+
 using Operation = std::pair<const char*, std::function<void(ScenarioFile&)>>;
 
 const std::vector<Operation>& everyOperation() {
