@@ -5,9 +5,14 @@
 // synced copy, listing every name within 2x the read. Run with the default settings; each
 // benchmark repeats 9 times and reports mean, median and spread (wall-clock time, since the
 // work is mostly in the kernel and the disk).
+//
+// The writers' lock: a save holding it (two flocks and the lock file's opening) against the same
+// save without it, both synced; goal within 1.1x. An import of 100,000 rows from CSV into a file
+// of 900,000 records (parsing, the new 140 MB file, its sync and the rename); goal 3 s.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,6 +22,7 @@
 #include <vector>
 
 #include "model/inputs.h"
+#include "storage/scenario_csv.h"
 #include "storage/scenario_file.h"
 
 namespace {
@@ -192,6 +198,58 @@ void BM_SaveOneMoreRecord(benchmark::State& state) {
     }
 }
 
+// The same save without the lock: the check that the path still names the opening, the count,
+// one record written at the end and synced.
+void BM_SaveOneMoreRecordWithoutLock(benchmark::State& state) {
+    const std::string path = folder().dataPath();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    const gainwise::RecordBytes bytes = gainwise::encodeRecord(recordNumber(12345));
+    for (auto _ : state) {
+        struct stat opened {
+        }, named{};
+        if (::fstat(fd, &opened) != 0 || ::stat(path.c_str(), &named) != 0 || opened.st_ino != named.st_ino)
+            state.SkipWithError("not the file");
+        const off_t at = opened.st_size / static_cast<off_t>(kRecordSize) * static_cast<off_t>(kRecordSize);
+        if (::pwrite(fd, bytes.data(), bytes.size(), at) != static_cast<ssize_t>(bytes.size()) || ::fdatasync(fd) != 0)
+            state.SkipWithError("write failed");
+        state.PauseTiming();
+        if (::ftruncate(fd, static_cast<off_t>(kRecords * kRecordSize)) != 0) state.SkipWithError("truncate failed");
+        state.ResumeTiming();
+    }
+    ::close(fd);
+}
+
+// 100,000 CSV rows into a file of 900,000 records; outside the timing the file is cut back.
+void BM_Import100000RowsInto900000Records(benchmark::State& state) {
+    constexpr std::size_t kOld = 900'000, kNew = 100'000;
+    const DataFolder& base = folder();
+    const std::string path = base.copyPath() + ".large";
+    {
+        const int from = ::open(base.dataPath().c_str(), O_RDONLY | O_CLOEXEC);
+        const int to = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const auto buffer = std::make_unique<char[]>(kRecords * kRecordSize);
+        if (::pread(from, buffer.get(), kRecords * kRecordSize, 0) != static_cast<ssize_t>(kRecords * kRecordSize))
+            std::abort();
+        for (std::size_t copy = 0; copy < kOld / kRecords; ++copy)
+            if (::write(to, buffer.get(), kRecords * kRecordSize) != static_cast<ssize_t>(kRecords * kRecordSize))
+                std::abort();
+        ::fsync(to);
+        ::close(from);
+        ::close(to);
+    }
+    std::vector<ScenarioRecord> rows;
+    for (std::size_t i = 0; i < kNew; ++i) rows.push_back(recordNumber(i));
+    const std::string csv = gainwise::scenariosToCsv(rows);
+    for (auto _ : state) {
+        const gainwise::ImportReport report = gainwise::importScenarios(csv, path);
+        if (report.added != kNew) state.SkipWithError("not imported");
+        state.PauseTiming();
+        if (::truncate(path.c_str(), static_cast<off_t>(kOld * kRecordSize)) != 0) state.SkipWithError("cut failed");
+        state.ResumeTiming();
+    }
+    ::unlink(path.c_str());
+}
+
 void configure(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 }
@@ -206,6 +264,13 @@ BENCHMARK(BM_DeleteFirstRecord)->Apply(configure);
 BENCHMARK(BM_SaveOneMoreRecord)->Apply([](benchmark::internal::Benchmark* b) {
     configure(b);
     b->Unit(benchmark::kMicrosecond);
+});
+BENCHMARK(BM_SaveOneMoreRecordWithoutLock)->Apply([](benchmark::internal::Benchmark* b) {
+    configure(b);
+    b->Unit(benchmark::kMicrosecond);
+});
+BENCHMARK(BM_Import100000RowsInto900000Records)->Apply([](benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 });
 
 }  // namespace

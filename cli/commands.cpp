@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -40,14 +41,22 @@ std::string allStems() {
 
 const InputSpec& inputNamed(std::string_view stem) {
     if (const InputSpec* input = findInput(stem)) return *input;
-    throw Misuse("Unknown input '" + std::string(stem) + "'; the inputs are " + allStems());
+    throw Misuse("Unknown input '" + quotedPart(stem) + "'; the inputs are " + allStems());
 }
 
 const ResultName& resultNamed(std::string_view key) {
     if (const ResultName* name = findResult(key)) return *name;
     std::string keys;
     for (const ResultName& name : kResultNames) keys += (keys.empty() ? "" : ", ") + std::string(name.key);
-    throw Misuse("Unknown result '" + std::string(key) + "'; the results are " + keys);
+    throw Misuse("Unknown result '" + quotedPart(key) + "'; the results are " + keys);
+}
+
+// The conversion's message, quoting at most 80 characters of the text.
+Misuse unreadableMisuse(const Error& unreadable, std::string_view text) {
+    std::string message = unreadable.what();
+    if (const std::size_t at = message.find(text); at != std::string::npos && text.size() > kQuotedCharacters)
+        message.replace(at, text.size(), quotedPart(text));
+    return Misuse(message);
 }
 
 // A value for an input, read and checked as its box would (RefusedValue when out of range).
@@ -57,7 +66,7 @@ double valueFor(const InputSpec& input, std::string_view text) {
     } catch (const RefusedValue&) {
         throw;
     } catch (const Error& unreadable) {
-        throw Misuse(unreadable.what());
+        throw unreadableMisuse(unreadable, text);
     }
 }
 
@@ -65,7 +74,7 @@ double plainNumber(std::string_view text) {
     try {
         return textToFloat(text, pointDecimalSettings());
     } catch (const Error& unreadable) {
-        throw Misuse(unreadable.what());
+        throw unreadableMisuse(unreadable, text);
     }
 }
 
@@ -75,12 +84,16 @@ Positions basePositions(const BaseOptions& options) {
         ScenarioFile file(options.file);
         file.openForReading();
         std::vector<std::size_t> found;
+        std::string stored;
+        bool storable = true;
         try {
-            found = file.find(storedName(options.scenario));
+            stored = storedName(options.scenario);
         } catch (const Error&) {
-            // No stored name can match a name that cannot be stored.
+            storable = false;  // no stored name can match a name that cannot be stored
         }
-        if (found.empty()) throw Error("No scenario named '" + options.scenario + "' in " + options.file);
+        // A file error is the file's fault, not a missing scenario: it goes through.
+        if (storable) found = file.find(stored);
+        if (found.empty()) throw Error("No scenario named '" + quotedPart(options.scenario) + "' in " + options.file);
         // The last of that name, as OPEN leaves it on screen, each bar clamping its value.
         const ScenarioRecord record = file.read(found.back());
         for (const InputSpec& input : kInputs)
@@ -89,7 +102,8 @@ Positions basePositions(const BaseOptions& options) {
     }
     for (const std::string& set : options.sets) {
         const std::size_t equals = set.find('=');
-        if (equals == std::string::npos) throw Misuse("--set takes STEM=VALUE, as in purchPrice=85; not '" + set + "'");
+        if (equals == std::string::npos)
+            throw Misuse("--set takes STEM=VALUE, as in purchPrice=85; not '" + quotedPart(set) + "'");
         const InputSpec& input = inputNamed(std::string_view(set).substr(0, equals));
         positions[static_cast<std::size_t>(input.slot)] =
             positionOfValue(input, valueFor(input, std::string_view(set).substr(equals + 1)));
@@ -183,7 +197,8 @@ struct Axis {
 
 Axis axisFrom(const std::string& option, const std::string& spec) {
     const auto malformed = [&] {
-        return Misuse(option + " takes STEM=FIRST:LAST:COUNT, as in purchPrice=77:93:9; not '" + spec + "'");
+        return Misuse(option + " takes STEM=FIRST:LAST:COUNT, as in purchPrice=77:93:9; not '" + quotedPart(spec) +
+                      "'");
     };
     const std::size_t equals = spec.find('=');
     const std::size_t firstColon = spec.find(':', equals == std::string::npos ? 0 : equals);
@@ -203,7 +218,7 @@ Axis axisFrom(const std::string& option, const std::string& spec) {
     const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), values);
     if (error != std::errc() || end != count.data() + count.size() || values < 2 || values > most)
         throw Misuse(option + ": COUNT is a whole number from 2 to " + std::to_string(most) + " for " +
-                     std::string(input.stem) + "; not '" + count + "'");
+                     std::string(input.stem) + "; not '" + quotedPart(count) + "'");
     return {&input, evenlySpacedPositions(input.slot, valueFor(input, first), valueFor(input, last), values)};
 }
 
@@ -229,6 +244,11 @@ std::string readAll(const std::string& path) {
         }
         text.append(buffer, static_cast<std::size_t>(got));
     }
+}
+
+// Code points below 0x20, 0x7F and U+0080 to U+009F: the bytes that stand for them in a name.
+bool isControl(unsigned char byte) {
+    return byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
@@ -291,37 +311,77 @@ int solve(const SolveOptions& options, std::ostream& out, std::ostream& err) {
     return kFault;
 }
 
+std::string listedName(std::string_view name) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            text += "\\\\";
+        } else if (isControl(byte)) {
+            text += "\\x";
+            text += kHex[byte >> 4];
+            text += kHex[byte & 0xF];
+        } else {
+            appendNameAsUtf8(std::string_view(&c, 1), text);
+        }
+    }
+    return text;
+}
+
 int list(const FileOptions& options, std::ostream& out, std::ostream&) {
     ScenarioFile file(options.file);
     file.openForReading();
     std::string text;
-    for (const std::string& name : file.names()) {
-        appendNameAsUtf8(name, text);
-        text += '\n';
-    }
+    for (const std::string& name : file.names()) text += listedName(name) + '\n';
     out << text;
     return kDone;
 }
 
 int exportCsv(const FileOptions& options, std::ostream& out, std::ostream&) {
-    const std::string text = exportScenarios(options.file);
+    if (options.csv != "-" && sameFile(options.csv, options.file))
+        throw Misuse("--output names the data file itself: " + options.csv);
+    const std::string text = exportScenarios(options.file, options.safeForSpreadsheets);
     if (options.csv == "-") {
         out << text;
         return kDone;
     }
-    if (sameFile(options.csv, options.file)) throw Misuse("--output names the data file itself: " + options.csv);
-    std::ofstream file(options.csv, std::ios::binary | std::ios::trunc);
-    if (file) file << text << std::flush;
-    if (!file) throw Error("Cannot write " + options.csv + ": " + systemMessage(errno));
+    try {
+        writeWholeFile(options.csv, text, options.interrupted);
+    } catch (const Stopped&) {
+        throw Error("Interrupted: " + options.csv + " is as it was");
+    } catch (const Error& error) {
+        throw Error("Cannot write " + options.csv + ": " + error.what());
+    }
     return kDone;
 }
 
 int importCsv(const FileOptions& options, std::ostream&, std::ostream& err) {
+    if (options.csv != "-" && sameFile(options.csv, options.file))
+        throw Misuse("--file names the CSV file itself: " + options.file);
     const std::string text = readAll(options.csv);
-    const ImportReport report = importScenarios(text, options.file);
+    ImportOptions importing;
+    importing.stripQuote = options.safeForSpreadsheets;
+    const auto limit = std::chrono::milliseconds(static_cast<std::int64_t>(options.waitSeconds * 1000));
+    const auto interrupted = options.interrupted;
+    const std::string stopped = "Interrupted: nothing was imported; " + options.file + " is as it was";
+    importing.wait = [limit, interrupted, stopped](std::chrono::milliseconds waited) {
+        if (interrupted && interrupted()) throw Stopped(stopped);
+        return waited < limit;
+    };
+    importing.stop = interrupted;
+    ImportReport report;
+    try {
+        report = importScenarios(text, options.file, importing);
+    } catch (const Stopped&) {
+        throw Error(stopped);
+    }
     const std::string source = options.csv == "-" ? "standard input" : options.csv;
     if (!report.problems.empty()) {
         for (const CsvProblem& problem : report.problems) err << source << ": " << describe(problem) << '\n';
+        if (report.moreBadRows > 0)
+            err << source << ": and " << report.moreBadRows << (report.moreBadRows == 1 ? " more row" : " more rows")
+                << " with problems\n";
         err << "Nothing was imported\n";
         return kMisuse;
     }

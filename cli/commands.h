@@ -1,8 +1,10 @@
 // gainwise-cli's commands: the budget model and the data file from the shell. No Qt here.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/model.h"
@@ -58,8 +60,16 @@ struct RiskOptions : BaseOptions {
 
 struct FileOptions {
     std::string file = kScenarioFileName;
-    std::string csv = "-";  // export's --output, import's IN.csv; "-" is standard output or input
+    std::string csv = "-";              // export's --output, import's IN.csv; "-" is standard output or input
+    bool safeForSpreadsheets = false;   // export: a quote before formula-like names; import: takes it off
+    double waitSeconds = 10;            // import: how long to wait for another writer
+    std::function<bool()> interrupted;  // Ctrl+C or SIGTERM arrived: an import or export stops, writing nothing
 };
+
+// The text of `list` for one stored name: one line whatever the name holds. A backslash
+// becomes two; control characters (bytes below 0x20, 0x7F, and the code points U+0080 to
+// U+009F) become a backslash, 'x' and two hex digits; everything else is the name in UTF-8.
+std::string listedName(std::string_view name);
 
 // Each writes what it produces to `out`, its messages to `err`, and returns the exit status;
 // usage errors, refused values and file faults are thrown for the caller to report.

@@ -1,7 +1,9 @@
 // gainwise-cli: budgets, What-if grids and solving from the shell, and the scenarios of the
 // data file to and from CSV. Results on standard output, messages on standard error.
 #include <csignal>
+#include <cstring>
 #include <iostream>
+#include <string_view>
 
 #include <CLI/CLI.hpp>
 
@@ -13,6 +15,20 @@ namespace {
 using namespace gainwise::cli;
 
 constexpr const char* kFileHelp = "the data file (default: Gainwise.dat in the current folder)";
+
+volatile std::sig_atomic_t interruptedBy = 0;
+
+void noteInterrupt(int signal) { interruptedBy = signal; }
+
+// Ctrl+C and SIGTERM during an import or an export stop it at its next step, leaving the data
+// file (and the previous export) as it was, instead of ending the process part-way.
+void catchInterrupts() {
+    struct sigaction action {};
+    action.sa_handler = noteInterrupt;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
 
 void addFile(CLI::App& command, std::string& file) { command.add_option("--file", file, kFileHelp)->type_name("PATH"); }
 
@@ -122,8 +138,14 @@ int main(int argc, char** argv) {
     FileOptions exportOptions;
     CLI::App& exportCommand = *app.add_subcommand("export", "Every saved scenario as CSV");
     addFile(exportCommand, exportOptions.file);
-    exportCommand.add_option("--output", exportOptions.csv, "write the CSV here instead of to standard output")
+    exportCommand
+        .add_option("--output", exportOptions.csv,
+                    "write the CSV here instead of to standard output; a file is replaced only once the whole "
+                    "CSV is written")
         ->type_name("OUT.csv");
+    exportCommand.add_flag("--safe-for-spreadsheets", exportOptions.safeForSpreadsheets,
+                           "put ' before names starting with =, +, -, @, ', a tab or a CR, so that no spreadsheet "
+                           "reads them as formulas");
 
     FileOptions importOptions;
     CLI::App& importCommand = *app.add_subcommand(
@@ -132,6 +154,27 @@ int main(int argc, char** argv) {
         ->type_name("PATH")
         ->required();
     addFile(importCommand, importOptions.file);
+    importCommand
+        .add_option("--wait", importOptions.waitSeconds,
+                    "while another program writes the data file, wait this long for it before giving up")
+        ->type_name("SECONDS")
+        ->check(CLI::Range(0.0, 86400.0))
+        ->capture_default_str();
+    importCommand.add_flag("--safe-for-spreadsheets", importOptions.safeForSpreadsheets,
+                           "take one leading ' off each name, as export --safe-for-spreadsheets put it there");
+    importOptions.interrupted = exportOptions.interrupted = [] { return interruptedBy != 0; };
+
+    // A first word that is no option and no command is named as such, not as an extra argument.
+    std::string commands;
+    bool known = false;
+    for (const CLI::App* command : app.get_subcommands({})) {
+        commands += (commands.empty() ? "" : ", ") + command->get_name();
+        known = known || (argc > 1 && command->get_name() == argv[1]);
+    }
+    if (argc > 1 && argv[1][0] != '-' && !known) {
+        std::cerr << "Unknown command '" << argv[1] << "'; the commands are " << commands << '\n';
+        return kMisuse;
+    }
 
     try {
         app.parse(argc, argv);
@@ -151,10 +194,13 @@ int main(int argc, char** argv) {
             status = risk(riskOptions, std::cout, std::cerr);
         else if (listCommand)
             status = list(listOptions, std::cout, std::cerr);
-        else if (exportCommand)
+        else if (exportCommand) {
+            if (exportOptions.csv != "-") catchInterrupts();
             status = exportCsv(exportOptions, std::cout, std::cerr);
-        else if (importCommand)
+        } else if (importCommand) {
+            catchInterrupts();
             status = importCsv(importOptions, std::cout, std::cerr);
+        }
     } catch (const gainwise::RefusedValue& refused) {
         std::cerr << refused.what() << '\n';
         return kMisuse;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -66,9 +67,15 @@ struct RowReader {
     bool inRow = false;
     std::exception_ptr failure;  // thrown by the handler; libcsv is C, nothing may pass through it
 
+    bool fieldTooLong = false;
+
     static void onField(void* data, std::size_t length, void* self) {
         auto& reader = *static_cast<RowReader*>(self);
-        if (reader.failure) return;
+        if (reader.failure || reader.fieldTooLong) return;
+        if (length > kMaxFieldBytes) {
+            reader.fieldTooLong = true;
+            return;
+        }
         try {
             reader.current.fields.emplace_back(static_cast<const char*>(data), length);
         } catch (...) {
@@ -77,7 +84,7 @@ struct RowReader {
     }
     static void onRowEnd(int, void* self) {
         auto& reader = *static_cast<RowReader*>(self);
-        if (!reader.failure) {
+        if (!reader.failure && !reader.fieldTooLong) {
             try {
                 reader.onRow(reader.current);
             } catch (...) {
@@ -88,6 +95,17 @@ struct RowReader {
         reader.inRow = false;
     }
 };
+
+// libcsv grows its field buffer with this; refusing past the limit stops a huge field while it
+// is read, instead of after it has taken memory several times its size.
+thread_local bool fieldTooLong = false;
+void* limitedRealloc(void* buffer, std::size_t size) {
+    if (size > kMaxFieldBytes + 65536) {
+        fieldTooLong = true;
+        return nullptr;
+    }
+    return std::realloc(buffer, size);
+}
 
 int noSpaces(unsigned char) { return 0; }  // keep blanks around unquoted fields: names keep theirs
 
@@ -102,7 +120,10 @@ std::optional<CsvProblem> readRows(std::string_view text, const RowHandler& onRo
     if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0) throw std::bad_alloc();
     const std::unique_ptr<csv_parser, void (*)(csv_parser*)> freed(&parser, csv_free);
     csv_set_space_func(&parser, noSpaces);
-    RowReader reader{onRow, Row{}, false, nullptr};
+    csv_set_realloc_func(&parser, limitedRealloc);
+    csv_set_blk_size(&parser, 4096);
+    fieldTooLong = false;
+    RowReader reader{onRow, Row{}, false, nullptr, false};
     std::size_t lineNumber = 0;
     for (std::size_t begin = 0; begin < text.size();) {
         // A line ends after LF, after CR LF, or after a CR alone.
@@ -119,6 +140,8 @@ std::optional<CsvProblem> readRows(std::string_view text, const RowHandler& onRo
         const bool parsed = csv_parse(&parser, line.data(), line.size(), RowReader::onField, RowReader::onRowEnd,
                                       &reader) == line.size();
         if (reader.failure) std::rethrow_exception(reader.failure);
+        if (reader.fieldTooLong || (!parsed && fieldTooLong))
+            return CsvProblem{reader.current.line, "", "A field longer than 1 MiB"};
         if (!parsed) {
             if (csv_error(&parser) != CSV_EPARSE) throw std::bad_alloc();
             return CsvProblem{lineNumber, "",
@@ -129,6 +152,7 @@ std::optional<CsvProblem> readRows(std::string_view text, const RowHandler& onRo
     }
     const bool closed = csv_fini(&parser, RowReader::onField, RowReader::onRowEnd, &reader) == 0;
     if (reader.failure) std::rethrow_exception(reader.failure);
+    if (reader.fieldTooLong) return CsvProblem{reader.current.line, "", "A field longer than 1 MiB"};
     if (!closed) return CsvProblem{reader.current.line, "", "A quoted field is not closed"};
     return std::nullopt;
 }
@@ -182,15 +206,34 @@ std::string valueProblem(const InputSpec& input, const std::string& text, const 
     } catch (const RefusedValue&) {
         return std::string(input.nameLine) + "; " + std::string(input.rangeLine);
     } catch (const Error& error) {
-        return error.what();
+        // The message quotes the field: at most 80 characters of it.
+        std::string message = error.what();
+        if (const std::size_t at = message.find(text); at != std::string::npos && text.size() > kQuotedCharacters)
+            message.replace(at, text.size(), quotedPart(text));
+        return message;
     }
+}
+
+// Characters that make a spreadsheet read a cell as a formula.
+bool startsLikeFormula(std::string_view name) {
+    return !name.empty() && std::string_view("=+-@'\t\r").find(name.front()) != std::string_view::npos;
 }
 
 }  // namespace
 
+std::string quotedPart(std::string_view text) {
+    std::size_t at = 0;
+    for (std::size_t characters = 0; at < text.size() && characters < kQuotedCharacters; ++characters) {
+        const std::size_t length = utf8CharLength(text, at);
+        at += length == 0 ? 1 : length;
+    }
+    if (at >= text.size()) return std::string(text);
+    return std::string(text.substr(0, at)) + "\xE2\x80\xA6";
+}
+
 std::string describe(const CsvProblem& problem) {
     std::string text = "line " + std::to_string(problem.line);
-    if (!problem.field.empty()) text += ", " + problem.field;
+    if (!problem.field.empty()) text += ", " + quotedPart(problem.field);
     return text + ": " + problem.message;
 }
 
@@ -210,7 +253,7 @@ std::string storedName(std::string_view utf8) {
     return nameFromUtf8(utf8);
 }
 
-std::string scenariosToCsv(std::span<const ScenarioRecord> records) {
+std::string scenariosToCsv(std::span<const ScenarioRecord> records, bool safeForSpreadsheets) {
     const FormatSettings point = pointDecimalSettings();
     std::vector<std::string> fields;
     fields.reserve(1 + kInputCount);
@@ -220,6 +263,7 @@ std::string scenariosToCsv(std::span<const ScenarioRecord> records) {
     for (const ScenarioRecord& record : records) {
         fields.clear();
         fields.push_back(nameToUtf8(record.name));
+        if (safeForSpreadsheets && startsLikeFormula(fields.back())) fields.back().insert(0, 1, '\'');
         for (const InputSpec& input : kInputs)
             fields.push_back(boxText(input, input.clamp(record.slots[static_cast<std::size_t>(input.slot)]), point));
         text += csvRecord(fields);
@@ -227,7 +271,7 @@ std::string scenariosToCsv(std::span<const ScenarioRecord> records) {
     return text;
 }
 
-CsvScenarios scenariosFromCsv(std::string_view text) {
+CsvScenarios scenariosFromCsv(std::string_view text, bool stripQuote) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     const FormatSettings point = pointDecimalSettings();
     CsvScenarios result;
@@ -236,8 +280,24 @@ CsvScenarios scenariosFromCsv(std::string_view text) {
     std::vector<int> slots;  // of the heading's columns
     std::vector<std::string> columns;
 
+    std::size_t badRows = 0;
     const auto onRow = [&](const Row& row) {
         if (allEmpty(row)) return;
+        // Past the first 20 bad rows, problems are only counted.
+        const std::size_t problemsBefore = problems.size();
+        struct CountRow {
+            std::vector<CsvProblem>& problems;
+            std::size_t before;
+            std::size_t& badRows;
+            std::size_t& moreBadRows;
+            ~CountRow() {
+                if (problems.size() == before) return;
+                if (++badRows > kBadRowsDescribed) {
+                    problems.resize(before);
+                    ++moreBadRows;
+                }
+            }
+        } countRow{problems, problemsBefore, badRows, result.moreBadRows};
         if (!sawHeading) {
             sawHeading = true;
             slots = readHeading(row, problems);
@@ -257,8 +317,10 @@ CsvScenarios scenariosFromCsv(std::string_view text) {
         for (std::size_t column = 0; column < slots.size(); ++column) {
             const std::string& field = row.fields[column];
             if (slots[column] == kNameSlot) {
+                std::string_view name = field;
+                if (stripQuote && name.starts_with('\'')) name.remove_prefix(1);
                 try {
-                    record.name = storedName(field);
+                    record.name = name.empty() ? std::string() : storedName(name);
                 } catch (const Error& error) {
                     problems.push_back({row.line, columns[column], error.what()});
                     good = false;
@@ -283,31 +345,24 @@ CsvScenarios scenariosFromCsv(std::string_view text) {
     return result;
 }
 
-std::string exportScenarios(const std::string& dataPath) {
+std::string exportScenarios(const std::string& dataPath, bool safeForSpreadsheets) {
     ScenarioFile file(dataPath);
     file.openForReading();
-    return scenariosToCsv(file.records());
+    return scenariosToCsv(file.records(), safeForSpreadsheets);
 }
 
-ImportReport importScenarios(std::string_view csvText, const std::string& dataPath) {
-    CsvScenarios parsed = scenariosFromCsv(csvText);
+ImportReport importScenarios(std::string_view csvText, const std::string& dataPath, const ImportOptions& options) {
+    CsvScenarios parsed = scenariosFromCsv(csvText, options.stripQuote);
     ImportReport report;
     if (!parsed.problems.empty()) {
         report.problems = std::move(parsed.problems);
+        report.moreBadRows = parsed.moreBadRows;
         return report;
     }
     ScenarioFile file(dataPath);
+    file.setLockWait(options.wait);
     file.open();
-    const std::size_t before = file.recordCount();
-    try {
-        file.appendAll(parsed.records);
-    } catch (const Error&) {
-        // A write cut short leaves no part of the import behind.
-        try {
-            file.truncate(before);
-        } catch (const Error&) {}
-        throw;
-    }
+    file.importAll(parsed.records, options.stop);
     report.added = parsed.records.size();
     return report;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/scenario_file.h"
 #include "storage/scenario_record.h"
 
 namespace gainwise {
@@ -26,25 +27,45 @@ struct CsvProblem {
 };
 
 // "line 3, purchPrice: Purchase Price is invalid; use a number between $1 and $1000 per cwt",
-// or "line 5: 27 fields where the heading has 28".
+// or "line 5: 27 fields where the heading has 28". A field quoted in it shows at most 80
+// characters, then "…".
 std::string describe(const CsvProblem& problem);
 
+// At most this many characters of a field are quoted in a message.
+inline constexpr std::size_t kQuotedCharacters = 80;
+// `text` cut after 80 characters (whole UTF-8 characters), "…" marking the cut.
+std::string quotedPart(std::string_view text);
+
+// Rows with problems that are described one by one; the rest are only counted.
+inline constexpr std::size_t kBadRowsDescribed = 20;
+// A field longer than this is refused while it is read, before it takes more memory.
+inline constexpr std::size_t kMaxFieldBytes = 1 << 20;
+
 // Every record as CSV, CR LF line ends. Each position is clamped to its bar's range, as OPEN
-// would show it; the name is decoded from Windows-1252 as the lists show it.
-std::string scenariosToCsv(std::span<const ScenarioRecord> records);
+// would show it; the name is decoded from Windows-1252 as the lists show it (a zeroed record
+// has an empty name). With `safeForSpreadsheets`, a name starting with '=', '+', '-', '@', '\'',
+// a tab or a CR gets a '\'' before it, so that no spreadsheet takes it for a formula; importing
+// with the same option takes it off again.
+std::string scenariosToCsv(std::span<const ScenarioRecord> records, bool safeForSpreadsheets = false);
 
 struct CsvScenarios {
     std::vector<ScenarioRecord> records;  // every scenario row in order; use only when problems is empty
-    std::vector<CsvProblem> problems;     // every fault found, in the order of the text
+    // The faults of the first 20 rows that have any (and of the heading and the text), in the
+    // order of the text.
+    std::vector<CsvProblem> problems;
+    std::size_t moreBadRows = 0;  // rows with faults after those
 };
 
 // Reads and checks every row: the heading must name each column once ("name" and the 27
-// stems, in any order); every name must be storable (see storedName); every value is read as
+// stems, in any order); every name must be storable (see storedName; an empty name is stored
+// as one, as a zeroed record exports); every value is read as
 // the input's box reads a typed value, with '.' before the decimals, and must lie in the
 // input's accepted range (the message is the input's name line and range line, joined by
 // "; "); an empty value is refused. A leading byte order mark, blank lines and rows of empty
-// fields are skipped; lines may end in CR LF, LF or CR.
-CsvScenarios scenariosFromCsv(std::string_view text);
+// fields are skipped; lines may end in CR LF, LF or CR. A field of more than 1 MiB stops the
+// reading with a problem. With `stripQuote`, one leading '\'' of a name is taken off before
+// it is checked (see scenariosToCsv).
+CsvScenarios scenariosFromCsv(std::string_view text, bool stripQuote = false);
 
 // The stored form of a scenario name given in UTF-8: one Windows-1252 byte a character.
 // Throws gainwise::Error when the name is empty, longer than 30 characters, not UTF-8 or holds
@@ -55,17 +76,26 @@ std::string storedName(std::string_view utf8);
 
 // The data file at `dataPath` as CSV. Never creates the file; throws gainwise::Error with the
 // file's message ("File not found", "File access denied", ...).
-std::string exportScenarios(const std::string& dataPath);
+std::string exportScenarios(const std::string& dataPath, bool safeForSpreadsheets = false);
+
+struct ImportOptions {
+    bool stripQuote = false;                       // see scenariosFromCsv
+    LockWait wait = waitAtMost(kDefaultLockWait);  // for the data file's lock
+    StopRequest stop;                              // Ctrl+C: true stops the import, nothing written
+};
 
 struct ImportReport {
     std::size_t added = 0;             // scenarios appended to the data file
     std::vector<CsvProblem> problems;  // non-empty: nothing was written
+    std::size_t moreBadRows = 0;
 };
 
 // All rows or none: with any problem in the text, returns the problems and writes nothing, not
-// even a new data file. Otherwise appends every scenario, in order, in one write after the last
-// whole record, creating the data file when it is missing. A file error throws gainwise::Error
-// with the file's message, and the file keeps the whole records it had.
-ImportReport importScenarios(std::string_view csvText, const std::string& dataPath);
+// even a new data file. Otherwise adds every scenario, in order, after the old file's whole
+// records with ScenarioFile::importAll (a new file renamed over the old one, under the
+// writers' lock), creating the data file when it is missing. A file error throws
+// gainwise::Error with the file's message, Stopped when options.stop said so, and the file is
+// as it was.
+ImportReport importScenarios(std::string_view csvText, const std::string& dataPath, const ImportOptions& options = {});
 
 }  // namespace gainwise

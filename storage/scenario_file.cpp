@@ -25,7 +25,8 @@ constexpr int kNotOpen = 103;
 
 std::string messageFor(int err, bool opening) {
     switch (err) {
-    case ENOENT: return kFileNotFoundMessage;
+    case ENOENT:
+    case ESTALE: return kFileNotFoundMessage;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP: return "Invalid filename";
@@ -119,13 +120,15 @@ std::size_t readAt(int fd, unsigned char* buffer, std::size_t length, off_t offs
     return done;
 }
 
-// Writes all `length` bytes at `offset`. A write that stops short is a full disk, whatever
+// Writes all `length` bytes at `offset` (negative: where the descriptor stands). A write that stops short is a full disk, whatever
 // the error of the next attempt says (a file-size limit gives EFBIG there, for instance); only
 // a write that could put down nothing at all reports its own error.
 void writeAt(int fd, const unsigned char* buffer, std::size_t length, off_t offset) {
     std::size_t done = 0;
     while (done < length) {
-        const ssize_t put = ::pwrite(fd, buffer + done, length - done, offset + static_cast<off_t>(done));
+        // A negative offset: where the descriptor stands (a pipe or a terminal has no offsets).
+        const ssize_t put = offset < 0 ? ::write(fd, buffer + done, length - done)
+                                       : ::pwrite(fd, buffer + done, length - done, offset + static_cast<off_t>(done));
         if (put < 0) {
             if (errno == EINTR) continue;
             if (done > 0) failDiskFull();
@@ -181,11 +184,90 @@ void copyRecords(int from, std::size_t first, std::size_t end, int to, std::size
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// The path with every symbolic link followed: the file a delete or an import replaces, beside
+// which its temporary file and the lock file lie.
+std::string resolvedPath(const std::string& path) {
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    if (!resolved) fail(errno == ENOTDIR ? ENOENT : errno);
+    return resolved.get();
+}
+
+// A data file's records each start with a name length of 0 to 30; a text, an image or any other
+// file almost surely has a record starting with a larger byte.
+void checkNameLengths(const unsigned char* bytes, std::size_t length, const std::string& path) {
+    for (std::size_t at = 0; at < length; at += kRecordSize)
+        if (bytes[at] > kMaxNameLength) throw Error("Not a data file: " + path);
+}
+
 // Where the folder keeps us from making or renaming a file there, a delete moves the records
 // in place instead.
 bool folderRefuses(int err) { return err == EACCES || err == EPERM || err == EROFS || err == EBUSY; }
 
 }  // namespace
+
+std::string capMessage(std::size_t held, std::size_t adding) {
+    return "The data file holds " + std::to_string(held) + (held == 1 ? " scenario; " : " scenarios; ") +
+           std::to_string(adding) + " more would pass the limit of " + std::to_string(kMaxScannedRecords);
+}
+
+namespace {
+
+// Where a name leads: the path with every symbolic link followed, also when the last link
+// leads to a name with no file yet.
+std::string followedLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        char target[4096];
+        const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+        if (length < 0) return path;
+        const std::string link(target, static_cast<std::size_t>(length));
+        const std::size_t slash = path.rfind('/');
+        path = link.starts_with('/') || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+    }
+    fail(ELOOP, true);
+}
+
+}  // namespace
+
+void writeWholeFile(const std::string& path, std::string_view bytes, const StopRequest& stop) {
+    const bool standardOutput = path == "/dev/stdout" || path.starts_with("/dev/fd/") || path.starts_with("/proc/");
+    struct stat info {};
+    const bool exists = ::stat(path.c_str(), &info) == 0;
+    if (standardOutput || (exists && !S_ISREG(info.st_mode))) {
+        if (exists && S_ISDIR(info.st_mode)) fail(EISDIR, true);
+        OwnedFile out;
+        out.fd = openPath(path, O_WRONLY | O_TRUNC);
+        if (out.fd < 0) fail(errno, true);
+        writeAt(out.fd, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), -1);
+        return;
+    }
+    const std::string target = followedLinks(path);
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+
+    OwnedFile temp;
+    std::string tempPath = folder + (folder == "/" ? "." : "/.") + base + ".tmp-XXXXXX";
+    temp.fd = ::mkostemp(tempPath.data(), O_CLOEXEC);
+    if (temp.fd < 0) fail(errno == ENOENT ? ENOTDIR : errno, true);
+    temp.unlinkPath = tempPath;
+    writeAt(temp.fd, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0);
+    mode_t mode;
+    if (exists) {
+        mode = info.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(022);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(temp.fd, mode) != 0) fail(errno);
+    syncAll(temp.fd);
+    if (stop && stop()) throw Stopped("Stopped");
+    if (::rename(tempPath.c_str(), target.c_str()) != 0) fail(errno, true);
+    temp.unlinkPath.clear();
+    OwnedFile folderFd;
+    folderFd.fd = openPath(folder, O_RDONLY | O_DIRECTORY);
+    if (folderFd.fd >= 0) syncAll(folderFd.fd);
+}
 
 ScenarioFile::ScenarioFile(std::string path) : path_(std::move(path)) {}
 
@@ -224,24 +306,64 @@ void ScenarioFile::close() noexcept {
     fd_ = -1;
 }
 
-std::size_t ScenarioFile::verifiedSize() {
+void ScenarioFile::followPath() {
     if (fd_ < 0) fail(kNotOpen);
-    struct stat opened, named;
-    if (::fstat(fd_, &opened) != 0) fail(errno);
-    if (opened.st_nlink == 0) {
-        close();
-        fail(ENOENT);
-    }
+    if (namesPath()) return;
+    struct stat named {};
     if (::stat(path_.c_str(), &named) != 0) {
         const int err = errno;
         close();
         fail(err == ENOTDIR ? ENOENT : err, true);
     }
-    if (!sameFile(named, opened)) {
+    // Another program replaced the file: go on with the one the path names now.
+    const int fd = openRegularFile(path_, ::fcntl(fd_, F_GETFL) & O_ACCMODE);
+    if (fd < 0) {
+        const int err = errno;
         close();
-        fail(ENOENT);
+        fail(err, true);
     }
+    ::close(fd_);
+    fd_ = fd;
+}
+
+bool ScenarioFile::namesPath() const {
+    struct stat opened {
+    }, named{};
+    return ::fstat(fd_, &opened) == 0 && opened.st_nlink > 0 && ::stat(path_.c_str(), &named) == 0 &&
+           sameFile(named, opened);
+}
+
+std::size_t ScenarioFile::verifiedSize() {
+    followPath();
+    struct stat opened {};
+    if (::fstat(fd_, &opened) != 0) fail(errno);
     return opened.st_size > 0 ? static_cast<std::size_t>(opened.st_size) : 0;
+}
+
+ScenarioFile::FileState ScenarioFile::currentState() const {
+    struct stat info {};
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0) return {};
+    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
+template <class Write>
+auto ScenarioFile::locked(Write&& write) {
+    followPath();
+    WriterLock lock(path_, resolvedPath(path_), wait_);
+    for (;;) {
+        followPath();
+        lock.lockData(fd_);
+        // The data file's lock alone does not keep a writer that holds the lock file from
+        // replacing the file while we waited for it: then take the new file's lock.
+        if (namesPath()) break;
+        WriterLock::unlockData(fd_);
+    }
+    // After a replacement fd_ is the new file, which holds no lock; the old opening is closed.
+    struct Unlock {
+        const int& fd;
+        ~Unlock() { WriterLock::unlockData(fd); }
+    } unlock{fd_};
+    return write();
 }
 
 std::size_t ScenarioFile::recordCount() { return verifiedSize() / kRecordSize; }
@@ -261,57 +383,119 @@ ScenarioRecord ScenarioFile::read(std::size_t index) {
 }
 
 void ScenarioFile::write(std::size_t index, const ScenarioRecord& record) {
-    verifiedSize();
-    if (index > kIndexLimit) fail(EFBIG);
-    const RecordBytes bytes = encodeRecord(record);
-    writeAt(fd_, bytes.data(), kRecordSize, offsetOf(index));
-    syncData(fd_);
+    locked([&] {
+        verifiedSize();
+        if (index > kIndexLimit) fail(EFBIG);
+        const RecordBytes bytes = encodeRecord(record);
+        writeAt(fd_, bytes.data(), kRecordSize, offsetOf(index));
+        syncData(fd_);
+    });
 }
 
 std::size_t ScenarioFile::append(const ScenarioRecord& record) {
-    const std::size_t index = recordCount();
-    const RecordBytes bytes = encodeRecord(record);
-    writeAt(fd_, bytes.data(), kRecordSize, offsetOf(index));
-    syncData(fd_);
-    return index;
+    return appendAll(std::span<const ScenarioRecord>(&record, 1));
 }
 
 std::size_t ScenarioFile::appendAll(std::span<const ScenarioRecord> records) {
-    const std::size_t index = recordCount();
-    if (records.empty()) return index;
-    if (records.size() > kIndexLimit - index) fail(EFBIG);
-    std::vector<unsigned char> bytes(records.size() * kRecordSize);
-    for (std::size_t i = 0; i < records.size(); ++i) encodeRecord(records[i], bytes.data() + i * kRecordSize);
-    writeAt(fd_, bytes.data(), bytes.size(), offsetOf(index));
-    syncData(fd_);
-    return index;
+    return locked([&] {
+        const std::size_t index = recordCount();
+        if (records.empty()) return index;
+        if (index > kMaxScannedRecords || records.size() > kMaxScannedRecords - index)
+            throw Error(capMessage(index, records.size()));
+        std::vector<unsigned char> bytes(records.size() * kRecordSize);
+        for (std::size_t i = 0; i < records.size(); ++i) encodeRecord(records[i], bytes.data() + i * kRecordSize);
+        writeAt(fd_, bytes.data(), bytes.size(), offsetOf(index));
+        syncData(fd_);
+        return index;
+    });
+}
+
+std::size_t ScenarioFile::importAll(std::span<const ScenarioRecord> records, const StopRequest& stop) {
+    const auto stopHere = [&] {
+        if (stop && stop()) throw Stopped("Stopped");
+    };
+    // A user who may not write the data file must not replace it through the folder.
+    if (fd_ >= 0 && (::fcntl(fd_, F_GETFL) & O_ACCMODE) == O_RDONLY) fail(EBADF);
+    return locked([&] {
+        const std::size_t size = verifiedSize();
+        const std::size_t count = size / kRecordSize;
+        if (count > kMaxScannedRecords || records.size() > kMaxScannedRecords - count)
+            throw Error(capMessage(count, records.size()));
+        const bool replaced = replaceWith(
+            [&](int temp) {
+                // The old whole records, each checked to be a record, and the trailing partial
+                // one checked too but not copied.
+                const auto buffer = blockBuffer(std::max<std::size_t>({count, records.size(), 1}));
+                for (std::size_t i = 0; i < count; i += kBlockRecords) {
+                    stopHere();
+                    const std::size_t bytes = std::min(kBlockRecords, count - i) * kRecordSize;
+                    if (readAt(fd_, buffer.get(), bytes, offsetOf(i)) < bytes) failReadPastEnd();
+                    checkNameLengths(buffer.get(), bytes, path_);
+                    writeAt(temp, buffer.get(), bytes, offsetOf(i));
+                }
+                const std::size_t tail = readAt(fd_, buffer.get(), kRecordSize - 1, offsetOf(count));
+                checkNameLengths(buffer.get(), tail, path_);
+                for (std::size_t i = 0; i < records.size(); i += kBlockRecords) {
+                    stopHere();
+                    const std::size_t n = std::min(kBlockRecords, records.size() - i);
+                    for (std::size_t k = 0; k < n; ++k) encodeRecord(records[i + k], buffer.get() + k * kRecordSize);
+                    writeAt(temp, buffer.get(), n * kRecordSize, offsetOf(count + i));
+                }
+            },
+            stopHere);
+        if (!replaced) fail(EACCES);
+        return count;
+    });
 }
 
 void ScenarioFile::truncate(std::size_t records) {
-    verifiedSize();
-    if (records > kIndexLimit) fail(EFBIG);
-    cutAt(fd_, records);
-    syncData(fd_);
+    locked([&] {
+        verifiedSize();
+        if (records > kIndexLimit) fail(EFBIG);
+        cutAt(fd_, records);
+        syncData(fd_);
+    });
 }
 
-void ScenarioFile::remove(std::size_t index) {
-    const std::size_t count = recordCount();
-    if (index >= count) failReadPastEnd();
-    if (count > kMaxScannedRecords) failTooLarge();
+bool ScenarioFile::remove(std::size_t index) {
+    // The rank of `index` among the last find()'s matches, when it came from there.
+    const auto found = std::find(foundIndices_.begin(), foundIndices_.end(), index);
+    const std::size_t rank = static_cast<std::size_t>(found - foundIndices_.begin());
+    const bool fromFind = found != foundIndices_.end();
+    const FileState foundIn = foundIn_;
     // A file opened for reading only is not changed, whichever way the delete would go.
-    if ((::fcntl(fd_, F_GETFL) & O_ACCMODE) == O_RDONLY) fail(EBADF);
-    if (!replaceWithout(index, count)) removeInPlace(index, count);
+    if (fd_ >= 0 && (::fcntl(fd_, F_GETFL) & O_ACCMODE) == O_RDONLY) fail(EBADF);
+    return locked([&] {
+        const std::size_t count = recordCount();
+        if (count > kMaxScannedRecords) failTooLarge();
+        std::size_t doomed = index;
+        const FileState now = currentState();
+        if (fromFind &&
+            (now.device != foundIn.device || now.inode != foundIn.inode || now.size != foundIn.size ||
+             now.modified.tv_sec != foundIn.modified.tv_sec || now.modified.tv_nsec != foundIn.modified.tv_nsec)) {
+            const std::vector<std::size_t> matches = find(std::string(foundName_));
+            if (rank >= matches.size()) return false;
+            doomed = matches[rank];
+        }
+        if (doomed >= count) failReadPastEnd();
+        const bool replaced = replaceWith([&](int temp) {
+            const auto buffer = blockBuffer(count);
+            copyRecords(fd_, 0, doomed, temp, 0, buffer.get());
+            copyRecords(fd_, doomed + 1, count, temp, doomed, buffer.get());
+        });
+        if (!replaced) removeInPlace(doomed, count);
+        foundIndices_.clear();
+        return true;
+    });
 }
 
-bool ScenarioFile::replaceWithout(std::size_t index, std::size_t count) {
+bool ScenarioFile::replaceWith(const std::function<void(int tempFd)>& fill, const std::function<void()>& beforeRename) {
     struct stat opened {};
     if (::fstat(fd_, &opened) != 0) fail(errno);
 
     // Through a symbolic link the link's target is replaced, so the new file is made beside
     // the target, in the same file system.
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path_.c_str(), nullptr), &std::free);
-    if (!resolved) fail(errno);
-    const std::string target = resolved.get();
+    const std::string target = resolvedPath(path_);
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == 0 ? "/" : target.substr(0, slash);
     const std::string base = target.substr(slash + 1);
@@ -343,9 +527,7 @@ bool ScenarioFile::replaceWithout(std::size_t index, std::size_t count) {
     }
     temp.unlinkPath = tempPath;
 
-    const auto buffer = blockBuffer(count);
-    copyRecords(fd_, 0, index, temp.fd, 0, buffer.get());
-    copyRecords(fd_, index + 1, count, temp.fd, index, buffer.get());
+    fill(temp.fd);
 
     // The new file keeps the old one's owner and group where this process may set them (a
     // change of owner clears the set-ID bits, so the mode comes after), and its mode bits.
@@ -353,8 +535,10 @@ bool ScenarioFile::replaceWithout(std::size_t index, std::size_t count) {
         (void)::fchown(temp.fd, static_cast<uid_t>(-1), opened.st_gid);
     if (::fchmod(temp.fd, opened.st_mode & 07777) != 0) fail(errno);
     syncAll(temp.fd);
+    if (beforeRename) beforeRename();
 
-    // Another program may have replaced or removed the file meanwhile: leave its file alone.
+    // A program that takes no lock may have replaced or removed the file meanwhile: leave its
+    // file alone.
     if (!stillOurs()) {
         close();
         fail(ENOENT);
@@ -406,10 +590,15 @@ std::vector<std::string> ScenarioFile::names() {
 std::vector<std::size_t> ScenarioFile::find(std::string_view name) {
     const std::size_t count = scannableCount();
     std::vector<std::size_t> result;
+    foundIndices_.clear();
     if (name.size() > kMaxNameLength) return result;
+    const FileState state = currentState();
     scanRecords(fd_, count, [&](std::size_t index, const unsigned char* bytes) {
         if (recordName(bytes) == name) result.push_back(index);
     });
+    foundName_ = name;
+    foundIndices_ = result;
+    foundIn_ = state;
     return result;
 }
 

@@ -3,12 +3,18 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include <sys/types.h>
+#include <time.h>
+
 #include "storage/scenario_record.h"
+#include "storage/writer_lock.h"
 
 namespace gainwise {
 
@@ -16,12 +22,25 @@ inline constexpr const char* kScenarioFileName = "Gainwise.dat";
 
 // Listing, searching, reading every record and deleting refuse a file of more records than
 // this (140 MB) with kTooLargeMessage: a list of tens of millions of lines would freeze the
-// window, and no one keeps that many scenarios on purpose. Saving, counting and reading one
-// record still work on such a file.
+// window, and no one keeps that many scenarios on purpose. Counting and reading one record
+// still work on such a file. A save or an import that would pass it is refused before anything
+// is written (capMessage), so that the file's scenarios can always be listed and exported.
 inline constexpr std::size_t kMaxScannedRecords = 1'000'000;
 inline constexpr const char* kTooLargeMessage = "Data file too large (more than a million scenarios)";
 // The message of every operation that finds no file at the path.
 inline constexpr const char* kFileNotFoundMessage = "File not found";
+
+// "The data file holds 999999 scenarios; 2 more would pass the limit of 1000000".
+std::string capMessage(std::size_t held, std::size_t adding);
+
+// What a long write asks between its steps; true: stop, leaving the file as it was.
+using StopRequest = std::function<bool()>;
+
+// Thrown when a StopRequest stopped a write: nothing was written.
+class Stopped : public Error {
+public:
+    using Error::Error;
+};
 
 // Every failure throws gainwise::Error with the message the user sees (without the closing
 // full stop): "File not found", "Invalid filename", "Too many open files", "File access
@@ -29,8 +48,19 @@ inline constexpr const char* kFileNotFoundMessage = "File not found";
 // open() and close() on a file that is not open throws "I/O error 103".
 //
 // Before each operation on the open file, the path is checked to still name the file that
-// was opened. When the file has been removed or replaced by another program, it is closed
-// and the operation throws "File not found": nothing is written to a file nobody can see.
+// was opened. When another program has replaced the file (its delete or import renames a new
+// file over it), the path is opened afresh, with the same access, and the operation goes on
+// with the file the path names now. When the path names no file any more, the opening is
+// closed and the operation throws "File not found": nothing is written to a file nobody can
+// see. ESTALE (a file of a network file system gone on the server) reads as "File not found".
+//
+// One writer at a time: every operation that changes the file (write, append, appendAll,
+// truncate, remove, importAll) holds the data file's WriterLock for the whole operation,
+// including the record count that fixes where to write, and checks the path again under it.
+// A writer that finds the lock held waits as setLockWait says (by default up to 10 s), then
+// throws "Data file busy: <path>" having written nothing. Readers take no lock: every change
+// leaves whole records, apart from a save's single record in flight at the end, which a reader
+// ignores as a partial one.
 //
 // Only a regular file is used: a folder, a device, a named pipe or a socket at the path is
 // refused with "File access denied" when opening, and never read from or written to.
@@ -41,6 +71,15 @@ inline constexpr const char* kFileNotFoundMessage = "File not found";
 // Every operation that changes the file has its data on the disk before it returns; a sync
 // that fails is reported like the write. A write that stops short of the whole record(s) is
 // "Disk full", whatever error the attempt to write the rest gives.
+// Writes `bytes` as the whole of the file at `path`, for an export. A regular file or a name
+// with no file (symbolic links followed) gets a hidden temporary file in its folder, synced and
+// renamed over it, with the old file's mode (or 0666 less the umask): a failure leaves the
+// previous file whole. Anything else, such as a named pipe, a terminal or /dev/stdout, is
+// written directly. Throws gainwise::Error with the file's message. `stop` is asked just before
+// the rename; when it says true, the temporary file goes, Stopped is thrown and the file is as
+// it was.
+void writeWholeFile(const std::string& path, std::string_view bytes, const StopRequest& stop = {});
+
 class ScenarioFile {
 public:
     explicit ScenarioFile(std::string path = kScenarioFileName);
@@ -60,14 +99,29 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
 
+    // How a writer of this object waits for the lock (see LockWait); the window passes one that
+    // shows a busy cursor and, past 2 s, a message with Cancel.
+    void setLockWait(LockWait wait) { wait_ = std::move(wait); }
+
     std::size_t recordCount();               // file size / 140, rounded down
     ScenarioRecord read(std::size_t index);  // the whole record; past the end: "Read beyond end of file"
     // Writes the whole record at `index`; an index past the end leaves zero bytes between.
     void write(std::size_t index, const ScenarioRecord& record);
-    std::size_t append(const ScenarioRecord& record);  // writes at index recordCount(); returns it
+    // Writes at index recordCount() and returns it; refused with capMessage when the file holds
+    // kMaxScannedRecords records or more.
+    std::size_t append(const ScenarioRecord& record);
     // Writes all the records after the last whole one in a single write; returns the index of
-    // the first. An empty list writes nothing.
+    // the first. An empty list writes nothing. Refused with capMessage as append is.
     std::size_t appendAll(std::span<const ScenarioRecord> records);
+    // All or none, also when the process is killed: a new file holding the old file's whole
+    // records and then these replaces the data file as remove() does (mode, owner, sync, rename,
+    // folder sync); returns the index of the first. Refused before anything is written with
+    // capMessage when the file would pass kMaxScannedRecords, with "Not a data file: <path>"
+    // when some record's first byte (the name length), whole or partial, is above 30, with
+    // "File access denied" where the folder refuses a new file or the rename, and on a file
+    // opened for reading only with "I/O error 9". `stop` is asked between blocks and just
+    // before the rename; when it says true, Stopped is thrown and the file is as it was.
+    std::size_t importAll(std::span<const ScenarioRecord> records, const StopRequest& stop = {});
     void truncate(std::size_t records);  // the file keeps exactly this many records' bytes
 
     // Removes record k of n: records k+1..n-1 move down one place unchanged, and the file ends
@@ -79,10 +133,16 @@ public:
     // owner and group where allowed, is synced, and is renamed over the data file; then the
     // folder is synced. So at every moment the path names either the whole old file or the
     // whole new one. This object goes on with the new file; any other opening of the old one
-    // sees "File not found" at its next operation. A temporary file left by a killed process is
-    // never read and never in the way. Where the folder refuses a new file or the rename, the
-    // records are moved in place and synced instead, which a crash can leave half done.
-    void remove(std::size_t index);
+    // opens the path afresh at its next operation. A temporary file left by a killed process
+    // is never read and never in the way. Where the folder refuses a new file or the rename,
+    // the records are moved in place and synced instead, which a crash can leave half done (and
+    // a reader may then see a record twice while they move).
+    //
+    // When `index` came from this object's last find() and the file has changed since (another
+    // writer got in between), the record removed is the one of the same rank among the records
+    // of that name now, found under the lock; when there is none any more, nothing is removed
+    // and false is returned. So the window's find-then-remove never removes another scenario.
+    bool remove(std::size_t index);
 
     // Every whole record, in file order.
     std::vector<ScenarioRecord> records();
@@ -93,13 +153,33 @@ public:
     std::vector<std::size_t> find(std::string_view name);
 
 private:
-    std::size_t verifiedSize();                                 // checks the opening (see above); returns the file size
-    std::size_t scannableCount();                               // the record count, refusing a file too large to scan
-    bool replaceWithout(std::size_t index, std::size_t count);  // false: the folder refused
+    void followPath();             // checks the opening and opens the path afresh when it was replaced
+    bool namesPath() const;        // the path still names the opened file
+    std::size_t verifiedSize();    // followPath(), then the file size
+    std::size_t scannableCount();  // the record count, refusing a file too large to scan
+    // Runs `write` holding the writer's lock, the opening checked under it.
+    template <class Write>
+    auto locked(Write&& write);
+    // Writes a new file with `fill`, syncs it and renames it over the data file (see remove());
+    // `beforeRename` may still throw. False, with nothing changed: the folder refused.
+    bool replaceWith(const std::function<void(int tempFd)>& fill, const std::function<void()>& beforeRename = {});
     void removeInPlace(std::size_t index, std::size_t count);
+
+    // What the last find() saw, so that remove() can tell whether its index still holds.
+    struct FileState {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = -1;
+        timespec modified{};
+    };
+    FileState currentState() const;
+    std::string foundName_;
+    std::vector<std::size_t> foundIndices_;
+    FileState foundIn_;
 
     std::string path_;
     int fd_ = -1;
+    LockWait wait_ = waitAtMost(kDefaultLockWait);
 };
 
 }  // namespace gainwise

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <locale.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +16,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -91,13 +98,29 @@ protected:
             if (inFd < 0 || outFd < 0 || errFd < 0 || ::chdir(work().c_str()) != 0 || ::dup2(inFd, 0) < 0 ||
                 ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0)
                 ::_exit(126);
+            if (fileSizeLimit_ > 0) {
+                rlimit limit{};
+                ::getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = fileSizeLimit_;
+                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+            }
+            if (asOrdinaryUser_ && ::geteuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(126);
             ::execve(GAINWISE_CLI, argv.data(), envp);
             ::_exit(127);
         }
+        if (whileRunning_) whileRunning_(pid);
         int status = 0;
         ::waitpid(pid, &status, 0);
         return {fileBytes(out), fileBytes(err), WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
     }
+
+    // How the next runs are made: a file-size limit (a full disk), as user 65534 where the tests
+    // run as root, and something done to the running process.
+    rlim_t fileSizeLimit_ = 0;
+    bool asOrdinaryUser_ = false;
+    std::function<void(pid_t)> whileRunning_;
 
     std::vector<std::string> filesInWork() const {
         std::vector<std::string> names;
@@ -328,7 +351,7 @@ TEST_F(Cli, command_lines_give_their_output_messages_and_exit_status) {
     EXPECT_EQ(fileBytes(work() / kScenarioFileName), dataBefore);
     std::vector<std::string> files = filesInWork();
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"Gainwise.dat", "bad.csv"}));
+    EXPECT_EQ(files, (std::vector<std::string>{".Gainwise.dat.lock", "Gainwise.dat", "bad.csv"}));  // the fixture saved
 }
 
 TEST_F(Cli, a_missing_data_file_is_reported_and_nothing_is_created) {
@@ -369,7 +392,9 @@ TEST_F(Cli, every_command_has_help_and_the_man_page_names_each_of_its_options) {
             const std::size_t end = help.out.find_first_of(" =,\n", at + 4);
             const std::string option = help.out.substr(at + 4, end - at - 4);
             if (option == "help" || option == "version") continue;
-            EXPECT_NE(manPage.find("\\-\\-" + option), std::string::npos) << command << " --" << option;
+            std::string escaped = "\\-\\-";  // every hyphen a minus sign, as groff wants it
+            for (const char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+            EXPECT_NE(manPage.find(escaped), std::string::npos) << command << " --" << option;
         }
     }
 }
@@ -617,6 +642,301 @@ TEST_F(Cli, export_then_import_into_an_empty_file_gives_the_same_data_file_byte_
     // Importing again appends every row once more.
     EXPECT_EQ(run({"import", "scenarios.csv", "--file", "copy.dat"}).status, 0);
     EXPECT_EQ(fileBytes(work() / "copy.dat"), original + original);
+}
+
+// ---- hostile input ------------------------------------------------------------------------
+
+struct HostileCase {
+    const char* what;
+    std::function<void(const fs::path&)> setUp;  // puts files into work()
+    std::vector<std::string> args;
+    Outcome expected;
+    // The file that must be left as it was (empty: the data file), or checked by `afterwards`.
+    std::string unchanged;
+    std::function<void(const fs::path&)> afterwards;
+    bool needsOrdinaryUser = false;  // permissions do not stop root: run as user 65534
+};
+
+using CliHostile = Cli;
+
+std::string goodCsv(int rows, const std::string& prefix = "row") {
+    std::string text = kScenarioHeading;
+    for (int n = 0; n < rows; ++n)
+        text += prefix + std::to_string(n) +
+                ",85,475,75,2,3,15,0,5,5,5,0,0,10,10,0,0,3,7.5,1.75,100,12,0,2.25,100,80,"
+                "0.25,100\r\n";
+    return text;
+}
+
+std::string recordBytes(const ScenarioRecord& record) {
+    const RecordBytes bytes = encodeRecord(record);
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+void sparseFile(const fs::path& path, off_t size) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, size), 0);
+    ::close(fd);
+}
+
+// Each case: the exit status, what is said, and the file afterwards. Nothing is ever written into
+// what is not a data file, and a failed command leaves every file as it was.
+TEST_F(CliHostile, hostile_command_lines_are_refused_and_leave_the_files_as_they_were) {
+    const std::string steers = recordBytes(scenario("Steers", {}));
+    const std::string longValue(200, '9');
+    const HostileCase cases[] = {
+        {"--file naming the CSV itself",
+         [](const fs::path&) { putFileBytes(fs::path("herd.csv"), goodCsv(2)); },
+         {"import", "herd.csv", "--file", "herd.csv"},
+         {"", "--file names the CSV file itself: herd.csv\n", 2},
+         "herd.csv"},
+        {"--file naming the CSV through another name",
+         [](const fs::path&) {
+             putFileBytes(fs::path("herd.csv"), goodCsv(2));
+             fs::create_hard_link("herd.csv", "alias.dat");
+         },
+         {"import", "herd.csv", "--file", "alias.dat"},
+         {"", "--file names the CSV file itself: alias.dat\n", 2},
+         "herd.csv"},
+        {"a text file as the data file",
+         [](const fs::path&) {
+             putFileBytes(fs::path("ok.csv"), goodCsv(1));
+             putFileBytes(fs::path("notes.txt"), "Buy salt.\nCall the vet.\n");
+         },
+         {"import", "ok.csv", "--file", "notes.txt"},
+         {"", "Not a data file: notes.txt\n", 1},
+         "notes.txt"},
+        {"a data file whose partial last record starts with a byte above 30",
+         [&](const fs::path&) {
+             putFileBytes(fs::path("ok.csv"), goodCsv(1));
+             putFileBytes(fs::path(kScenarioFileName), steers + "\x1Fpartial");
+         },
+         {"import", "ok.csv"},
+         {"", "Not a data file: Gainwise.dat\n", 1}},
+        {"an import that would pass a million records",
+         [](const fs::path&) {
+             putFileBytes(fs::path("ok.csv"), goodCsv(3));
+             sparseFile(kScenarioFileName, static_cast<off_t>((kMaxScannedRecords - 2) * kRecordSize));
+         },
+         {"import", "ok.csv"},
+         {"", "The data file holds 999998 scenarios; 3 more would pass the limit of 1000000\n", 1}},
+        {"a folder that refuses new files",
+         [&](const fs::path& work) {
+             putFileBytes(fs::path("ok.csv"), goodCsv(1));
+             putFileBytes(fs::path(kScenarioFileName), steers);
+             ::chmod(kScenarioFileName, 0666);
+             ::chmod(work.parent_path().c_str(), 0711);
+             ::chmod(work.c_str(), 0555);
+         },
+         {"import", "ok.csv"},
+         {"", "File access denied\n", 1},
+         "",
+         [](const fs::path& work) { ::chmod(work.c_str(), 0755); },
+         true},
+        {"another writer holds the lock longer than --wait",
+         [&](const fs::path&) {
+             putFileBytes(fs::path("ok.csv"), goodCsv(1));
+             putFileBytes(fs::path(kScenarioFileName), steers);
+         },
+         {"import", "ok.csv", "--wait", "0.3"},
+         {"", "Data file busy: Gainwise.dat\n", 1}},
+        {"a bad value quoted at most 80 characters",
+         [&](const fs::path&) {
+             putFileBytes(fs::path("bad.csv"), kScenarioHeading + "x,85," + longValue +
+                                                   "x,75,2,3,15,0,5,5,5,0,0,10,10,0,0,3,7.5,1.75,100,12,0,2.25,"
+                                                   "100,80,0.25,100\r\n");
+             putFileBytes(fs::path(kScenarioFileName), steers);
+         },
+         {"import", "bad.csv"},
+         {"",
+          "bad.csv: line 2, purchWt: '" + std::string(80, '9') +
+              "\xE2\x80\xA6' is not a valid floating point value\nNothing was imported\n",
+          2}},
+        {"a field of more than 1 MiB, refused while it is read",
+         [&](const fs::path&) {
+             putFileBytes(fs::path("big.csv"), kScenarioHeading + goodCsv(1).substr(kScenarioHeading.size()) +
+                                                   std::string(2 << 20, 'n') + ",85\r\n");
+             putFileBytes(fs::path(kScenarioFileName), steers);
+         },
+         {"import", "big.csv"},
+         {"", "big.csv: line 3: A field longer than 1 MiB\nNothing was imported\n", 2}},
+        {"a long unreadable --set value quoted at most 80 characters",
+         [](const fs::path&) {},
+         {"budget", "--set", "sellPrice=" + std::string(100, 'x')},
+         {"", "'" + std::string(80, 'x') + "\xE2\x80\xA6' is not a valid floating point value\n", 2}},
+        {"an unknown command is named",
+         [](const fs::path&) {},
+         {"frobnicate"},
+         {"", "Unknown command 'frobnicate'; the commands are budget, grid, solve, risk, list, export, import\n", 2}},
+        {"a file error is not a missing scenario",
+         [](const fs::path&) {
+             sparseFile(kScenarioFileName, static_cast<off_t>((kMaxScannedRecords + 1) * kRecordSize));
+         },
+         {"budget", "--scenario", "Steers"},
+         {"", std::string(kTooLargeMessage) + "\n", 1}},
+    };
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(work());
+        fs::create_directory(work());
+        const fs::path here = fs::current_path();
+        fs::current_path(work());
+        c.setUp(work());
+        fs::current_path(here);
+        const fs::path watched = work() / (c.unchanged.empty() ? std::string(kScenarioFileName) : c.unchanged);
+        std::error_code none;
+        const auto sizeBefore = fs::file_size(watched, none);
+        const std::string before = sizeBefore < (1u << 26) ? fileBytes(watched) : std::string();
+
+        int lock = -1;
+        if (std::string(c.what).starts_with("another writer")) {
+            lock = ::open((work() / ".Gainwise.dat.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+            ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+        }
+        asOrdinaryUser_ = c.needsOrdinaryUser;
+        EXPECT_EQ(run(c.args), c.expected);
+        asOrdinaryUser_ = false;
+        if (lock >= 0) ::close(lock);
+        if (c.afterwards) c.afterwards(work());
+
+        EXPECT_EQ(fs::file_size(watched, none), sizeBefore);
+        if (sizeBefore < (1u << 26)) EXPECT_TRUE(fileBytes(watched) == before) << watched << " changed";
+        for (const auto& entry : fs::directory_iterator(work()))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << "left " << entry.path();
+    }
+}
+
+TEST_F(CliHostile, ctrl_c_or_sigterm_during_an_import_leaves_the_data_file_as_it_was) {
+    storeScenarios({scenario("Steers", {})});
+    const std::string before = fileBytes(work() / kScenarioFileName);
+    putFileBytes(work() / "ok.csv", goodCsv(3));
+    const int lock = ::open((work() / ".Gainwise.dat.lock").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        whileRunning_ = [signal](pid_t pid) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ::kill(pid, signal);
+        };
+        EXPECT_EQ(run({"import", "ok.csv", "--wait", "30"}),
+                  (Outcome{"", "Interrupted: nothing was imported; Gainwise.dat is as it was\n", 1}));
+        EXPECT_TRUE(fileBytes(work() / kScenarioFileName) == before);
+    }
+    whileRunning_ = nullptr;
+    ::close(lock);
+    EXPECT_EQ(run({"import", "ok.csv", "--wait", "0"}).status, 0);
+}
+
+TEST_F(CliHostile, many_bad_rows_report_the_first_20_and_count_the_rest) {
+    std::string csv = goodCsv(1);
+    for (int n = 0; n < 25; ++n) csv += "short" + std::to_string(n) + ",85\r\n";
+    putFileBytes(work() / "bad.csv", csv);
+    const Outcome outcome = run({"import", "bad.csv"});
+    EXPECT_EQ(outcome.status, 2);
+    std::string expected;
+    for (int line = 3; line < 23; ++line)
+        expected += "bad.csv: line " + std::to_string(line) + ": 2 fields where the heading has 28\n";
+    expected += "bad.csv: and 5 more rows with problems\nNothing was imported\n";
+    EXPECT_EQ(outcome.err, expected);
+    EXPECT_FALSE(fs::exists(work() / kScenarioFileName));
+}
+
+// An export replaces its target only once the whole CSV is on the disk: a full disk leaves the
+// previous export whole. Links are followed and modes kept; pipes and /dev/stdout get it directly.
+TEST_F(CliHostile, export_replaces_a_file_whole_and_writes_pipes_directly) {
+    std::vector<ScenarioRecord> records;
+    for (int n = 0; n < 40; ++n) records.push_back(scenario("Scenario " + std::to_string(n), {}));
+    storeScenarios(records);
+    const std::string csv = run({"export"}).out;
+    ASSERT_GT(csv.size(), 2000u);
+
+    putFileBytes(work() / "out.csv", "the previous export\r\n");
+    ::chmod((work() / "out.csv").c_str(), 0640);
+    fileSizeLimit_ = 1000;
+    const Outcome full = run({"export", "--output", "out.csv"});
+    fileSizeLimit_ = 0;
+    EXPECT_EQ(full, (Outcome{"", "Cannot write out.csv: Disk full\n", 1}));
+    EXPECT_EQ(fileBytes(work() / "out.csv"), "the previous export\r\n");
+    std::vector<std::string> files = filesInWork();
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{".Gainwise.dat.lock", "Gainwise.dat", "out.csv"}));
+
+    fs::create_directory(work() / "sub");
+    fs::create_symlink("sub/real.csv", work() / "link.csv");
+    for (const std::string target : {"out.csv", "link.csv"}) {
+        EXPECT_EQ(run({"export", "--output", target}), (Outcome{"", "", 0})) << target;
+    }
+    EXPECT_EQ(fileBytes(work() / "out.csv"), csv);
+    EXPECT_EQ(fs::status(work() / "out.csv").permissions(), fs::perms(0640));
+    EXPECT_TRUE(fs::is_symlink(work() / "link.csv"));
+    EXPECT_EQ(fileBytes(work() / "sub" / "real.csv"), csv);
+
+    EXPECT_EQ(run({"export", "--output", "/dev/stdout"}), (Outcome{csv, "", 0}));
+
+    ASSERT_EQ(::mkfifo((work() / "pipe").c_str(), 0600), 0);
+    const int reader = ::open((work() / "pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(run({"export", "--output", "pipe"}).status, 0);
+    std::string piped(csv.size() + 10, '\0');
+    piped.resize(static_cast<std::size_t>(std::max<ssize_t>(0, ::read(reader, piped.data(), piped.size()))));
+    ::close(reader);
+    EXPECT_EQ(piped, csv);
+}
+
+TEST_F(CliHostile, list_prints_one_name_a_line_whatever_the_names_hold) {
+    storeScenarios({scenario("back\\slash", {}), scenario("two\nlines", {}), scenario("tab\there\x7F", {}),
+                    scenario("c1 \x81\x9D, euro \x80", {}), scenario("", {})});
+    EXPECT_EQ(
+        run({"list"}),
+        (Outcome{"back\\\\slash\ntwo\\x0Alines\ntab\\x09here\\x7F\nc1 \\x81\\x9D, euro \xE2\x82\xAC\n\n", "", 0}));
+}
+
+// With --safe-for-spreadsheets both ways the round trip is exact; without it on import, the quote
+// stays part of the name; without it on export, names stay as they are.
+TEST_F(CliHostile, names_made_safe_for_spreadsheets_come_back_with_the_same_option) {
+    std::vector<ScenarioRecord> records;
+    for (const char* name : {"=SUM(A1:A9)", "+1", "-x", "@cmd", "'quoted", "\tTab", "\rCR", "plain", "a=b"})
+        records.push_back(scenario(name, {}));
+    records.push_back(scenario(std::string(30, '='), {}));
+    storeScenarios(records);
+    const std::string original = fileBytes(work() / kScenarioFileName);
+
+    const Outcome safe = run({"export", "--safe-for-spreadsheets"});
+    EXPECT_NE(safe.out.find("\r\n'=SUM(A1:A9),"), std::string::npos);
+    EXPECT_NE(safe.out.find("\r\n''quoted,"), std::string::npos);
+    EXPECT_NE(safe.out.find("\r\n\"'\rCR\","), std::string::npos);
+    EXPECT_NE(safe.out.find("\r\nplain,"), std::string::npos);
+    EXPECT_NE(safe.out.find("\r\na=b,"), std::string::npos);
+    EXPECT_EQ(run({"export"}).out.find("'="), std::string::npos);
+
+    EXPECT_EQ(run({"import", "-", "--file", "back.dat", "--safe-for-spreadsheets"}, "C.UTF-8", safe.out).status, 0);
+    EXPECT_TRUE(fileBytes(work() / "back.dat") == original);
+    EXPECT_EQ(run({"import", "-", "--file", "kept.dat"}, "C.UTF-8", safe.out).status, 2)
+        << "a 31-character name with its quote";
+    EXPECT_EQ(
+        run({"import", "-", "--file", "kept.dat"}, "C.UTF-8", safe.out.substr(0, safe.out.rfind("\r\n'=====") + 2))
+            .status,
+        0);
+    EXPECT_EQ(run({"list", "--file", "kept.dat"}).out.substr(0, 17), "'=SUM(A1:A9)\n'+1\n");
+}
+
+// A record of zeros (a hole in a sparse file, a crash's leftovers) exports with an empty name and
+// clamped values, and comes back as a record with an empty name.
+TEST_F(CliHostile, zeroed_records_export_with_empty_names_and_import_as_such) {
+    putFileBytes(work() / kScenarioFileName, std::string(2 * kRecordSize, '\0'));
+    const Outcome exported = run({"export"});
+    EXPECT_EQ(exported.status, 0);
+    const std::size_t second = exported.out.find("\r\n") + 2;
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(exported.out[second], ',') << "an empty name";
+    EXPECT_EQ(run({"import", "-", "--file", "back.dat"}, "C.UTF-8", exported.out),
+              (Outcome{"", "2 scenarios added to back.dat\n", 0}));
+    const std::string back = fileBytes(work() / "back.dat");
+    ASSERT_EQ(back.size(), 2 * kRecordSize);
+    EXPECT_EQ(back[0], '\0');
+    EXPECT_EQ(run({"list", "--file", "back.dat"}).out, "\n\n");
+    EXPECT_EQ(run({"export", "--file", "back.dat"}).out, exported.out) << "clamped values come back the same";
 }
 
 }  // namespace

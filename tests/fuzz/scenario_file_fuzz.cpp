@@ -140,7 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     file.close();
 
-    if (const auto entries = folderEntries(); entries.size() != 1 || entries.front() != kScenarioFileName)
-        broken("the folder holds " + std::to_string(entries.size()) + " entries after the commands");
+    // The data file, and the writers' lock file, which a delete makes and nothing removes.
+    for (const std::string& entry : folderEntries())
+        if (entry != kScenarioFileName && entry != "." + std::string(kScenarioFileName) + ".lock")
+            broken("the folder holds " + visible(entry) + " after the commands");
     return 0;
 }

@@ -144,10 +144,11 @@ protected:
         return found;
     }
 
-    // Every entry of the folder but the data file.
+    // Every entry of the folder but the data file and its lock file.
     std::set<std::string> leftovers() const {
         std::set<std::string> names = testing::entriesOf(dir_);
         names.erase(kScenarioFileName);
+        names.erase(testing::kLockName);
         return names;
     }
 

@@ -66,7 +66,7 @@ TEST_F(DeleteTest, a_delete_puts_a_new_file_in_place_with_the_old_mode_and_owner
         EXPECT_EQ(after.st_uid, before.st_uid);
         EXPECT_EQ(after.st_gid, before.st_gid);
         EXPECT_TRUE(fileBytes(dataPath()) == deleteOneByOne(stored, 2));
-        EXPECT_EQ(entriesOf(dir_), std::set<std::string>{kScenarioFileName});
+        EXPECT_EQ(entriesOf(dir_), (std::set<std::string>{kScenarioFileName, testing::kLockName}));
 
         // The object goes on with the new file.
         EXPECT_EQ(file.append(sampleRecord(40)), 5u);
@@ -75,7 +75,7 @@ TEST_F(DeleteTest, a_delete_puts_a_new_file_in_place_with_the_old_mode_and_owner
         EXPECT_EQ(file.recordCount(), 5u);
         EXPECT_EQ(fileBytes(dataPath()).substr(0, 4 * kRecordSize),
                   deleteOneByOne(deleteOneByOne(stored, 2), 0).substr(0, 4 * kRecordSize));
-        EXPECT_EQ(entriesOf(dir_), std::set<std::string>{kScenarioFileName});
+        EXPECT_EQ(entriesOf(dir_), (std::set<std::string>{kScenarioFileName, testing::kLockName}));
     }
 }
 
@@ -110,24 +110,52 @@ TEST_F(DeleteTest, through_a_symbolic_link_the_target_is_replaced_beside_itself_
         EXPECT_EQ(std::string(text, static_cast<std::size_t>(length)), c.linkText);
         EXPECT_TRUE(fileBytes(c.targetPath) == deleteOneByOne(stored, 5));
         EXPECT_EQ(entriesOf(dir_), here);
-        EXPECT_EQ(entriesOf(in("elsewhere")), there);
+        std::set<std::string> withLock = there;  // the lock file lies beside the target
+        withLock.insert("." + std::filesystem::path(c.targetPath).filename().string() + ".lock");
+        EXPECT_EQ(entriesOf(in("elsewhere")), withLock);
         EXPECT_EQ(file.names().size(), 5u) << "the object lost the new file";
     }
 }
 
-TEST_F(DeleteTest, another_opening_of_the_old_file_finds_it_gone_and_writes_nothing) {
+TEST_F(DeleteTest, another_opening_of_the_old_file_goes_on_with_the_new_one) {
     putFileBytes(dataPath(), stored);
     ScenarioFile deleting(dataPath()), other(dataPath());
     deleting.open();
     other.open();
     deleting.remove(0);
     const std::string afterDelete = fileBytes(dataPath());
-    EXPECT_EQ(outcome([&] { other.append(sampleRecord(3)); }), "File not found");
-    EXPECT_FALSE(other.isOpen());
-    EXPECT_TRUE(fileBytes(dataPath()) == afterDelete);
-    other.open();  // opening afresh finds the new file
-    EXPECT_EQ(other.recordCount(), 5u);
-    EXPECT_EQ(deleting.recordCount(), 5u);
+    EXPECT_EQ(other.append(sampleRecord(3)), 5u);  // after the records the delete left
+    EXPECT_TRUE(fileBytes(dataPath()) == afterDelete + asString(encodeRecord(sampleRecord(3))));
+    EXPECT_EQ(deleting.recordCount(), 6u);
+}
+
+// The window lists, the user picks a line, and only then is the record removed: another writer
+// may have deleted or added records in between. The same scenario goes, or none.
+TEST_F(DeleteTest, a_delete_of_what_find_found_removes_that_scenario_after_another_writer_moved_it) {
+    std::vector<ScenarioRecord> records;
+    for (int n : {1, 2, 3, 2, 4}) records.push_back(sampleRecord(n));
+    records[3].slots[0] += 1;  // the second "Scenario 2" differs
+    std::string bytes;
+    for (const ScenarioRecord& r : records) bytes += asString(encodeRecord(r));
+    putFileBytes(dataPath(), bytes);
+
+    ScenarioFile window(dataPath()), other(dataPath());
+    window.open();
+    other.open();
+    const std::vector<std::size_t> found = window.find(sampleRecord(2).name);
+    ASSERT_EQ(found, (std::vector<std::size_t>{1, 3}));
+    other.remove(0);  // "Scenario 1" goes; every later record moves down
+    EXPECT_TRUE(window.remove(found[1]));
+    EXPECT_TRUE(fileBytes(dataPath()) == asString(encodeRecord(records[1])) + asString(encodeRecord(records[2])) +
+                                             asString(encodeRecord(records[4])));
+
+    // The record found is gone already: nothing is removed.
+    const std::vector<std::size_t> again = window.find(sampleRecord(4).name);
+    ASSERT_EQ(again.size(), 1u);
+    other.remove(other.find(sampleRecord(4).name).front());
+    const std::string before = fileBytes(dataPath());
+    EXPECT_FALSE(window.remove(again.front()));
+    EXPECT_TRUE(fileBytes(dataPath()) == before);
 }
 
 TEST_F(DeleteTest, a_file_opened_for_reading_only_is_never_changed_by_a_delete) {
@@ -138,7 +166,7 @@ TEST_F(DeleteTest, a_file_opened_for_reading_only_is_never_changed_by_a_delete) 
     EXPECT_EQ(outcome([&] { file.remove(1); }), "I/O error 9");
     EXPECT_TRUE(fileBytes(dataPath()) == stored);
     EXPECT_EQ(statOf(dataPath()).st_ino, before.st_ino);
-    EXPECT_EQ(entriesOf(dir_), std::set<std::string>{kScenarioFileName});
+    EXPECT_EQ(entriesOf(dir_), std::set<std::string>{kScenarioFileName}) << "not even a lock file";
 }
 
 struct RefusingFolderCase {
@@ -180,7 +208,10 @@ TEST_F(DeleteTest, where_the_folder_refuses_a_new_file_the_records_move_in_place
         ::chmod(dir_.c_str(), 0700);
         EXPECT_EQ(statOf(dataPath()).st_ino, before.st_ino);
         EXPECT_TRUE(fileBytes(dataPath()) == deleteOneByOne(stored, 1) + asString(encodeRecord(sampleRecord(30))));
-        EXPECT_EQ(entriesOf(dir_), std::set<std::string>{kScenarioFileName});
+        // A folder that cannot be written gets no lock file: the data file's own lock serves.
+        std::set<std::string> expected{kScenarioFileName};
+        if (c.folderMode != 0555) expected.insert(testing::kLockName);
+        EXPECT_EQ(entriesOf(dir_), expected);
     }
 }
 

@@ -27,6 +27,7 @@ using testing::asString;
 using testing::entriesOf;
 using testing::fileBytes;
 using testing::inChild;
+using testing::kLockName;
 using testing::outcome;
 using testing::putFileBytes;
 using testing::randomBytes;
@@ -265,6 +266,12 @@ TEST_F(FileErrors, a_write_stopped_part_way_is_a_full_disk_whatever_the_next_att
          "Disk full"},
         {"a delete whose new file cannot be written whole", 4, 2 * kRecordSize + 10,
          [](ScenarioFile& f) { f.remove(0); }, "Disk full"},
+        {"an import whose new file cannot be written whole", 2, 3 * kRecordSize + 10,
+         [](ScenarioFile& f) {
+             const std::vector<ScenarioRecord> more{sampleRecord(7), sampleRecord(8)};
+             f.importAll(more);
+         },
+         "Disk full"},
     };
     for (const SizeLimitCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -293,7 +300,8 @@ TEST_F(FileErrors, a_write_stopped_part_way_is_a_full_disk_whatever_the_next_att
         ScenarioFile file(dataPath());
         file.open();
         EXPECT_EQ(file.names().size(), after.size() / kRecordSize);
-        EXPECT_EQ(entriesOf(dir_), std::set<std::string>{kScenarioFileName}) << "a temporary file was left";
+        EXPECT_EQ(entriesOf(dir_), (std::set<std::string>{kScenarioFileName, kLockName}))
+            << "a temporary file was left";
     }
 }
 
@@ -306,7 +314,8 @@ void makeSparseFile(const std::string& path, off_t size) {
 }
 
 // A list of 23 million lines, or a search through 3 GB, would keep the window frozen for
-// long: such a file is refused, while a file at the limit still lists.
+// long: such a file is refused, while a file at the limit still lists. Saves and imports never
+// take a file past the limit, so that its scenarios can always be listed and exported.
 TEST_F(FileErrors, a_file_of_more_than_a_million_records_is_refused_by_whole_file_commands_only) {
     const std::string tooLarge = kTooLargeMessage;
     const std::vector<std::pair<const char*, std::function<void(ScenarioFile&)>>> wholeFile = {
@@ -315,26 +324,48 @@ TEST_F(FileErrors, a_file_of_more_than_a_million_records_is_refused_by_whole_fil
         {"records", [](ScenarioFile& f) { f.records(); }},
         {"remove", [](ScenarioFile& f) { f.remove(0); }},
     };
+    const std::vector<ScenarioRecord> two{sampleRecord(5), sampleRecord(6)};
     for (const off_t size : {off_t{3'000'000'000}, static_cast<off_t>((kMaxScannedRecords + 1) * kRecordSize)}) {
         SCOPED_TRACE(size);
         makeSparseFile(dataPath(), size);
         ScenarioFile file(dataPath());
         file.open();
         for (const auto& [name, command] : wholeFile) EXPECT_EQ(outcome([&] { command(file); }), tooLarge) << name;
-        EXPECT_EQ(std::filesystem::file_size(dataPath()), static_cast<std::uintmax_t>(size));
-        EXPECT_EQ(entriesOf(dir_), std::set<std::string>{kScenarioFileName});
-        // Saving and reading one record need no scan.
         const std::size_t count = static_cast<std::size_t>(size) / kRecordSize;
+        EXPECT_EQ(outcome([&] { file.append(sampleRecord(5)); }), capMessage(count, 1));
+        EXPECT_EQ(outcome([&] { file.importAll(two); }), capMessage(count, 2));
+        EXPECT_EQ(std::filesystem::file_size(dataPath()), static_cast<std::uintmax_t>(size));
+        EXPECT_EQ(entriesOf(dir_), (std::set<std::string>{kScenarioFileName, kLockName}));
+        // Counting and reading one record need no scan.
         EXPECT_EQ(file.recordCount(), count);
-        EXPECT_EQ(file.append(sampleRecord(5)), count);
-        EXPECT_EQ(file.read(count), sampleRecord(5));
+        EXPECT_EQ(file.read(count - 1), ScenarioRecord{});
     }
 
-    makeSparseFile(dataPath(), static_cast<off_t>(kMaxScannedRecords * kRecordSize + kRecordSize - 1));
+    // One short of the limit: one more record fits, two do not, and nothing of the two is written.
+    makeSparseFile(dataPath(), static_cast<off_t>((kMaxScannedRecords - 1) * kRecordSize + kRecordSize - 1));
     ScenarioFile file(dataPath());
     file.open();
+    EXPECT_EQ(outcome([&] { file.importAll(two); }),
+              "The data file holds 999999 scenarios; 2 more would pass the limit of 1000000");
+    EXPECT_EQ(outcome([&] { file.appendAll(two); }), capMessage(kMaxScannedRecords - 1, 2));
+    EXPECT_EQ(std::filesystem::file_size(dataPath()), (kMaxScannedRecords - 1) * kRecordSize + kRecordSize - 1);
+    EXPECT_EQ(file.append(sampleRecord(5)), kMaxScannedRecords - 1);
     EXPECT_EQ(file.names().size(), kMaxScannedRecords);
-    EXPECT_EQ(file.find("").size(), kMaxScannedRecords);
+    EXPECT_EQ(file.find("").size(), kMaxScannedRecords - 1);
+    EXPECT_EQ(outcome([&] { file.append(sampleRecord(6)); }),
+              "The data file holds 1000000 scenarios; 1 more would pass the limit of 1000000");
+}
+
+// An export's target is replaced whole or not at all: a stop before the rename leaves it as it
+// was and no temporary file behind.
+TEST_F(FileErrors, a_whole_file_write_stopped_before_the_rename_leaves_the_old_file) {
+    putFileBytes(in("out.csv"), "previous");
+    EXPECT_EQ(outcome([&] { writeWholeFile(in("out.csv"), "new contents", [] { return true; }); }), "Stopped");
+    EXPECT_EQ(fileBytes(in("out.csv")), "previous");
+    EXPECT_EQ(entriesOf(dir_), std::set<std::string>{"out.csv"});
+    writeWholeFile(in("out.csv"), "new contents", [] { return false; });
+    EXPECT_EQ(fileBytes(in("out.csv")), "new contents");
+    EXPECT_EQ(entriesOf(dir_), std::set<std::string>{"out.csv"});
 }
 
 using Operation = std::pair<const char*, std::function<void(ScenarioFile&)>>;
@@ -402,8 +433,9 @@ struct GoneCase {
 };
 
 // On Linux the descriptor of a removed file still works: a save would land in a file nobody
-// can see and seem to succeed.
-TEST_F(FileErrors, a_file_removed_or_replaced_while_open_is_not_found_and_gets_nothing_written) {
+// can see and seem to succeed. A file replaced by another program's delete or import is the data
+// file now: the operation goes on with it, and the old one is never written.
+TEST_F(FileErrors, a_file_removed_is_not_found_and_a_file_replaced_is_opened_afresh) {
     const GoneCase cases[] = {
         {"removed", [](const std::string& p, const std::string&) { ::unlink(p.c_str()); }, false},
         {"removed but still linked elsewhere",
@@ -427,6 +459,7 @@ TEST_F(FileErrors, a_file_removed_or_replaced_while_open_is_not_found_and_gets_n
          true},
     };
     const std::string stored = randomBytes(3 * kRecordSize, 8);
+    const std::string replacement = asString(encodeRecord(sampleRecord(50)));
     for (const GoneCase& c : cases) {
         for (const auto& [name, operation] : everyOperation()) {
             SCOPED_TRACE(std::string(c.what) + ", " + name);
@@ -436,10 +469,22 @@ TEST_F(FileErrors, a_file_removed_or_replaced_while_open_is_not_found_and_gets_n
             const int watch = ::open(dataPath().c_str(), O_RDONLY | O_CLOEXEC);  // the old file
             ASSERT_GE(watch, 0);
             c.act(dataPath(), dir_);
-            const std::string nowNamed = fileBytes(dataPath());
 
-            EXPECT_EQ(outcome([&] { operation(file); }), "File not found");
-            EXPECT_FALSE(file.isOpen());
+            // What the operation does to a fresh opening of the replacement.
+            putFileBytes(in("expected.dat"), replacement);
+            ScenarioFile fresh(in("expected.dat"));
+            fresh.open();
+            const std::string freshOutcome = outcome([&] { operation(fresh); });
+
+            if (c.pathNamesAFileAfterwards) {
+                EXPECT_EQ(outcome([&] { operation(file); }), freshOutcome);
+                EXPECT_TRUE(file.isOpen());
+                EXPECT_EQ(fileBytes(dataPath()), fileBytes(in("expected.dat"))) << "not done to the new file";
+            } else {
+                EXPECT_EQ(outcome([&] { operation(file); }), "File not found");
+                EXPECT_FALSE(file.isOpen());
+                EXPECT_FALSE(exists(dataPath()));
+            }
 
             struct stat old {};
             ASSERT_EQ(::fstat(watch, &old), 0);
@@ -447,10 +492,9 @@ TEST_F(FileErrors, a_file_removed_or_replaced_while_open_is_not_found_and_gets_n
             oldBytes.resize(static_cast<std::size_t>(::pread(watch, oldBytes.data(), oldBytes.size(), 0)));
             ::close(watch);
             EXPECT_TRUE(oldBytes == stored) << "the old file changed";
-            EXPECT_EQ(exists(dataPath()), c.pathNamesAFileAfterwards);
-            EXPECT_EQ(fileBytes(dataPath()), nowNamed) << "the file now at the path changed";
 
-            for (const char* leftover : {"kept.dat", "new.dat", kScenarioFileName}) ::unlink(in(leftover).c_str());
+            for (const char* leftover : {"kept.dat", "new.dat", "expected.dat", kScenarioFileName})
+                ::unlink(in(leftover).c_str());
         }
     }
 }

@@ -86,8 +86,9 @@ TEST(ScenariosFromCsv, names_every_bad_line_and_field) {
          {"line 3, purchPrice: Purchase Price is invalid; use a number between $1 and $1000 per cwt",
           "line 4, fuel: '12x' is not a valid floating point value", "line 5, fg: No value"}},
         {"several faults in one row, each named",
-         heading + row("", Slot::noAn, "0"),
-         {"line 2, name: No name", "line 2, noAn: Number of animals is invalid; use a number between 1 and 100000"}},
+         heading + row("\xFF", Slot::noAn, "0"),
+         {"line 2, name: Not UTF-8 text",
+          "line 2, noAn: Number of animals is invalid; use a number between 1 and 100000"}},
         {"a decimal comma is not a number here",
          heading + row("x", Slot::pasGain, "\"1,75\""),
          {"line 2, pasGain: '1,75' is not a valid floating point value"}},
@@ -190,7 +191,7 @@ TEST_F(ScenarioFileCsv, export_then_import_into_an_empty_file_gives_the_same_byt
 }
 
 TEST_F(ScenarioFileCsv, import_appends_all_rows_or_none) {
-    store({sampleRecord(1)}, "partial");
+    store({sampleRecord(1)}, "\x05partial");
     const std::string before = fileBytes(dataPath());
     const std::string good = kHeading + "\r\n" + row("a") + row("b");
     const std::string bad = good + row("c", Slot::death, "25.01");

@@ -52,6 +52,9 @@ inline std::set<std::string> entriesOf(const std::string& dir) {
     return names;
 }
 
+// The writers' lock file beside the data file: made by the first write, never removed.
+inline const std::string kLockName = std::string(".") + kScenarioFileName + ".lock";
+
 inline std::string recordAt(const std::string& fileBytes, std::size_t index) {
     return fileBytes.substr(index * kRecordSize, kRecordSize);
 }

@@ -107,7 +107,7 @@ TEST_F(SyncFailure, a_delete_whose_new_file_cannot_be_synced_leaves_the_old_file
     EXPECT_EQ(outcome([&] { file.remove(1); }), "I/O error 5");
     EXPECT_TRUE(fileBytes(dataPath()) == stored);
     EXPECT_EQ(inode(), before);
-    EXPECT_EQ(entries(), std::set<std::string>{kScenarioFileName});
+    EXPECT_EQ(entries(), (std::set<std::string>{kScenarioFileName, testing::kLockName}));
     EXPECT_EQ(file.recordCount(), 5u) << "the object lost the old file";
 }
 
@@ -121,7 +121,7 @@ TEST_F(SyncFailure, a_delete_whose_folder_cannot_be_synced_reports_it_and_goes_o
     failSyncCall(2, EIO);
     EXPECT_EQ(outcome([&] { file.remove(1); }), "I/O error 5");
     EXPECT_TRUE(fileBytes(dataPath()) == deleteOneByOne(stored, 1));
-    EXPECT_EQ(entries(), std::set<std::string>{kScenarioFileName});
+    EXPECT_EQ(entries(), (std::set<std::string>{kScenarioFileName, testing::kLockName}));
     EXPECT_EQ(file.recordCount(), 4u);
 }
 

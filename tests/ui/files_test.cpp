@@ -519,7 +519,7 @@ private Q_SLOTS:
     }
 
     // Another running copy of the program has the file open while this one deletes.
-    void after_a_delete_another_opening_of_the_file_finds_it_gone() {
+    void after_a_delete_another_opening_of_the_file_goes_on_with_the_new_file() {
         save("first");
         save("second");
         ScenarioFile other(kScenarioFileName);
@@ -528,22 +528,18 @@ private Q_SLOTS:
         click("deleteButton");
         choose("deleteListBox", 0);
         QVERIFY(errors_->messages.isEmpty());
-        QCOMPARE(outcome([&] {
-                     other.append(ScenarioRecord{"lost?", startupPositions()});
-                 }),
-                 QStringLiteral("File not found"));
-        QCOMPARE(fileBytes(), recordBytes("second", window_->positions()));
+        // The other opening still holds the replaced file; its write goes to the new one.
+        other.append(ScenarioRecord{"kept", startupPositions()});
+        QCOMPARE(fileBytes(), recordBytes("second", window_->positions()) + recordBytes("kept", startupPositions()));
 
         // And the other way round: this window's next command after someone else's delete.
         click("filesButton");
         other.open();
         other.remove(0);
         click("openButton");
-        QCOMPARE(errors_->messages, QStringList{"File not found"});
-        click("filesButton");
-        click("openButton");
-        QCOMPARE(list("openListBox")->count(), 0);
-        QCOMPARE(errors_->messages.size(), 1);
+        QVERIFY(errors_->messages.isEmpty());
+        QCOMPARE(list("openListBox")->count(), 1);
+        QCOMPARE(list("openListBox")->item(0)->text(), QStringLiteral("kept"));
     }
 
     void records_with_wild_values_load_clamped_and_change_nothing() {

@@ -684,8 +684,11 @@ private:
         if (data.readAll() != file_.bytes())
             return fail(QStringLiteral("the data file differs from what the commands used say (%1 records expected)")
                             .arg(file_.records.size()));
-        const QStringList entries =
+        // The data file, and the writers' lock file once something was written (no temporary
+        // file left behind).
+        QStringList entries =
             QDir::current().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        entries.removeOne(QStringLiteral(".") + kDataFile + QStringLiteral(".lock"));
         if (entries != QStringList{kDataFile})
             fail(QStringLiteral("the folder holds ") + entries.join(QStringLiteral(", ")));
     }
