@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "model/result_names.h"
+#include "model/typed_value.h"
 
 namespace gainwise::ui {
 
@@ -116,11 +117,16 @@ TypedValue readNumber(const QString& text, const FormatSettings& settings) {
 }
 
 TypedValue readInputValue(const QString& text, int slot, const FormatSettings& settings) {
-    TypedValue typed = readNumber(text, settings);
+    // An empty field is no value here, where the box would read its empty-box text.
+    if (text.isEmpty()) return readNumber(text, settings);
     const InputSpec& input = inputSpec(slot);
-    if (typed.value && !input.accepts(*typed.value))
+    try {
+        return {typedValue(input, text.toStdString(), settings), {}};
+    } catch (const RefusedValue&) {
         return {std::nullopt, qText(input.nameLine) + QStringLiteral(": ") + qText(input.rangeLine)};
-    return typed;
+    } catch (const Error& error) {
+        return {std::nullopt, QString::fromUtf8(error.what())};
+    }
 }
 
 void markRefused(QLineEdit* field, const QString& refusal) {

@@ -20,6 +20,8 @@
 #include "ui/analysis/scenario_exchange.h"
 #include "ui/analysis/solve_tab.h"
 #include "ui/kit/guard.h"
+#include "ui/kit/product_settings.h"
+#include "ui/kit/text.h"
 
 namespace gainwise::ui {
 
@@ -40,7 +42,7 @@ QString askForFileToOpen(QWidget* parent, const QString& filter) {
 }
 
 void showNoticeBox(QWidget* parent, const QString& message) {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Gainwise"), message, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Information, qText(product::kApplicationTitle), message, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);  // file names and scenario names are the user's
     box.exec();
 }
@@ -71,7 +73,7 @@ AnalysisWindow::AnalysisWindow(ScenarioHost& host)
       chooseOpenFile_(askForFileToOpen),
       showNotice_(showNoticeBox) {
     setObjectName(QStringLiteral("analysisWindow"));
-    setWindowTitle(QStringLiteral("Gainwise - What-if"));
+    setWindowTitle(qText(product::kApplicationTitle) + QStringLiteral(" - What-if"));
     setAccessibleName(QStringLiteral("What-if analysis"));
     // Closing the main window ends the program even while this one is open.
     setAttribute(Qt::WA_QuitOnClose, false);

@@ -18,7 +18,8 @@ inline constexpr std::array<std::string_view, 3> kInstitutionLines = {
 };
 inline constexpr std::string_view kPublicationLine = "Publication GW-1";
 inline constexpr std::string_view kNoticeLine = "Free software, provided without warranty";
-inline constexpr std::string_view kBuildLabel = "Build 1.0";
+// The project's version, from the build (CMake's project() line).
+inline constexpr std::string_view kBuildLabel = "Build " GAINWISE_VERSION;
 
 // ABOUT.
 inline constexpr std::string_view kEarlierPackageSentence =
