@@ -48,46 +48,6 @@ void sleepFor(Clock::duration duration) {
     while (::nanosleep(&left, &left) != 0 && errno == EINTR) {}
 }
 
-// A process that opens the data file, says so through a pipe, and deletes one record.
-class DeletingChild {
-public:
-    DeletingChild(const std::string& path, std::size_t index) {
-        int ready[2];
-        if (::pipe(ready) != 0) std::abort();
-        pid_ = ::fork();
-        if (pid_ < 0) std::abort();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            try {
-                ScenarioFile file(path);
-                file.open();
-                if (::write(ready[1], "r", 1) != 1) ::_exit(3);
-                file.remove(index);
-            } catch (const Error&) {
-                ::_exit(2);
-            }
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        char byte = 0;
-        while (::read(ready[0], &byte, 1) < 0 && errno == EINTR) {}
-        started_ = Clock::now();
-        ::close(ready[0]);
-    }
-
-    Clock::time_point started() const { return started_; }
-    void kill() const { ::kill(pid_, SIGKILL); }
-    int wait() const {  // the wait status
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
-        return status;
-    }
-
-private:
-    pid_t pid_ = -1;
-    Clock::time_point started_;
-};
-
 class CrashTest : public testing::StorageTest {
 protected:
     CrashTest() {
@@ -171,7 +131,7 @@ TEST_F(CrashTest, a_delete_killed_at_any_moment_leaves_the_whole_old_file_or_the
     const auto measureADelete = [&] {
         restore();
         const std::size_t index = anyRecord(random);
-        const DeletingChild child(dataPath(), index);
+        const testing::WritingChild child(dataPath(), [index](ScenarioFile& file) { file.remove(index); });
         const int status = child.wait();
         lengths.push_back(Clock::now() - child.started());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
@@ -198,7 +158,7 @@ TEST_F(CrashTest, a_delete_killed_at_any_moment_leaves_the_whole_old_file_or_the
         SCOPED_TRACE(::testing::Message()
                      << "kill " << kill << ": record " << index << " after "
                      << std::chrono::duration_cast<std::chrono::microseconds>(delay).count() << " us");
-        const DeletingChild child(dataPath(), index);
+        const testing::WritingChild child(dataPath(), [index](ScenarioFile& file) { file.remove(index); });
         sleepFor(child.started() + delay - Clock::now());
         child.kill();
         const int status = child.wait();

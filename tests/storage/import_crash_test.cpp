@@ -78,36 +78,9 @@ protected:
         ::close(fd);
     }
 
-    // A child that opens the file, says so, and imports every new record. Returns its pid and
-    // when it started.
-    std::pair<pid_t, Clock::time_point> startImport() {
-        int ready[2];
-        if (::pipe(ready) != 0) std::abort();
-        const pid_t pid = ::fork();
-        if (pid < 0) std::abort();
-        if (pid == 0) {
-            ::close(ready[0]);
-            try {
-                ScenarioFile file(dataPath());
-                file.open();
-                if (::write(ready[1], "r", 1) != 1) ::_exit(3);
-                file.importAll(newRecords);
-            } catch (const Error&) {
-                ::_exit(2);
-            }
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        char byte = 0;
-        while (::read(ready[0], &byte, 1) < 0 && errno == EINTR) {}
-        ::close(ready[0]);
-        return {pid, Clock::now()};
-    }
-
-    static int waitFor(pid_t pid) {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-        return status;
+    // A child that opens the file, says so, and imports every new record.
+    testing::WritingChild startImport() const {
+        return testing::WritingChild(dataPath(), [this](ScenarioFile& file) { file.importAll(newRecords); });
     }
 
     enum class Found { oldFile, newFile, neither };
@@ -144,9 +117,9 @@ TEST_F(ImportCrash, an_import_killed_at_any_moment_leaves_the_old_file_or_the_ol
     std::vector<Clock::duration> lengths;
     for (int run = 0; run < 3; ++run) {
         restore();
-        const auto [pid, started] = startImport();
-        const int status = waitFor(pid);
-        lengths.push_back(Clock::now() - started);
+        const testing::WritingChild child = startImport();
+        const int status = child.wait();
+        lengths.push_back(Clock::now() - child.started());
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
         ASSERT_TRUE(whatTheFileHolds() == Found::newFile);
         EXPECT_TRUE(leftovers().empty());
@@ -162,11 +135,13 @@ TEST_F(ImportCrash, an_import_killed_at_any_moment_leaves_the_old_file_or_the_ol
         SCOPED_TRACE(::testing::Message()
                      << "kill " << kill << " after "
                      << std::chrono::duration_cast<std::chrono::microseconds>(delay).count() << " us");
-        const auto [pid, started] = startImport();
-        sleepFor(started + delay - Clock::now());
-        ::kill(pid, SIGKILL);
-        const int status = waitFor(pid);
-        if (WIFEXITED(status)) ASSERT_EQ(WEXITSTATUS(status), 0) << "the import failed before it was killed";
+        const testing::WritingChild child = startImport();
+        sleepFor(child.started() + delay - Clock::now());
+        child.kill();
+        const int status = child.wait();
+        if (WIFEXITED(status)) {
+            ASSERT_EQ(WEXITSTATUS(status), 0) << "the import failed before it was killed";
+        }
         const Found found = whatTheFileHolds();
         ASSERT_TRUE(found != Found::neither) << "the data file is neither the old one nor the old one and the new";
         ++(found == Found::oldFile ? oldFiles : newFiles);

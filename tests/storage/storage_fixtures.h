@@ -11,6 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -169,6 +172,49 @@ protected:
     std::string dataPath() const { return in(kScenarioFileName); }
 
     std::string dir_;
+};
+
+// A process that opens the data file, says so through a pipe, and then writes to it (a delete,
+// an import): a crash test kills it at a moment of its choosing. Exits 0 when done, 2 on Error.
+class WritingChild {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    WritingChild(const std::string& path, const std::function<void(ScenarioFile&)>& write) {
+        int ready[2];
+        if (::pipe(ready) != 0) std::abort();
+        pid_ = ::fork();
+        if (pid_ < 0) std::abort();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            try {
+                ScenarioFile file(path);
+                file.open();
+                if (::write(ready[1], "r", 1) != 1) ::_exit(3);
+                write(file);
+            } catch (const Error&) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        while (::read(ready[0], &byte, 1) < 0 && errno == EINTR) {}
+        started_ = Clock::now();
+        ::close(ready[0]);
+    }
+
+    Clock::time_point started() const { return started_; }
+    void kill() const { ::kill(pid_, SIGKILL); }
+    int wait() const {  // the wait status
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
+        return status;
+    }
+
+private:
+    pid_t pid_ = -1;
+    Clock::time_point started_;
 };
 
 }  // namespace gainwise::testing
