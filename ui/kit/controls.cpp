@@ -187,12 +187,12 @@ void FitLabel::setLeftLimit(int x) {
 
 namespace {
 
-// The width a label needs for `text` in `metrics`: the text's whole advance (which can pass
-// its bounding box by a pixel) and the label's margins.
+// The width a label needs for `text` in `metrics`: the wider of the text's advance and the box
+// QLabel lays it out in (each rounds its own way), and the label's margins.
 int labelWidth(const QLabel& label, const QFontMetrics& metrics, const QString& text) {
     const QMargins margins = label.contentsMargins();
-    return std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).width()) + margins.left() +
-           margins.right() + 2 * label.margin();
+    const int laidOut = metrics.boundingRect(QRect(0, 0, 4000, 4000), int(label.alignment()), text).width();
+    return std::max(metrics.horizontalAdvance(text), laidOut) + margins.left() + margins.right() + 2 * label.margin();
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ constexpr int kListLineHeight = 22;  // design pixels
 // The least room between a caption and a result to its right, as between a result and its own
 // caption (design pixels).
 constexpr int kValueCaptionGap = 11;
+// ... and between the panel's border and a result on its left edge.
+constexpr int kValueBorderGap = 2;
 
 // The Windows "active border" grey the output panel was designed with.
 const QColor kOutputPanelColor(180, 180, 180);
@@ -409,7 +411,7 @@ void TForm1::scaleTo(int percent) {
     for (const Placed& value : placed_) {
         auto* label = qobject_cast<FitLabel*>(value.widget);
         if (!value.rightAnchored || !label) continue;
-        int limit = label->parentWidget()->contentsRect().left();
+        int limit = label->parentWidget()->contentsRect().left() + scaleEdge(kValueBorderGap, percent);
         for (const Placed& other : placed_)
             if (other.widget != value.widget && other.widget->parentWidget() == label->parentWidget() &&
                 other.top == value.top && other.left < value.left && qobject_cast<QLabel*>(other.widget))
