@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -739,6 +740,32 @@ private Q_SLOTS:
         QVERIFY(!QGuiApplication::overrideCursor());
         QVERIFY(errors_->messages.isEmpty());
         QCOMPARE(fileBytes(), recordBytes("Kept", startupPositions()));
+    }
+
+    void the_real_message_is_application_modal_names_the_file_and_cancels() {
+        click("filesButton");
+        LockHolder holder(false, kDataFile);
+        QString text;
+        Qt::WindowModality modality = Qt::NonModal;
+        std::function<void()> pressCancel = [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+                    text = box->text();
+                    modality = box->windowModality();
+                    QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+                    return;
+                }
+            QTimer::singleShot(100, pressCancel);  // not shown yet
+        };
+        QTimer::singleShot(2000, pressCancel);
+        save(QStringLiteral("Never"));
+        QCOMPARE(modality, Qt::ApplicationModal);
+        QVERIFY2(text.contains(kDataFile), qPrintable(text));
+        QCOMPARE(errors_->messages, QStringList{"Data file busy: " + kDataFile});
+        QVERIFY(fileBytes().isEmpty());
+        QVERIFY(!QGuiApplication::overrideCursor());
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<QMessageBox*>(top) || !top->isVisible());
     }
 
     void cancel_on_the_message_reports_busy_writes_nothing_and_keeps_the_panel() {

@@ -156,6 +156,10 @@ private Q_SLOTS:
         for (const Extreme& extreme : kExtremes)
             cases.push_back({QStringLiteral("widest %1").arg(QLatin1String(extreme.label)), extreme.positions});
         cases.push_back({QStringLiteral("every input at its maximum"), maxima()});
+        Positions justBelow = maxima();  // "999999.99" in the cost boxes, "99999.99" in depreciation
+        for (const int slot : {Slot::facRep, Slot::fuel, Slot::labor, Slot::depr})
+            justBelow[static_cast<std::size_t>(slot)] -= 1;
+        cases.push_back({QStringLiteral("the cost boxes a cent below their maximum"), justBelow});
         for (const Case& scenario : cases) {
             typeAll(window, scenario.positions, format);
             QCOMPARE(window.positions(), scenario.positions);
