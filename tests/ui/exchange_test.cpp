@@ -1,8 +1,10 @@
 // The saved scenarios to and from CSV through the analysis window's File menu, with the data
 // file in a fresh folder for every test.
 #include <QAction>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
@@ -11,8 +13,10 @@
 
 #include "storage/scenario_csv.h"
 #include "storage/scenario_file.h"
+#include "storage/writer_lock.h"
 #include "ui/analysis/analysis_window.h"
 #include "ui/analysis/compare/compare_tab.h"
+#include "ui/kit/controls.h"
 #include "window_fixture.h"
 
 using namespace gainwise;
@@ -147,6 +151,53 @@ private Q_SLOTS:
                      .arg(chosenFile_));
         QVERIFY(notices_.isEmpty());
         QVERIFY(!QFile::exists(kDataFile));  // not even an empty data file
+    }
+
+    void an_import_waits_for_another_writer_and_cancel_writes_nothing() {
+        const QByteArray data = dataFileOf({scenario("Already there", 8000)});
+        writeBytes(kDataFile, data);
+        chosenFile_ = inFolder("in.csv");
+        writeBytes(chosenFile_, QByteArray::fromStdString(scenariosToCsv(std::vector{scenario("Waits", 9000)})));
+        // Another writer (a SAVE of the main window, another program) holds the data file.
+        auto holder = std::make_unique<WriterLock>(kDataFile.toStdString(),
+                                                   QFileInfo(kDataFile).canonicalFilePath().toStdString(),
+                                                   waitAtMost(std::chrono::milliseconds(0)));
+        bool cancel = true;
+        int shown = 0;
+        bool cursorShown = false;
+        struct Message : ui::BusyMessage {
+            std::function<bool()> poll;
+            bool cancelled() override { return poll(); }
+        };
+        struct Restore {
+            ui::BusyMessageMaker previous;
+            ~Restore() { ui::setBusyMessageMaker(std::move(previous)); }
+        } const restore{ui::setBusyMessageMaker([&](const QString&) -> std::unique_ptr<ui::BusyMessage> {
+            ++shown;
+            auto message = std::make_unique<Message>();
+            message->poll = [&] {
+                const QCursor* cursor = QGuiApplication::overrideCursor();
+                cursorShown = cursor && cursor->shape() == Qt::WaitCursor;
+                if (!cancel) holder.reset();  // the other writer lets go
+                return cancel;
+            };
+            return message;
+        })};
+        trigger("importScenariosAction");
+        QCOMPARE(errors_->messages, QStringList{"Data file busy: Gainwise.dat"});
+        QCOMPARE(shown, 1);
+        QVERIFY(cursorShown);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(notices_.isEmpty());
+        QCOMPARE(bytesOf(kDataFile), data);
+
+        cancel = false;  // this time the other writer finishes while the message is up
+        errors_->messages.clear();
+        trigger("importScenariosAction");
+        QVERIFY(errors_->messages.isEmpty());
+        QCOMPARE(shown, 2);
+        QCOMPARE(notices_, QStringList{"1 scenario added to Gainwise.dat"});
+        QCOMPARE(bytesOf(kDataFile), dataFileOf({scenario("Already there", 8000), scenario("Waits", 9000)}));
     }
 
     void cancelling_either_file_dialog_does_nothing() {

@@ -2,14 +2,19 @@
 // file in a fresh folder for every test.
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <csignal>
 #include <functional>
@@ -17,6 +22,8 @@
 
 #include "storage/scenario_file.h"
 #include "storage/scenario_record.h"
+#include "storage/writer_lock.h"
+#include "ui/kit/controls.h"
 #include "window_fixture.h"
 
 using namespace gainwise;
@@ -50,6 +57,87 @@ QString outcome(const std::function<void()>& step) {
     } catch (const Error& error) {
         return QString::fromUtf8(error.what());
     }
+}
+
+// Another writer holding the data file's lock: a WriterLock of this process (as a second
+// ScenarioFile or an import holds it) or of a child process, until release().
+class LockHolder {
+public:
+    LockHolder(bool otherProcess, const QString& dataFile) {
+        const std::string path = dataFile.toStdString();
+        const std::string resolved = QFileInfo(dataFile).canonicalFilePath().toStdString();
+        if (!otherProcess) {
+            lock_ = std::make_unique<WriterLock>(path, resolved, waitAtMost(std::chrono::milliseconds(0)));
+            return;
+        }
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(release_) != 0) qFatal("no pipe");
+        pid_ = fork();
+        if (pid_ == 0) {
+            try {
+                const WriterLock lock(path, resolved, waitAtMost(std::chrono::milliseconds(0)));
+                char byte = 'l';
+                if (write(ready[1], &byte, 1) != 1) _exit(1);
+                if (read(release_[0], &byte, 1) < 0) _exit(1);
+            } catch (...) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+        close(ready[1]);
+        char byte = 0;
+        const bool locked = read(ready[0], &byte, 1) == 1;
+        close(ready[0]);
+        if (!locked) qFatal("the child process could not take the lock");
+    }
+    ~LockHolder() {
+        release();
+        if (pid_ >= 0) close(release_[1]);
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    void release() {
+        lock_.reset();
+        if (pid_ > 0) {
+            const char byte = 'r';
+            if (write(release_[1], &byte, 1) != 1) qFatal("no release");
+            waitpid(pid_, nullptr, 0);
+            pid_ = 0;
+        }
+    }
+
+private:
+    std::unique_ptr<WriterLock> lock_;
+    pid_t pid_ = -1;
+    int release_[2] = {-1, -1};
+};
+
+// Stands in for the busy message: counts its showings, and answers each poll as `poll` says.
+struct FakeBusyMessages {
+    int shown = 0;
+    QString path;
+    std::function<bool()> poll;  // true: Cancel pressed
+    ui::BusyMessageMaker previous;
+
+    FakeBusyMessages() {
+        previous = ui::setBusyMessageMaker([this](const QString& dataPath) -> std::unique_ptr<ui::BusyMessage> {
+            struct Message : ui::BusyMessage {
+                FakeBusyMessages* owner;
+                explicit Message(FakeBusyMessages* o) : owner(o) {}
+                bool cancelled() override { return owner->poll(); }
+            };
+            ++shown;
+            path = dataPath;
+            return std::make_unique<Message>(this);
+        });
+    }
+    ~FakeBusyMessages() { ui::setBusyMessageMaker(std::move(previous)); }
+};
+
+bool waitCursorShown() {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::WaitCursor;
 }
 
 QStringList lines(const QListWidget* list) {
@@ -600,6 +688,109 @@ private Q_SLOTS:
         click("saveButtonOk");
         QCOMPARE(errors_->messages, QStringList{"File not found"});
         QVERIFY(!QFile::exists(kDataFile));
+    }
+
+    // ---- Another writer holding the lock ----
+
+    void a_save_waits_for_the_lock_with_a_busy_cursor_and_finishes_once_released_data() {
+        QTest::addColumn<bool>("otherProcess");
+        QTest::newRow("another ScenarioFile of this process") << false;
+        QTest::newRow("another process") << true;
+    }
+    void a_save_waits_for_the_lock_with_a_busy_cursor_and_finishes_once_released() {
+        QFETCH(bool, otherProcess);
+        click("filesButton");
+        FakeBusyMessages messages;
+        messages.poll = [] { return false; };
+        LockHolder holder(otherProcess, kDataFile);
+        bool cursorWhileHeld = false;
+        QTimer::singleShot(300, [&] {
+            cursorWhileHeld = waitCursorShown();
+            QVERIFY(fileBytes().isEmpty());  // nothing written while the other writer holds it
+            holder.release();
+        });
+        setPrice("260");
+        save(QStringLiteral("Waited"));
+        QVERIFY(cursorWhileHeld);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(messages.shown, 0);  // released within 2 s: no message
+        QVERIFY(errors_->messages.isEmpty());
+        QCOMPARE(fileBytes(), recordBytes("Waited", window_->positions()));
+        QVERIFY(!shown("filesPanel"));
+    }
+
+    void past_two_seconds_a_delete_shows_the_message_and_finishes_once_released() {
+        writeFile(recordBytes("Old", startupPositions()) + recordBytes("Kept", startupPositions()));
+        click("filesButton");
+        click("deleteButton");
+        LockHolder holder(true, kDataFile);
+        FakeBusyMessages messages;
+        QElapsedTimer waited;
+        qint64 shownAfter = -1;
+        messages.poll = [&] {
+            if (shownAfter < 0) shownAfter = waited.elapsed();
+            holder.release();
+            return false;
+        };
+        waited.start();
+        choose("deleteListBox", 0);
+        QCOMPARE(messages.shown, 1);
+        QVERIFY2(shownAfter >= 2000, qPrintable(QString::number(shownAfter)));
+        QCOMPARE(messages.path, kDataFile);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(errors_->messages.isEmpty());
+        QCOMPARE(fileBytes(), recordBytes("Kept", startupPositions()));
+    }
+
+    void the_real_message_is_application_modal_names_the_file_and_cancels() {
+        click("filesButton");
+        LockHolder holder(false, kDataFile);
+        QString text;
+        Qt::WindowModality modality = Qt::NonModal;
+        std::function<void()> pressCancel = [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+                    text = box->text();
+                    modality = box->windowModality();
+                    QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+                    return;
+                }
+            QTimer::singleShot(100, pressCancel);  // not shown yet
+        };
+        QTimer::singleShot(2000, pressCancel);
+        save(QStringLiteral("Never"));
+        QCOMPARE(modality, Qt::ApplicationModal);
+        QVERIFY2(text.contains(kDataFile), qPrintable(text));
+        QCOMPARE(errors_->messages, QStringList{"Data file busy: " + kDataFile});
+        QVERIFY(fileBytes().isEmpty());
+        QVERIFY(!QGuiApplication::overrideCursor());
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<QMessageBox*>(top) || !top->isVisible());
+    }
+
+    void cancel_on_the_message_reports_busy_writes_nothing_and_keeps_the_panel() {
+        writeFile(recordBytes("Old", startupPositions()));
+        click("filesButton");
+        LockHolder holder(false, kDataFile);
+        FakeBusyMessages messages;
+        bool cursorAtMessage = false;
+        messages.poll = [&] {
+            cursorAtMessage = waitCursorShown();
+            return true;
+        };
+        setPrice("260");
+        save(QStringLiteral("Never"));
+        QCOMPARE(messages.shown, 1);
+        QVERIFY(cursorAtMessage);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(errors_->messages, QStringList{"Data file busy: " + kDataFile});
+        QCOMPARE(fileBytes(), recordBytes("Old", startupPositions()));
+        for (const char* stays : {"filesPanel", "saveEdit", "saveButtonOk"}) QVERIFY2(shown(stays), stays);
+        // Once the other writer lets go, the same SAVE goes through.
+        holder.release();
+        click("saveButtonOk");
+        QCOMPARE(errors_->messages.size(), 1);
+        QCOMPARE(fileBytes(), recordBytes("Old", startupPositions()) + recordBytes("Never", window_->positions()));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "storage/scenario_csv.h"
 #include "ui/analysis/analysis_window.h"
 #include "ui/analysis/scenario_host.h"
+#include "ui/kit/controls.h"
 #include "ui/kit/guard.h"
 
 namespace gainwise::ui {
@@ -46,7 +47,15 @@ void importScenariosFromCsv(AnalysisWindow& window) {
     const QString path = window.openFileChooser()(&window, QStringLiteral("CSV files (*.csv);;All files (*)"));
     if (path.isEmpty()) return;
     const std::string dataFile = window.host().scenarioFilePath();
-    const ImportReport report = importScenarios(readWhole(path), dataFile);
+    const std::string csvText = readWhole(path);
+    ImportReport report;
+    {
+        // Another writer holding the data file: a busy cursor and, past 2 s, a message with Cancel.
+        const LockWaitScope wait(QString::fromStdString(dataFile));
+        ImportOptions options;
+        options.wait = wait.lockWait();
+        report = importScenarios(csvText, dataFile, options);
+    }
     if (!report.problems.empty()) throw Error(importProblems(path, report.problems).toStdString());
     window.scenariosChanged();
     const QString name = QString::fromStdString(dataFile);

@@ -1,13 +1,21 @@
 #include "ui/kit/controls.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QChildEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QStyleOptionFocusRect>
+#include <QStyleOptionFrame>
 #include <QStylePainter>
 #include <algorithm>
 #include <limits>
+#include <utility>
+
+#include "ui/kit/product_settings.h"
+#include "ui/kit/text.h"
 
 namespace gainwise::ui {
 
@@ -60,7 +68,60 @@ InputEdit::InputEdit(QWidget* parent) : QLineEdit(parent) {
         lastText_ = text();
         Q_EMIT userChangedText();
     });
-    connect(this, &QLineEdit::textChanged, this, [this] { lastText_ = text(); });
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        lastText_ = text();
+        fitFont();
+    });
+}
+
+namespace {
+
+// The font a widget takes from its parent.
+QFont inheritedFont(const QWidget& widget) {
+    return widget.parentWidget() ? widget.parentWidget()->font() : QApplication::font();
+}
+
+// Where `font` is too large for `text` to take at most `room` pixels (as `width` measures
+// it), the largest smaller pixel size at which it fits; 1 at the least.
+template <class Width>
+QFont shrunkToFit(QFont font, int room, Width width) {
+    while (font.pixelSize() > 1 && width(QFontMetrics(font)) > room) font.setPixelSize(font.pixelSize() - 1);
+    return font;
+}
+
+// Back to the parent's font where another was set.
+void inheritFont(QWidget& widget) {
+    if (widget.testAttribute(Qt::WA_SetFont)) widget.setFont(QFont());
+}
+
+}  // namespace
+
+int InputEdit::textRoom() const {
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents =
+        style()->subElementRect(QStyle::SE_LineEditContents, &option, this).marginsRemoved(textMargins());
+    // QLineEdit keeps 2 pixels free on either side of its text, and the cursor takes one more.
+    constexpr int kLineEditMargins = 2 * 2 + 1;
+    return contents.width() - kLineEditMargins;
+}
+
+void InputEdit::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    fitFont();
+}
+
+void InputEdit::fitFont() {
+    const QString shown = text();
+    const QFont base = inheritedFont(*this);
+    const int room = textRoom();
+    const auto width = [&](const QFontMetrics& metrics) { return metrics.horizontalAdvance(shown); };
+    if (shown.isEmpty() || room <= 0 || width(QFontMetrics(base)) <= room) {
+        inheritFont(*this);
+        return;
+    }
+    const QFont fitted = shrunkToFit(base, room, width);
+    if (!testAttribute(Qt::WA_SetFont) || font() != fitted) setFont(fitted);
 }
 
 FitLabel::FitLabel(Anchor anchor, QWidget* parent) : QLabel(parent), anchor_(anchor) {
@@ -119,8 +180,43 @@ void FitLabel::placeAt(int fixedEdgeX, int top) {
     fitToText();
 }
 
+void FitLabel::setLeftLimit(int x) {
+    leftLimit_ = x;
+    fitToText();
+}
+
+namespace {
+
+// The width a label needs for `text` in `metrics`: the wider of the text's advance and the box
+// QLabel lays it out in (each rounds its own way), and the label's margins.
+int labelWidth(const QLabel& label, const QFontMetrics& metrics, const QString& text) {
+    const QMargins margins = label.contentsMargins();
+    const int laidOut = metrics.boundingRect(QRect(0, 0, 4000, 4000), int(label.alignment()), text).width();
+    return std::max(metrics.horizontalAdvance(text), laidOut) + margins.left() + margins.right() + 2 * label.margin();
+}
+
+}  // namespace
+
+void FitLabel::fitFont() {
+    if (anchor_ != Anchor::Right || leftLimit_ < 0) return;
+    const QString shown = text();
+    const QFont base = inheritedFont(*this);
+    const int room = fixedEdge_ - leftLimit_;
+    const auto width = [&](const QFontMetrics& metrics) { return labelWidth(*this, metrics, shown); };
+    if (width(QFontMetrics(base)) <= room) {
+        inheritFont(*this);
+        if (!toolTip().isEmpty()) setToolTip(QString());
+        return;
+    }
+    const QFont fitted = shrunkToFit(base, room, width);
+    if (!testAttribute(Qt::WA_SetFont) || font() != fitted) setFont(fitted);
+    setToolTip(shown);
+}
+
 void FitLabel::fitToText() {
-    const QSize size = sizeHint();
+    fitFont();
+    QSize size = sizeHint();
+    if (leftLimit_ >= 0) size.setWidth(std::max(size.width(), labelWidth(*this, fontMetrics(), text())));
     const int left = anchor_ == Anchor::Right ? fixedEdge_ - size.width() : fixedEdge_;
     setGeometry(left, y(), size.width(), size.height());
 }
@@ -155,6 +251,80 @@ bool FitPanel::eventFilter(QObject* watched, QEvent* event) {
     default: break;
     }
     return QFrame::eventFilter(watched, event);
+}
+
+// ---- Waiting for the writers' lock ------------------------------------------------------
+
+namespace {
+
+class BusyBox : public BusyMessage {
+public:
+    explicit BusyBox(const QString& dataPath) {
+        box_.setIcon(QMessageBox::Information);
+        box_.setWindowTitle(qText(product::kApplicationTitle));
+        box_.setText(QStringLiteral("Another program is writing %1. Waiting for it to finish...").arg(dataPath));
+        box_.setStandardButtons(QMessageBox::Cancel);
+        box_.setWindowModality(Qt::ApplicationModal);
+        QObject::connect(&box_, &QMessageBox::finished, &box_, [this] { cancelled_ = true; });
+        box_.show();
+    }
+    bool cancelled() override {
+        // The box is application modal: the user's input reaches it and nothing else.
+        QCoreApplication::processEvents();
+        return cancelled_;
+    }
+
+private:
+    QMessageBox box_;
+    bool cancelled_ = false;
+};
+
+BusyMessageMaker& busyMessageMaker() {
+    static BusyMessageMaker maker;
+    return maker;
+}
+
+}  // namespace
+
+BusyMessageMaker setBusyMessageMaker(BusyMessageMaker maker) {
+    return std::exchange(busyMessageMaker(), std::move(maker));
+}
+
+struct LockWaitScope::State {
+    QString dataPath;
+    bool active = true;
+    bool cursor = false;
+    std::unique_ptr<BusyMessage> message;
+};
+
+LockWaitScope::LockWaitScope(QString dataPath) : state_(std::make_shared<State>()) {
+    state_->dataPath = std::move(dataPath);
+}
+
+LockWaitScope::~LockWaitScope() {
+    state_->active = false;
+    state_->message.reset();
+    if (state_->cursor) QGuiApplication::restoreOverrideCursor();
+}
+
+LockWait LockWaitScope::lockWait() const {
+    return [state = state_](std::chrono::milliseconds waited) {
+        if (!state->active) return false;
+        if (!state->cursor) {
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            state->cursor = true;
+        }
+        if (waited < kBusyMessageAfter) {
+            // The cursor and the window are drawn; the user's input waits with the write.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            return true;
+        }
+        if (!state->message) {
+            const BusyMessageMaker& maker = busyMessageMaker();
+            state->message = maker ? maker(state->dataPath) : std::make_unique<BusyBox>(state->dataPath);
+        }
+        return !state->message->cancelled();
+    };
 }
 
 }  // namespace gainwise::ui

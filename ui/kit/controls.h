@@ -8,6 +8,9 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <functional>
+#include <memory>
+
+#include "storage/writer_lock.h"
 
 namespace gainwise::ui {
 
@@ -46,20 +49,37 @@ void liftLengthLimit(QLineEdit* edit);
 // cut, paste or undo) only when it leaves a different text: Qt's textEdited also fires when a
 // paste or a key replaces a selection by the same text. Changes made with setText() are
 // never reported.
+//
+// Its text shows whole: where the box is too narrow for it ("999999.99" in a box made for
+// "85"), the box shrinks its font until the text fits, and takes its parent's font again once
+// the text fits that.
 class InputEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit InputEdit(QWidget* parent = nullptr);
 
+    // The width the text takes inside the frame, and the width it has there.
+    int textRoom() const;
+
 Q_SIGNALS:
     void userChangedText();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitFont();
+
     QString lastText_;  // the text before the edit now under way
 };
 
 // A label that sizes itself to its text and keeps either its left or its right edge where
 // it stands. Its text is never interpreted as markup.
+//
+// A right-anchored label given a left limit (setLeftLimit) never reaches past it: where its
+// text is wider than the room between the limit and its fixed edge, it shrinks its font until
+// the text fits, and the tooltip then carries the whole text. Its text stays whole, so screen
+// readers hear all of it. With a text that fits, it has its parent's font and no tooltip.
 class FitLabel : public QLabel {
     Q_OBJECT
 public:
@@ -70,12 +90,57 @@ public:
     void setDisplayText(const QString& text);
     // The fixed edge moves here (after scaling); the label is sized again.
     void placeAt(int fixedEdgeX, int top);
+    // The leftmost x (in the parent) a right-anchored label may take; sized again.
+    void setLeftLimit(int x);
     void fitToText();
+    // True while the font is shrunk for a text wider than the room.
+    bool shrunk() const { return testAttribute(Qt::WA_SetFont) && leftLimit_ >= 0; }
 
 private:
+    void fitFont();
+
     Anchor anchor_;
     int fixedEdge_ = 0;
+    int leftLimit_ = -1;  // none
     bool fitPending_ = false;
+};
+
+// ---- Waiting for the writers' lock ------------------------------------------------------
+
+// The message a write shows once it has waited 2 s for another writer: application modal,
+// with Cancel. It goes when the object is destroyed.
+class BusyMessage {
+public:
+    virtual ~BusyMessage() = default;
+    // Called about every 50 ms while the wait goes on; lets the user act on the message and
+    // returns true once Cancel was pressed.
+    virtual bool cancelled() = 0;
+};
+using BusyMessageMaker = std::function<std::unique_ptr<BusyMessage>(const QString& dataPath)>;
+
+// Replaces the message (tests press Cancel through their own); an empty maker restores the
+// default box. Returns the previous maker.
+BusyMessageMaker setBusyMessageMaker(BusyMessageMaker maker);
+
+inline constexpr std::chrono::milliseconds kBusyMessageAfter{2000};
+
+// One write's wait for the writers' lock of `dataPath`: from the first wait a busy cursor,
+// past 2 s the busy message; Cancel gives up (the write then fails with "Data file busy:
+// <path>" and writes nothing). The cursor is restored and the message closed when the scope
+// ends, however the handler ends. lockWait() is meant for this one write: once the scope has
+// ended it gives up at once.
+class LockWaitScope {
+public:
+    explicit LockWaitScope(QString dataPath);
+    ~LockWaitScope();
+    LockWaitScope(const LockWaitScope&) = delete;
+    LockWaitScope& operator=(const LockWaitScope&) = delete;
+
+    LockWait lockWait() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
 };
 
 // Runs onClick for a left button pressed and released on the widget itself; clicks on its

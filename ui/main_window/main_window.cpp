@@ -34,6 +34,11 @@ QFont fontOf(const FontSpec& spec, int percent) {
 }
 
 constexpr int kListLineHeight = 22;  // design pixels
+// The least room between a caption and a result to its right, as between a result and its own
+// caption (design pixels).
+constexpr int kValueCaptionGap = 11;
+// ... and between the panel's border and a result on its left edge.
+constexpr int kValueBorderGap = 2;
 
 // The Windows "active border" grey the output panel was designed with.
 const QColor kOutputPanelColor(180, 180, 180);
@@ -400,6 +405,18 @@ void TForm1::scaleTo(int percent) {
             panel->setDesignGeometry(rect);
         else
             placed.widget->setGeometry(rect);
+    }
+    // A result's text grows to the left of its fixed right edge, up to the panel's border or
+    // to a gap before the caption that stands left of it on its line; past that its font shrinks.
+    for (const Placed& value : placed_) {
+        auto* label = qobject_cast<FitLabel*>(value.widget);
+        if (!value.rightAnchored || !label) continue;
+        int limit = label->parentWidget()->contentsRect().left() + scaleEdge(kValueBorderGap, percent);
+        for (const Placed& other : placed_)
+            if (other.widget != value.widget && other.widget->parentWidget() == label->parentWidget() &&
+                other.top == value.top && other.left < value.left && qobject_cast<QLabel*>(other.widget))
+                limit = std::max(limit, other.widget->geometry().right() + 1 + scaleEdge(kValueCaptionGap, percent));
+        label->setLeftLimit(limit);
     }
     // Children of a hidden window report their new places only when it is shown.
     for (FitPanel* panel : findChildren<FitPanel*>()) panel->fitToContents();

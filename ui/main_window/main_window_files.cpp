@@ -30,6 +30,19 @@ int chosenRow(const QListWidget* list) {
     return selected.isEmpty() ? -1 : list->row(selected.first());
 }
 
+// Runs one write of `file` the window's way: while another writer holds the lock, a busy
+// cursor and, past 2 s, a message with Cancel (see LockWaitScope).
+template <class Write>
+void writeWaiting(gainwise::ScenarioFile& file, Write&& write) {
+    const gainwise::ui::LockWaitScope scope(QString::fromStdString(file.path()));
+    file.setLockWait(scope.lockWait());
+    struct Restore {
+        gainwise::ScenarioFile& file;
+        ~Restore() { file.setLockWait(gainwise::waitAtMost(gainwise::kDefaultLockWait)); }
+    } restore{file};
+    write();
+}
+
 }  // namespace
 
 QListWidget* TForm1::openList() const { return control<QListWidget>("openListBox"); }
@@ -56,7 +69,7 @@ void TForm1::saveButtonOkClick() {
         return;
     }
     const gainwise::ScenarioRecord record{gainwise::nameFromUtf8(name.toStdString()), positions()};
-    scenarioFile_->append(record);
+    writeWaiting(*scenarioFile_, [&] { scenarioFile_->append(record); });
     scenarioFile_->close();
     for (const char* done : {"saveEdit", "saveButtonOk", "pleaseNameButton", "filesPanel"}) setShown(done, false);
     Q_EMIT scenariosChanged();
@@ -124,7 +137,7 @@ void TForm1::deleteListBoxClick() {
     const std::string chosen = deleteListNames_[static_cast<std::size_t>(row)];
     // The oldest record of that name goes, whichever of the like lines was chosen.
     const std::vector<std::size_t> matches = scenarioFile_->find(chosen);
-    if (!matches.empty()) scenarioFile_->remove(matches.front());
+    if (!matches.empty()) writeWaiting(*scenarioFile_, [&] { scenarioFile_->remove(matches.front()); });
     scenarioFile_->close();
     emptyList(deleteList());
     deleteListNames_.clear();
