@@ -42,7 +42,26 @@ QString groupHeading(InputGroup group) {
 struct BlockLine {
     const Assumption* input = nullptr;  // none: the heading of `group`
     InputGroup group = InputGroup::Purchase;
+    bool continued = false;  // a heading repeated at the top of a column
 };
+
+// The lines split into columns of at most `height` lines: a heading never ends a column, and a
+// column that begins inside a group begins with its heading again.
+std::vector<std::vector<BlockLine>> intoColumns(const std::vector<BlockLine>& lines, std::size_t height) {
+    std::vector<std::vector<BlockLine>> columns(1);
+    for (std::size_t at = 0; at < lines.size(); ++at) {
+        const BlockLine& line = lines[at];
+        std::vector<BlockLine>* column = &columns.back();
+        const bool headingAtEnd = !line.input && !column->empty() && column->size() + 1 >= height;
+        if (column->size() >= height || headingAtEnd) {
+            columns.emplace_back();
+            column = &columns.back();
+            if (line.input) column->push_back({nullptr, line.group, true});
+        }
+        column->push_back(line);
+    }
+    return columns;
+}
 
 // Draws the assumptions in as many columns as fit (at most four), filled top to bottom; each
 // column holds the caption, the value right-aligned and the unit. Returns the height taken.
@@ -69,9 +88,12 @@ double drawAssumptions(QPainter& painter, const std::vector<Assumption>& assumpt
     const double gap = metrics.averageCharWidth() * 1.5;
     const double columnGap = metrics.averageCharWidth() * 4;
     const double columnWidth = captionWidth + gap + valueWidth + gap + unitWidth;
-    const int columns =
-        std::clamp(static_cast<int>(std::floor((width + columnGap) / (columnWidth + columnGap))), 1, kMostColumns);
-    const int perColumn = static_cast<int>((lines.size() + columns - 1) / columns);
+    const auto fitting = static_cast<std::size_t>(
+        std::clamp(static_cast<int>(std::floor((width + columnGap) / (columnWidth + columnGap))), 1, kMostColumns));
+    // As short as the columns can be with the headings they repeat.
+    std::size_t height = std::max<std::size_t>(2, (lines.size() + fitting - 1) / fitting);
+    std::vector<std::vector<BlockLine>> columns = intoColumns(lines, height);
+    while (columns.size() > fitting) columns = intoColumns(lines, ++height);
     const double lineHeight = metrics.lineSpacing();
     // Where there is too little room even for one column, the block shrinks to the width.
     const double scale = std::min(1.0, width / columnWidth);
@@ -79,30 +101,30 @@ double drawAssumptions(QPainter& painter, const std::vector<Assumption>& assumpt
     painter.save();
     painter.translate(0, top);
     painter.scale(scale, scale);
-    for (std::size_t at = 0; at < lines.size(); ++at) {
-        const int column = static_cast<int>(at) / perColumn;
-        const int row = static_cast<int>(at) % perColumn;
-        const double left = column * (columnWidth + columnGap);
-        const double y = row * lineHeight;
-        const BlockLine& line = lines[at];
-        painter.setPen(Qt::black);
-        if (!line.input) {
-            painter.setFont(bold);
-            painter.drawText(QRectF(left, y, columnWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                             groupHeading(line.group));
-            continue;
+    for (std::size_t column = 0; column < columns.size(); ++column)
+        for (std::size_t row = 0; row < columns[column].size(); ++row) {
+            const double left = static_cast<double>(column) * (columnWidth + columnGap);
+            const double y = static_cast<double>(row) * lineHeight;
+            const BlockLine& line = columns[column][row];
+            painter.setPen(Qt::black);
+            if (!line.input) {
+                painter.setFont(bold);
+                painter.drawText(
+                    QRectF(left, y, columnWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                    groupHeading(line.group) + (line.continued ? QStringLiteral(" (continued)") : QString()));
+                continue;
+            }
+            painter.setFont(plain);
+            painter.drawText(QRectF(left, y, captionWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                             line.input->caption);
+            painter.drawText(QRectF(left + captionWidth + gap, y, valueWidth, lineHeight),
+                             Qt::AlignRight | Qt::AlignVCenter, line.input->value);
+            painter.setPen(kUnitInk);
+            painter.drawText(QRectF(left + captionWidth + 2 * gap + valueWidth, y, unitWidth, lineHeight),
+                             Qt::AlignLeft | Qt::AlignVCenter, line.input->unit);
         }
-        painter.setFont(plain);
-        painter.drawText(QRectF(left, y, captionWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         line.input->caption);
-        painter.drawText(QRectF(left + captionWidth + gap, y, valueWidth, lineHeight),
-                         Qt::AlignRight | Qt::AlignVCenter, line.input->value);
-        painter.setPen(kUnitInk);
-        painter.drawText(QRectF(left + captionWidth + 2 * gap + valueWidth, y, unitWidth, lineHeight),
-                         Qt::AlignLeft | Qt::AlignVCenter, line.input->unit);
-    }
     painter.restore();
-    return perColumn * lineHeight * scale;
+    return static_cast<double>(height) * lineHeight * scale;
 }
 
 // One line of text from `top`, cut with an ellipsis where it is wider than the page; returns
@@ -167,8 +189,7 @@ double drawHandoutHead(QPainter& painter, const Handout& handout, double width) 
     if (!handout.assumptions.empty()) {
         top += gap;
         painter.setFont(pageFont(kAssumptionPoints, true));
-        top += drawLine(painter, QStringLiteral("Assumptions: every input the table does not vary, as on screen"), top,
-                        width);
+        top += drawLine(painter, handout.assumptionsHeading, top, width);
         top += drawAssumptions(painter, handout.assumptions, top, width);
     }
     return top + gap;

@@ -32,6 +32,7 @@ struct Handout {
     QString date;    // today, as the main window's date shows it
     QString result;  // the result and its unit; empty where the table shows many results
     QString note;    // one line of the user's; may be empty
+    QString assumptionsHeading = QStringLiteral("Assumptions: every input the table does not vary, as on screen");
     std::vector<Assumption> assumptions;
 };
 

@@ -581,12 +581,15 @@ PrintedPage CompareTab::printedPage() const {
     for (int column = 0; column < model_->columnCount(); ++column) {
         // The scenario on screen by the name the main window shows for it.
         const bool onScreen = model_->columns()[static_cast<std::size_t>(column)].source.onScreen();
-        names << (onScreen ? scenarioTitle(host_) : model_->columnHeading(column));
+        const QString name = onScreen ? scenarioTitle(host_) : model_->columnHeading(column);
+        names << (onScreen && name != QStringLiteral("Scenario on screen") ? name + QStringLiteral(" (on screen)")
+                                                                           : name);
     }
     Handout head;
     head.title = QStringLiteral("Compared: ") + names.join(QStringLiteral(", "));
     head.date = todayText(settings_);
     head.note = note_->text().simplified();
+    head.assumptionsHeading = QStringLiteral("Assumptions: the inputs alike in every column");
     auto page = std::make_shared<ComparePrintout>(comparePrintout(*model_, head, legend, settings_));
     return {[page](QPainter& painter) { drawComparePage(painter, *page); }, orientationFor(*page)};
 }
