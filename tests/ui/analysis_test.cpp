@@ -766,7 +766,7 @@ private Q_SLOTS:
                  qPrintable(text));
     }
 
-    void export_pdf_that_is_cancelled_or_cannot_be_written_leaves_no_file() {
+    void export_pdf_that_is_cancelled_refused_or_cannot_be_written_leaves_the_files_alone() {
         AnalysisWindow* analysis = open();
         QTemporaryDir folder;
         analysis->setSaveFileChooser([](QWidget*, const QString&) { return QString(); });
@@ -783,6 +783,23 @@ private Q_SLOTS:
                  qPrintable(errors_->messages[0]));
         errors_->messages.clear();
         QVERIFY(QDir(folder.path()).isEmpty());
+
+        // A PDF over the data file would lose every saved scenario.
+        QVERIFY(QDir::setCurrent(folder.path()));
+        const auto back = qScopeGuard([] { QDir::setCurrent(QDir::tempPath()); });
+        QFile data(QStringLiteral("Gainwise.dat"));
+        QVERIFY(data.open(QIODevice::WriteOnly));
+        data.write("saved scenarios");
+        data.close();
+        const QString dataPath = folder.filePath(QStringLiteral("Gainwise.dat"));
+        analysis->setSaveFileChooser([&](QWidget*, const QString&) { return dataPath; });
+        analysis->findChild<QAction*>(QStringLiteral("exportPdfAction"))->trigger();
+        QCOMPARE(errors_->messages,
+                 QStringList{QStringLiteral("The file ") + dataPath +
+                             QStringLiteral(" is the data file of the saved scenarios; choose another name")});
+        errors_->messages.clear();
+        QVERIFY(data.open(QIODevice::ReadOnly));
+        QCOMPARE(data.readAll(), QByteArray("saved scenarios"));
     }
 
     void the_framed_cell_prints_dashed_where_the_scenario_lies_between_two_values_data() {

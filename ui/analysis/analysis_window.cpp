@@ -26,7 +26,7 @@ namespace gainwise::ui {
 namespace {
 
 // The kind of file follows the suggested name: a CSV file, or a PDF file for Export PDF.
-QString askForCsvFile(QWidget* parent, const QString& suggestedName) {
+QString askForFileToSave(QWidget* parent, const QString& suggestedName) {
     const bool pdf = suggestedName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
     QFileDialog dialog(parent, pdf ? QStringLiteral("Export PDF") : QStringLiteral("Save as CSV"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -70,7 +70,7 @@ void writeWhole(const QString& path, const std::string& text) {
 AnalysisWindow::AnalysisWindow(ScenarioHost& host)
     : QMainWindow(host.hostWidget(), Qt::Window),
       host_(host),
-      chooseSaveFile_(askForCsvFile),
+      chooseSaveFile_(askForFileToSave),
       chooseOpenFile_(askForFileToOpen),
       showNotice_(showNoticeBox) {
     setObjectName(QStringLiteral("analysisWindow"));
@@ -209,7 +209,7 @@ void AnalysisWindow::exportPdf() {
 }
 
 void AnalysisWindow::setSaveFileChooser(SaveFileChooser chooser) {
-    chooseSaveFile_ = chooser ? std::move(chooser) : SaveFileChooser(askForCsvFile);
+    chooseSaveFile_ = chooser ? std::move(chooser) : SaveFileChooser(askForFileToSave);
 }
 
 void AnalysisWindow::setOpenFileChooser(OpenFileChooser chooser) {
