@@ -1,13 +1,21 @@
 #include "report/report_printer.h"
 
 #include <dlfcn.h>
+#include <langinfo.h>
 
+#include <cstdint>
+
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPoint>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
 #include <QString>
 
 #include "model/model.h"
@@ -42,7 +50,29 @@ bool printsThroughService(const QPrinter& printer) {
     return printer.outputFormat() == QPrinter::NativeFormat && printer.outputFileName().isEmpty();
 }
 
+// The margins of an exported page: those of Qt's own PDF printer.
+const QMarginsF kPdfMargins(10, 10, 10, 10);  // points
+
+void turn(QPrinter& printer, PageOrientation orientation) {
+    if (orientation != PageOrientation::AsThePrinterHasIt)
+        printer.setPageOrientation(orientation == PageOrientation::Landscape ? QPageLayout::Landscape
+                                                                             : QPageLayout::Portrait);
+}
+
 }  // namespace
+
+QPageSize localePaperSize() {
+    // glibc gives the paper's sides in millimetres as the value of the returned pointer.
+    const auto millimetres = [](nl_item item) {
+        return static_cast<int>(reinterpret_cast<std::intptr_t>(nl_langinfo(item)));
+    };
+    const int width = millimetres(_NL_PAPER_WIDTH), height = millimetres(_NL_PAPER_HEIGHT);
+    if (width <= 0 || height <= 0) return QPageSize(QPageSize::A4);
+    // Whole millimetres: Letter (215.9 x 279.4 mm) is given as 216 x 279.
+    if (width == 216 && height == 279) return QPageSize(QPageSize::Letter);
+    if (width == 210 && height == 297) return QPageSize(QPageSize::A4);
+    return QPageSize(QSizeF(width, height), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+}
 
 void drawReport(QPainter& painter, const std::vector<std::string>& lines) {
     int k = 0;
@@ -62,11 +92,12 @@ void printReport(const std::vector<std::string>& lines, QWidget* parent, const D
 void printPage(const PageDrawer& drawPage, QWidget* parent, const DialogRunner& runDialog,
                PageOrientation orientation) {
     QPrinter printer(QPrinter::HighResolution);
-    if (orientation != PageOrientation::AsThePrinterHasIt)
-        printer.setPageOrientation(orientation == PageOrientation::Landscape ? QPageLayout::Landscape
-                                                                             : QPageLayout::Portrait);
+    printer.setPageSize(localePaperSize());
+    turn(printer, orientation);
     QPrintDialog dialog(&printer, parent);
-    dialog.setOptions({});  // no page range, no selection, no printing to a file
+    // Printing to a file (PDF) is what a machine without a printer can still do; no page
+    // range and no selection, since there is only ever one page.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile);
     const bool confirmed = runDialog ? runDialog(dialog) : dialog.exec() == QDialog::Accepted;
     if (!confirmed) return;
 
@@ -82,6 +113,29 @@ void printPage(const PageDrawer& drawPage, QWidget* parent, const DialogRunner& 
     if (!ended || printer.printerState() == QPrinter::Error ||
         (printsThroughService(printer) && printServiceRefusedLastJob()))
         throw Error("The printer refused the print job");
+}
+
+void writePdf(const PageDrawer& drawPage, const QString& path, PageOrientation orientation) {
+    auto failed = [&path](const QString& why) {
+        return Error("The file " + path.toStdString() + " could not be written: " + why.toStdString());
+    };
+    if (QFileInfo(path).isDir()) throw failed(QStringLiteral("it is a folder"));
+    // Written beside the chosen file and renamed over it once whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) throw failed(file.errorString());
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(1200);  // as QPrinter::HighResolution gives for PDF
+        writer.setCreator(QStringLiteral("Gainwise"));
+        const QPageLayout::Orientation turned =
+            orientation == PageOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+        writer.setPageLayout(QPageLayout(localePaperSize(), turned, kPdfMargins, QPageLayout::Point));
+        QPainter painter;
+        if (!painter.begin(&writer)) throw failed(QStringLiteral("the PDF could not be started"));
+        drawPage(painter);
+        if (!painter.end()) throw failed(QStringLiteral("the PDF could not be finished"));
+    }
+    if (!file.commit()) throw failed(file.errorString());
 }
 
 }  // namespace gainwise

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+class QPageSize;
 class QPainter;
 class QPrintDialog;
+class QString;
 class QWidget;
 
 namespace gainwise {
@@ -32,16 +34,29 @@ using PageDrawer = std::function<void(QPainter& painter)>;
 
 enum class PageOrientation { AsThePrinterHasIt, Portrait, Landscape };
 
-// Shows the standard print dialog (parent: `parent`) with no options switched on, the printer
-// turned to `orientation` before it shows, and on confirmation draws one page on the chosen
-// printer in its own resolution. Cancelling prints nothing and says nothing.
+// The paper of the user's regional settings (LC_PAPER of the POSIX locale, read with
+// nl_langinfo): Letter where it is 216 x 279 mm (en_US), A4 where it is 210 x 297 mm (de_DE),
+// any other size as given; A4 when the locale gives none.
+QPageSize localePaperSize();
+
+// Shows the standard print dialog (parent: `parent`) offering printing to a file (PDF) and no
+// other option, the printer set to the locale's paper and turned to `orientation` before it
+// shows, and on confirmation draws one page on the chosen printer (or file) in its own
+// resolution. Cancelling prints nothing and says nothing.
 // Throws gainwise::Error when no printer is installed, when the print job cannot start, or
 // when the printer refuses the job.
 void printPage(const PageDrawer& drawPage, QWidget* parent, const DialogRunner& runDialog = {},
                PageOrientation orientation = PageOrientation::AsThePrinterHasIt);
 
-// The PRINT command: shows the standard print dialog (parent: the window) with no options
-// switched on, and on confirmation prints the lines on one page of the chosen printer in
+// Writes one page to a PDF file at `path` on the locale's paper, turned to `orientation`, drawn
+// by the same code as on a printer (1200 dots an inch, margins as Qt's PDF printer has them).
+// The file is written beside `path` and renamed over it: a failure leaves an older file whole.
+// Throws gainwise::Error when the file cannot be written.
+void writePdf(const PageDrawer& drawPage, const QString& path,
+              PageOrientation orientation = PageOrientation::AsThePrinterHasIt);
+
+// The PRINT command: shows the standard print dialog (parent: the window) offering printing to
+// a file, and on confirmation prints the lines on one page of the chosen printer in
 // its own resolution and default font. Cancelling prints nothing and says nothing.
 // Throws gainwise::Error when no printer is installed, when the print job cannot start, or
 // when the printer refuses the job.

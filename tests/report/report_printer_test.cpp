@@ -1,9 +1,11 @@
 // Printing the report: where the lines land on the page, and the PRINT command from dialog
 // to printed file, read back with pdftotext.
+#include <clocale>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
@@ -14,6 +16,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextItem>
@@ -101,7 +105,11 @@ class ReportPrinterTest : public QObject {
 private Q_SLOTS:
     void lines_stand_at_fixed_dots_one_line_height_apart_data();
     void lines_stand_at_fixed_dots_one_line_height_apart();
-    void the_dialog_offers_no_options_and_the_page_is_the_report();
+    void the_dialog_offers_printing_to_a_file_only_and_the_page_is_the_report();
+    void the_page_has_the_paper_of_the_regional_settings_data();
+    void the_page_has_the_paper_of_the_regional_settings();
+    void a_pdf_written_directly_is_the_page_the_printer_gets();
+    void a_pdf_that_cannot_be_written_is_an_error_and_leaves_the_old_file();
     void on_the_printer_the_lines_stand_at_fixed_dots_from_the_printable_area();
     void printing_twice_gives_the_same_page_twice();
     void cancelling_prints_nothing_and_the_next_print_one_report();
@@ -150,7 +158,9 @@ void ReportPrinterTest::lines_stand_at_fixed_dots_one_line_height_apart() {
     QVERIFY(texts.back().baseline.y() < page.height());
 }
 
-void ReportPrinterTest::the_dialog_offers_no_options_and_the_page_is_the_report() {
+// Printing to a file is offered (a machine without a printer can still make a PDF); a page
+// range or a selection are not, since there is only ever one page.
+void ReportPrinterTest::the_dialog_offers_printing_to_a_file_only_and_the_page_is_the_report() {
     std::optional<QAbstractPrintDialog::PrintDialogOptions> offered;
     const QString path = pathOf("report.pdf");
     const std::vector<std::string> lines = sampleReport();
@@ -160,7 +170,7 @@ void ReportPrinterTest::the_dialog_offers_no_options_and_the_page_is_the_report(
     });
 
     QVERIFY(offered.has_value());
-    QCOMPARE(*offered, QAbstractPrintDialog::PrintDialogOptions{});
+    QCOMPARE(*offered, QAbstractPrintDialog::PrintDialogOptions(QAbstractPrintDialog::PrintToFile));
     QString problem;
     const QStringList printed = pdfTextLines(path, &problem);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -258,6 +268,90 @@ void ReportPrinterTest::confirming_with_no_printer_installed_is_an_error() {
     QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     const std::optional<std::string> error = errorOf(sampleReport(), [](QPrintDialog&) { return true; });
     QCOMPARE(error, std::optional<std::string>("No printer is installed"));
+}
+
+void ReportPrinterTest::the_page_has_the_paper_of_the_regional_settings_data() {
+    QTest::addColumn<QByteArray>("locale");
+    QTest::addColumn<QString>("size");
+    QTest::newRow("en_US: Letter") << QByteArray("en_US.UTF-8") << "612 x 792 pts (letter)";
+    QTest::newRow("de_DE: A4") << QByteArray("de_DE.UTF-8") << "595 x 842 pts (A4)";
+}
+
+// The printer's page follows LC_PAPER before the dialog shows, both through the print dialog's
+// file output and through writePdf; the report is the same 55 lines on either paper.
+void ReportPrinterTest::the_page_has_the_paper_of_the_regional_settings() {
+    QFETCH(QByteArray, locale);
+    QFETCH(QString, size);
+    const std::string before = setlocale(LC_PAPER, nullptr);
+    if (!setlocale(LC_PAPER, locale.constData())) QSKIP("the locale is not installed (localedef makes it)");
+    const auto restore = qScopeGuard([&] { setlocale(LC_PAPER, before.c_str()); });
+
+    const std::vector<std::string> lines = sampleReport();
+    const QString printed = pathOf("paper-printed.pdf"), written = pathOf("paper-written.pdf");
+    printReport(lines, nullptr, confirmToPdfFile(printed));
+    writePdf([&lines](QPainter& painter) { drawReport(painter, lines); }, written);
+    for (const QString& path : {printed, written}) {
+        const test::ToolRun info = test::runTool("pdfinfo", {path});
+        QVERIFY2(info.finished, qPrintable(info.problem));
+        const QString text = QString::fromUtf8(info.output);
+        QVERIFY2(text.contains(QRegularExpression("^Pages: +1$", QRegularExpression::MultilineOption)),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression("^Page size: +" + QRegularExpression::escape(size) + "$",
+                                                  QRegularExpression::MultilineOption)),
+                 qPrintable(text));
+        QString problem;
+        QCOMPARE(pdfTextLines(path, &problem), asReadBack(lines));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+}
+
+// Export PDF's way: the same drawing, the same dots and the same printable area as the print
+// dialog's PDF file, so the two files hold the same text at the same places.
+void ReportPrinterTest::a_pdf_written_directly_is_the_page_the_printer_gets() {
+    const std::vector<std::string> lines = sampleReport();
+    const QString printed = pathOf("direct-printed.pdf"), written = pathOf("direct-written.pdf");
+    printReport(lines, nullptr, confirmToPdfFile(printed));
+    writePdf([&lines](QPainter& painter) { drawReport(painter, lines); }, written);
+    QString problem;
+    const std::vector<test::PdfTextLine> fromPrinter = test::pdfTextLineBoxes(printed, &problem);
+    const std::vector<test::PdfTextLine> direct = test::pdfTextLineBoxes(written, &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(direct.size(), fromPrinter.size());
+    QVERIFY(!direct.empty());
+    for (std::size_t i = 0; i < direct.size(); ++i) {
+        QCOMPARE(direct[i].text, fromPrinter[i].text);
+        QVERIFY(qAbs(direct[i].left - fromPrinter[i].left) < 0.01);
+        QVERIFY(qAbs(direct[i].top - fromPrinter[i].top) < 0.01);
+    }
+}
+
+void ReportPrinterTest::a_pdf_that_cannot_be_written_is_an_error_and_leaves_the_old_file() {
+    const auto draw = [](QPainter& painter) { drawReport(painter, sampleReport()); };
+    try {
+        writePdf(draw, pathOf("no-such-folder/report.pdf"));
+        QFAIL("no error for a folder that does not exist");
+    } catch (const Error& error) {
+        QVERIFY2(QString(error.what())
+                     .startsWith("The file " + pathOf("no-such-folder/report.pdf") + " could not be written: "),
+                 error.what());
+    }
+    // A drawing that fails half way leaves the file that was there as it was.
+    const QString path = pathOf("kept.pdf");
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the old file");
+    }
+    try {
+        writePdf([](QPainter&) { throw Error("the page failed"); }, path);
+        QFAIL("the drawing's error was lost");
+    } catch (const Error& error) {
+        QCOMPARE(QString(error.what()), QString("the page failed"));
+    }
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("the old file"));
+    QCOMPARE(QDir(dir_.path()).entryList({"kept.pdf*"}, QDir::Files | QDir::Hidden), QStringList{"kept.pdf"});
 }
 
 QTEST_MAIN(ReportPrinterTest)

@@ -3,6 +3,7 @@
 // reach them.
 #include <QAccessible>
 #include <QAccessibleTableInterface>
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -11,13 +12,20 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPen>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextItem>
+#include <clocale>
 
 #include "../report/print_check.h"
 #include "model/csv.h"
@@ -47,6 +55,58 @@ Positions with(Positions positions, int slot, std::int32_t position) {
 }
 
 QString money(double value) { return ui::resultText(Result::NetReturn, value, dollarsWithParentheses()); }
+
+// A Letter page at 1200 dots an inch that keeps the rectangles drawn on it with their pens.
+class RectEngine : public QPaintEngine {
+public:
+    std::vector<std::pair<QRectF, QPen>> rects;
+    RectEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState& state) override {
+        if (state.state() & QPaintEngine::DirtyPen) pen_ = state.pen();
+    }
+    void drawRects(const QRectF* drawn, int count) override {
+        for (int i = 0; i < count; ++i) rects.emplace_back(drawn[i], pen_);
+    }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTextItem(const QPointF&, const QTextItem&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawLines(const QLineF*, int) override {}
+    Type type() const override { return QPaintEngine::User; }
+
+private:
+    QPen pen_;
+};
+
+class RectRecorder : public QPaintDevice {
+public:
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    const std::vector<std::pair<QRectF, QPen>>& rects() const { return engine_.rects; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth: return 1200 * 8;
+        case PdmHeight: return 1200 * 21 / 2;
+        case PdmWidthMM: return 203;
+        case PdmHeightMM: return 267;
+        case PdmNumColors: return 256;
+        case PdmDepth: return 8;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 1200;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    mutable RectEngine engine_;
+};
 
 }  // namespace
 
@@ -630,8 +690,9 @@ private Q_SLOTS:
         const QStringList page = test::pdfTextLines(path, &problem);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QVERIFY(!page.join('\n').contains(QLatin1Char('\f')));  // one page
-        QVERIFY(page[0].startsWith(QStringLiteral("Gainwise what-if: Net return (loss) per head")));
+        QVERIFY2(page[0].startsWith(QStringLiteral("Default Screen")), qPrintable(page[0]));
         const QString words = page.join(QLatin1Char(' ')).simplified();  // the legend may wrap
+        QVERIFY(words.contains(QStringLiteral("Net return (loss) per head ($ per head)")));
         QVERIFY(words.contains(QStringLiteral("($86.93)")));
         QVERIFY(words.contains(QStringLiteral("Framed: the scenario on screen")));
         const test::ToolRun info = test::runTool(QStringLiteral("pdfinfo"), {path});
@@ -641,6 +702,128 @@ private Q_SLOTS:
         const QStringList points = size.simplified().split(QLatin1Char(' '));
         QVERIFY2(points.size() >= 3, qPrintable(size));
         QCOMPARE(points[0].toDouble() > points[2].toDouble(), landscape);
+    }
+
+    // ---- PDF handouts ----------------------------------------------------------------------
+
+    void export_pdf_writes_the_grid_as_a_handout_on_the_paper_of_the_regional_settings_data() {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QString>("size");
+        QTest::newRow("en_US: Letter") << QByteArray("en_US.UTF-8") << "612 x 792 pts (letter)";
+        QTest::newRow("de_DE: A4") << QByteArray("de_DE.UTF-8") << "595 x 842 pts (A4)";
+    }
+    // The handout's head: the scenario's name, today's date, the result and its unit, the note,
+    // and every input but the two on the axes with its value and unit.
+    void export_pdf_writes_the_grid_as_a_handout_on_the_paper_of_the_regional_settings() {
+        QFETCH(QByteArray, locale);
+        QFETCH(QString, size);
+        const std::string before = setlocale(LC_PAPER, nullptr);
+        if (!setlocale(LC_PAPER, locale.constData())) QSKIP("the locale is not installed (localedef makes it)");
+        const auto restore = qScopeGuard([&] { setlocale(LC_PAPER, before.c_str()); });
+
+        replaceText(editOf(*window_, "penDays"), QStringLiteral("120"));
+        AnalysisWindow* analysis = open();
+        replaceText(in<QLineEdit>("gridNote"), QStringLiteral("Producers' meeting, March 3"));
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("handout.pdf"));
+        QString suggested;
+        analysis->setSaveFileChooser([&](QWidget*, const QString& name) {
+            suggested = name;
+            return path;
+        });
+        auto* exportAction = analysis->findChild<QAction*>(QStringLiteral("exportPdfAction"));
+        QVERIFY(exportAction && exportAction->isEnabled());
+        QVERIFY(analysis->fileMenu()->actions().contains(exportAction));
+        exportAction->trigger();
+        QVERIFY(suggested.endsWith(QStringLiteral(".pdf")));
+
+        QString problem;
+        const QStringList page = test::pdfTextLines(path, &problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY2(page[0].startsWith(QStringLiteral("Default Screen")), qPrintable(page[0]));
+        QVERIFY2(page[0].endsWith(child<QLabel>(*window_, "dateLabel")->text().trimmed()), qPrintable(page[0]));
+        QCOMPARE(page[1].trimmed(), QStringLiteral("Producers' meeting, March 3"));
+        QCOMPARE(page[2].trimmed(), QStringLiteral("Net return (loss) per head ($ per head)"));
+        const QString words = page.join(QLatin1Char(' ')).simplified();
+        // Assumptions: caption, value as the box shows it, unit.
+        for (const char* assumption :
+             {"Purchase weight, lbs 475 lb per head", "Days on feed 120 days", "Death loss, % 10 %",
+              "Facility repair cost, $ 0 $ for the whole group of animals", "Number of animals 100 head"})
+            QVERIFY2(words.contains(QLatin1String(assumption)), assumption);
+        // The axes' inputs are named once only, where the table varies them.
+        QCOMPARE(words.count(QStringLiteral("Purch. price, $/cwt")), 1);
+        QCOMPARE(words.count(QStringLiteral("Selling price, $/cwt")), 1);
+        QVERIFY(words.contains(QStringLiteral("Down the rows: Purch. price, $/cwt ($ per cwt).")));
+
+        const test::ToolRun info = test::runTool(QStringLiteral("pdfinfo"), {path});
+        QVERIFY2(info.finished, qPrintable(info.problem));
+        const QString text = QString::fromUtf8(info.output);
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("^Pages: +1$"), QRegularExpression::MultilineOption)),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(
+                     QStringLiteral("^Page size: +") + QRegularExpression::escape(size) + QLatin1Char('$'),
+                     QRegularExpression::MultilineOption)),
+                 qPrintable(text));
+    }
+
+    void export_pdf_that_is_cancelled_refused_or_cannot_be_written_leaves_the_files_alone() {
+        AnalysisWindow* analysis = open();
+        QTemporaryDir folder;
+        analysis->setSaveFileChooser([](QWidget*, const QString&) { return QString(); });
+        analysis->findChild<QAction*>(QStringLiteral("exportPdfAction"))->trigger();
+        QVERIFY(errors_->messages.isEmpty());
+        QVERIFY(QDir(folder.path()).isEmpty());
+
+        const QString path = folder.filePath(QStringLiteral("no-such-folder/handout.pdf"));
+        analysis->setSaveFileChooser([&](QWidget*, const QString&) { return path; });
+        analysis->findChild<QAction*>(QStringLiteral("exportPdfAction"))->trigger();
+        QCOMPARE(errors_->messages.size(), 1);
+        QVERIFY2(errors_->messages[0].startsWith(QStringLiteral("The file ") + path +
+                                                 QStringLiteral(" could not be written")),
+                 qPrintable(errors_->messages[0]));
+        errors_->messages.clear();
+        QVERIFY(QDir(folder.path()).isEmpty());
+
+        // A PDF over the data file would lose every saved scenario.
+        QVERIFY(QDir::setCurrent(folder.path()));
+        const auto back = qScopeGuard([] { QDir::setCurrent(QDir::tempPath()); });
+        QFile data(QStringLiteral("Gainwise.dat"));
+        QVERIFY(data.open(QIODevice::WriteOnly));
+        data.write("saved scenarios");
+        data.close();
+        const QString dataPath = folder.filePath(QStringLiteral("Gainwise.dat"));
+        analysis->setSaveFileChooser([&](QWidget*, const QString&) { return dataPath; });
+        analysis->findChild<QAction*>(QStringLiteral("exportPdfAction"))->trigger();
+        QCOMPARE(errors_->messages,
+                 QStringList{QStringLiteral("The file ") + dataPath +
+                             QStringLiteral(" is the data file of the saved scenarios; choose another name")});
+        errors_->messages.clear();
+        QVERIFY(data.open(QIODevice::ReadOnly));
+        QCOMPARE(data.readAll(), QByteArray("saved scenarios"));
+    }
+
+    void the_framed_cell_prints_dashed_where_the_scenario_lies_between_two_values_data() {
+        QTest::addColumn<QString>("purchasePrice");
+        QTest::addColumn<int>("style");
+        QTest::newRow("on a row's value: solid") << "85" << int(Qt::SolidLine);
+        QTest::newRow("between two rows' values: dashed") << "85.5" << int(Qt::DashLine);
+    }
+    void the_framed_cell_prints_dashed_where_the_scenario_lies_between_two_values() {
+        QFETCH(QString, purchasePrice);
+        QFETCH(int, style);
+        grid();
+        replaceText(editOf(*window_, "purchPrice"), purchasePrice);
+        RectRecorder page;
+        {
+            QPainter painter(&page);
+            grid()->printedPage().draw(painter);
+        }
+        // The frame is the one rectangle drawn with a pen as wide as an eighth of a row.
+        std::vector<Qt::PenStyle> frames;
+        for (const auto& [rect, pen] : page.rects())
+            if (pen.widthF() > 1) frames.push_back(pen.style());
+        QCOMPARE(frames.size(), std::size_t{1});
+        QCOMPARE(int(frames[0]), style);
     }
 
     // ---- Solve -----------------------------------------------------------------------------
@@ -692,6 +875,37 @@ private Q_SLOTS:
         QCOMPARE(in<QLabel>("solveGives")->text(), gives);
         QCOMPARE(in<QLabel>("solveNote")->text(), note);
         QCOMPARE(in("useValueButton")->isEnabled(), QTest::currentDataTag() != QByteArray("unreachable"));
+    }
+
+    // Net return moves by several cents per cent of the purchase price: the closest value may
+    // show a cent or two beside $0.00 and still be where the net return passes $0.
+    void a_target_passed_between_two_values_is_reached_though_the_closest_shows_cents_beside_it() {
+        solveTab();
+        chooseInput("solveInput", Slot::purchPrice);
+        chooseResult("solveResult", Result::NetReturn);
+        replaceText(in<QLineEdit>("solveTarget"), QStringLiteral("0"));
+        QTest::mouseClick(in("solveButton"), Qt::LeftButton);
+        QCOMPARE(in<QLabel>("solveAnswer")->text(), QStringLiteral("Purch. price, $/cwt: 67.74"));
+        QVERIFY(in<QLabel>("solveGives")->text() != QStringLiteral("Net return (loss) per head: $0.00"));
+        QCOMPARE(
+            in<QLabel>("solveNote")->text(),
+            QStringLiteral("This value reaches $0.00 as closely as \u201CPurch. price, $/cwt\u201D can: the result "
+                           "passes the target between this value and the next."));
+        QVERIFY(solveTab()->answer()->reached);
+    }
+
+    // Where the two kinds of breakeven are chosen, one sentence tells them apart, naming the
+    // results as the list does.
+    void the_result_choice_says_how_the_two_kinds_of_breakeven_differ() {
+        solveTab();
+        auto* choice = in<QComboBox>("solveResult");
+        for (Result result : {Result::ZeroReturnPurchase, Result::ZeroReturnSale}) {
+            QString caption = choice->itemText(choice->findData(int(result)));
+            caption.chop(QStringLiteral(", $/cwt").size());
+            QVERIFY2(choice->toolTip().contains(ui::quoted(caption)), qPrintable(caption));
+        }
+        QVERIFY(choice->toolTip().contains(QStringLiteral("ignore the purchase shrink")));
+        QCOMPARE(choice->whatsThis(), choice->toolTip());
     }
 
     void a_refused_target_is_shown_beside_it_and_the_last_answer_stays() {

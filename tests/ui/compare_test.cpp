@@ -731,10 +731,14 @@ private Q_SLOTS:
         QVERIFY(lines[1].startsWith(QStringLiteral("Total costs/hd (incl. purchase $)\t$ per head\t$")));
     }
 
-    void print_puts_the_table_and_the_chart_on_one_page() {
+    // The page is a handout: the names compared, the date and the user's note on top; the inputs
+    // equal in every column as assumptions (caption, value, unit) and out of the table; the table
+    // keeps the inputs that differ and the results; the chart below.
+    void print_puts_a_handout_with_the_table_and_the_chart_on_one_page() {
         writeFile({{"Steers", kProfit}, {"No days", kNoDays}});
         tab();
         choose({1, 2});
+        replaceText(in<QLineEdit>("compareNote"), QStringLiteral("Two ways to run the calves"));
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("comparison.pdf"));
         analysis()->setPrintDialogRunner(test::confirmToPdfFile(path));
@@ -745,15 +749,24 @@ private Q_SLOTS:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         const QString text = page.join(QLatin1Char('\n'));
         QVERIFY(!text.contains(QLatin1Char('\f')));  // one page
-        QVERIFY(page[0].startsWith(QStringLiteral("Gainwise: scenarios compared")));
+        QVERIFY2(page[0].startsWith(QStringLiteral("Compared: Default Screen (on screen), Steers, No days")),
+                 qPrintable(page[0]));
+        QVERIFY2(page[0].endsWith(child<QLabel>(*window_, "dateLabel")->text().trimmed()), qPrintable(page[0]));
+        QCOMPARE(page[1].trimmed(), QStringLiteral("Two ways to run the calves"));
         const QString words = page.join(QLatin1Char(' ')).simplified();
-        for (const QString& expected : {QStringLiteral("Purch. price, $/cwt ($ per cwt)"), QStringLiteral("Steers"),
-                                        QStringLiteral("($86.93)"), QStringLiteral("Invalid floating point operation"),
-                                        QStringLiteral("Bold on yellow: differs from the first column"),
-                                        QStringLiteral("Cost per head by part"),        // the chart's title
-                                        QStringLiteral("Pen feed and custom charges"),  // its legend
-                                        QStringLiteral("No bar for No days")})
+        for (const QString& expected :
+             {QStringLiteral("Assumptions: the inputs alike in every column"),
+              QStringLiteral("Purch. price, $/cwt 85 $ per cwt"), QStringLiteral("Number of animals 100 head"),
+              QStringLiteral("Selling price, $/cwt ($ per cwt)"), QStringLiteral("Days on feed (days)"),
+              QStringLiteral("Steers"), QStringLiteral("($86.93)"), QStringLiteral("Invalid floating point operation"),
+              QStringLiteral("Bold on yellow: differs from the first column"),
+              QStringLiteral("Cost per head by part"),        // the chart's title
+              QStringLiteral("Pen feed and custom charges"),  // its legend
+              QStringLiteral("No bar for No days")})
             QVERIFY2(words.contains(expected), qPrintable(expected + QStringLiteral(" in: ") + words));
+        // An input alike in both columns is not a row of the table, nor a differing one an assumption.
+        QVERIFY(!words.contains(QStringLiteral("Purch. price, $/cwt ($ per cwt)")));
+        QVERIFY(!words.contains(QStringLiteral("Days on feed 100 days")));
     }
 
     // ---- Keyboard and screen readers -----------------------------------------------------------

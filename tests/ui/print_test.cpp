@@ -75,8 +75,8 @@ private Q_SLOTS:
         });
         QTest::mouseClick(child(*window_, "printButton"), Qt::LeftButton);
         QVERIFY(dialogRan);
-        // No page range, no selection, no printing to a file.
-        QCOMPARE(options, QAbstractPrintDialog::PrintDialogOptions());
+        // Printing to a file (PDF), and no page range or selection: there is only one page.
+        QCOMPARE(options, QAbstractPrintDialog::PrintDialogOptions(QAbstractPrintDialog::PrintToFile));
         QVERIFY(workingList().isEmpty());
         QVERIFY(errors_->messages.isEmpty());
         const QStringList page = printToPdf("after-cancel.pdf");

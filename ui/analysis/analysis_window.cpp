@@ -27,11 +27,14 @@ namespace gainwise::ui {
 
 namespace {
 
-QString askForCsvFile(QWidget* parent, const QString& suggestedName) {
-    QFileDialog dialog(parent, QStringLiteral("Save as CSV"));
+// The kind of file follows the suggested name: a CSV file, or a PDF file for Export PDF.
+QString askForFileToSave(QWidget* parent, const QString& suggestedName) {
+    const bool pdf = suggestedName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
+    QFileDialog dialog(parent, pdf ? QStringLiteral("Export PDF") : QStringLiteral("Save as CSV"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")});
-    dialog.setDefaultSuffix(QStringLiteral("csv"));  // "grid" is saved as grid.csv
+    dialog.setNameFilters({pdf ? QStringLiteral("PDF files (*.pdf)") : QStringLiteral("CSV files (*.csv)"),
+                           QStringLiteral("All files (*)")});
+    dialog.setDefaultSuffix(pdf ? QStringLiteral("pdf") : QStringLiteral("csv"));  // "grid" is saved as grid.csv
     dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
@@ -69,7 +72,7 @@ void writeWhole(const QString& path, const std::string& text) {
 AnalysisWindow::AnalysisWindow(ScenarioHost& host)
     : QMainWindow(host.hostWidget(), Qt::Window),
       host_(host),
-      chooseSaveFile_(askForCsvFile),
+      chooseSaveFile_(askForFileToSave),
       chooseOpenFile_(askForFileToOpen),
       showNotice_(showNoticeBox) {
     setObjectName(QStringLiteral("analysisWindow"));
@@ -93,6 +96,8 @@ AnalysisWindow::AnalysisWindow(ScenarioHost& host)
     saveCsvAction_ = addCommand(QStringLiteral("Save as CS&V..."), QKeySequence::Save, &AnalysisWindow::saveAsCsv);
     copyAction_ = addCommand(QStringLiteral("&Copy"), QKeySequence::Copy, &AnalysisWindow::copy);
     printAction_ = addCommand(QStringLiteral("&Print..."), QKeySequence::Print, &AnalysisWindow::print);
+    exportPdfAction_ = addCommand(QStringLiteral("&Export PDF..."), {}, &AnalysisWindow::exportPdf);
+    exportPdfAction_->setObjectName(QStringLiteral("exportPdfAction"));
     beforeClose_ = fileMenu_->addSeparator();
     QAction* closeAction = fileMenu_->addAction(QStringLiteral("C&lose"));
     closeAction->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence::Close});
@@ -142,6 +147,7 @@ void AnalysisWindow::updateCommands() {
     saveCsvAction_->setEnabled(commands.testFlag(AnalysisPage::SaveCsv));
     copyAction_->setEnabled(commands.testFlag(AnalysisPage::Copy));
     printAction_->setEnabled(commands.testFlag(AnalysisPage::Print));
+    exportPdfAction_->setEnabled(commands.testFlag(AnalysisPage::Print));
 }
 
 void AnalysisWindow::showBeside() {
@@ -191,8 +197,21 @@ void AnalysisWindow::print() {
     printPage(printed.draw, this, printDialogRunner_, printed.orientation);
 }
 
+void AnalysisWindow::exportPdf() {
+    AnalysisPage* page = currentPage();
+    if (!page || !page->commands().testFlag(AnalysisPage::Print)) return;
+    QString suggested = page->csvFileName();
+    if (suggested.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) suggested.chop(4);
+    const QString path = chooseSaveFile_(this, suggested + QStringLiteral(".pdf"));
+    if (path.isEmpty()) return;
+    if (sameFile(path, QString::fromStdString(host_.scenarioFilePath())))
+        throw Error("The file " + path.toStdString() + " is the data file of the saved scenarios; choose another name");
+    const PrintedPage printed = page->printedPage();
+    writePdf(printed.draw, path, printed.orientation);
+}
+
 void AnalysisWindow::setSaveFileChooser(SaveFileChooser chooser) {
-    chooseSaveFile_ = chooser ? std::move(chooser) : SaveFileChooser(askForCsvFile);
+    chooseSaveFile_ = chooser ? std::move(chooser) : SaveFileChooser(askForFileToSave);
 }
 
 void AnalysisWindow::setOpenFileChooser(OpenFileChooser chooser) {

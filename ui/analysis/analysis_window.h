@@ -90,6 +90,10 @@ public:
     void saveAsCsv();
     void copy();
     void print();
+    // Export PDF: the page Print would print, written to a PDF file the user names (on the
+    // paper of the regional settings); nothing when the user cancels. Throws gainwise::Error
+    // when the file cannot be written.
+    void exportPdf();
 
     // Asks for the name of a file to write; an empty name means the user cancelled. Replaced
     // by tests, which cannot answer a modal dialog.
@@ -119,6 +123,7 @@ private:
     QAction* saveCsvAction_ = nullptr;
     QAction* copyAction_ = nullptr;
     QAction* printAction_ = nullptr;
+    QAction* exportPdfAction_ = nullptr;
     QAction* beforeClose_ = nullptr;  // the separator above Close
     SaveFileChooser chooseSaveFile_;
     OpenFileChooser chooseOpenFile_;

@@ -28,6 +28,11 @@ QLabel* answerLabel(const char* name, const QString& accessibleName, QWidget* pa
 
 }  // namespace
 
+const QString SolveTab::kBreakevenKinds = QStringLiteral(
+    "The main window's breakeven prices hold commission, death loss and interest fixed and ignore the "
+    "purchase shrink; \u201CPurchase price for $0 net return\u201D and \u201CSelling price for $0 net "
+    "return\u201D are the prices at which the net return is exactly $0.");
+
 SolveTab::SolveTab(ScenarioHost& host, QWidget* parent)
     : AnalysisPage(parent), host_(host), settings_(host.formatSettings()) {
     setObjectName(QStringLiteral("solveTab"));
@@ -46,6 +51,9 @@ SolveTab::SolveTab(ScenarioHost& host, QWidget* parent)
     resultChoice_->setObjectName(QStringLiteral("solveResult"));
     resultChoice_->setAccessibleName(QStringLiteral("Result to reach"));
     fillResultChoices(resultChoice_, Result::NetReturn);
+    // Two kinds of breakeven stand in the list: say how they differ where they are chosen.
+    resultChoice_->setToolTip(kBreakevenKinds);
+    resultChoice_->setWhatsThis(kBreakevenKinds);
     target_ = new QLineEdit(QStringLiteral("0"), this);
     target_->setObjectName(QStringLiteral("solveTarget"));
     target_->setAccessibleName(QStringLiteral("Value of the result to reach"));
@@ -118,6 +126,9 @@ void SolveTab::solve() {
         answer.value = computeBudget(positions)[answer.result];
         answer.exact =
             resultText(answer.result, answer.value, settings_) == resultText(answer.result, answer.target, settings_);
+        // Reached as the command line judges it: the result crosses the target between this
+        // value and the next, though the closest may show a cent or two beside it.
+        answer.reached = targetReached(host_.positions(), answer.slot, *answer.position, answer.result, answer.target);
     }
     answer_ = answer;
     showAnswer();
@@ -144,6 +155,10 @@ void SolveTab::showAnswer() {
     if (answer.exact)
         note_->setText(QStringLiteral("This value gives ") + resultText(answer.result, answer.target, settings_) +
                        QLatin1Char('.'));
+    else if (answer.reached)
+        note_->setText(QStringLiteral("This value reaches ") + resultText(answer.result, answer.target, settings_) +
+                       QStringLiteral(" as closely as ") + quoted(inputName) +
+                       QStringLiteral(" can: the result passes the target between this value and the next."));
     else
         note_->setText(QStringLiteral("This is only the closest there is: no value of ") + quoted(inputName) +
                        QStringLiteral(" from ") + range + QStringLiteral(" makes ") + quoted(resultName) +

@@ -3,6 +3,7 @@
 // the main window as the user would put it there.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <optional>
 
@@ -23,6 +24,10 @@ class SolveTab : public AnalysisPage {
 public:
     explicit SolveTab(ScenarioHost& host, QWidget* parent = nullptr);
 
+    // How the main window's breakevens differ from the prices for a $0 net return (the result
+    // choice's tooltip and What's This).
+    static const QString kBreakevenKinds;
+
     Commands commands() const override { return Copy; }
     QString clipboardText() const override;  // the question and its answer
     void inputsChanged() override;
@@ -39,6 +44,7 @@ public:
         std::optional<std::int32_t> position;  // none: no value reaches the result
         double value = 0;                      // the result at that position
         bool exact = false;                    // shown as the target is shown
+        bool reached = false;                  // targetReached: equal, or passed to the next value
     };
     const std::optional<Answer>& answer() const { return answer_; }
 

@@ -8,6 +8,7 @@
 #include <QPen>
 #include <algorithm>
 #include <numeric>
+#include <set>
 
 #include "ui/analysis/compare/compare_model.h"
 #include "ui/analysis/compare/cost_chart.h"
@@ -18,7 +19,6 @@ namespace gainwise::ui {
 namespace {
 
 constexpr double kTablePoints = 8;
-constexpr double kTitlePoints = 12;
 // The table takes at most this share of the height under the title; the chart has the rest.
 constexpr double kTableShare = 0.6;
 const QColor kHeadingShade(225, 225, 225);
@@ -103,10 +103,13 @@ void drawTable(QPainter& painter, const ComparePrintout& page, const TableMeasur
         painter.drawLine(QPointF(0, row * table.rowHeight), QPointF(table.width(), row * table.rowHeight));
     for (double x : lefts) painter.drawLine(QPointF(x, 0), QPointF(x, table.height()));
     painter.drawLine(QPointF(0, 0), QPointF(0, table.height()));
-    // Inputs above, results below.
+    // A rule between the inputs and the results.
     painter.setPen(QPen(Qt::black, table.rowHeight / 10));
-    const double between = (page.firstResultRow + 1) * table.rowHeight;
-    painter.drawLine(QPointF(0, between), QPointF(table.width(), between));
+    for (std::size_t row = 1; row < page.inputRows.size(); ++row)
+        if (page.inputRows[row] != page.inputRows[row - 1]) {
+            const double between = static_cast<double>(row + 1) * table.rowHeight;
+            painter.drawLine(QPointF(0, between), QPointF(table.width(), between));
+        }
 }
 
 // The chart laid out as on a screen of 96 dots an inch at the area's size on paper, then drawn
@@ -127,20 +130,33 @@ void drawChart(QPainter& painter, const QRectF& area, const ComparePrintout& pag
 
 }  // namespace
 
-ComparePrintout comparePrintout(const CompareModel& model, QString title, QString legend, FormatSettings settings) {
+ComparePrintout comparePrintout(const CompareModel& model, Handout head, QString legend, FormatSettings settings) {
     ComparePrintout page;
-    page.title = std::move(title);
+    page.scenarios = model.scenarios();
+    // The inputs every column holds alike: the assumptions under the title.
+    std::set<int> differing;
+    for (const ComparedScenario& scenario : page.scenarios)
+        for (int slot = 0; slot < kInputCount; ++slot)
+            if (scenario.positions[static_cast<std::size_t>(slot)] !=
+                page.scenarios.front().positions[static_cast<std::size_t>(slot)])
+                differing.insert(slot);
+    if (!page.scenarios.empty())
+        head.assumptions = assumptionsOf(page.scenarios.front().positions, differing, settings);
+    page.head = std::move(head);
     page.legend = std::move(legend);
-    page.firstResultRow = model.firstResultRow();
-    for (int row = 0; row < model.rowCount(); ++row) page.rowHeadings.append(model.rowHeading(row));
     for (int column = 0; column < model.columnCount(); ++column)
         page.columnHeadings.append(model.columnHeading(column));
-    for (int row = 0; row < model.rowCount(); ++row)
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const ComparisonRow& kind = model.comparisonRow(row);
+        const bool input = kind.kind == ComparisonRow::Kind::Input;
+        if (input && !page.scenarios.empty() && differing.count(kind.slot) == 0) continue;
+        page.rowHeadings.append(model.rowHeading(row));
+        page.inputRows.push_back(input);
         for (int column = 0; column < model.columnCount(); ++column) {
             page.cells.append(model.cellText(row, column));
             page.marks.push_back(model.marks(row, column));
         }
-    page.scenarios = model.scenarios();
+    }
     page.settings = std::move(settings);
     return page;
 }
@@ -161,9 +177,7 @@ void drawComparePage(QPainter& painter, const ComparePrintout& page) {
     const double width = painter.device()->width();
     const double height = painter.device()->height();
 
-    painter.setFont(pageFont(kTitlePoints, true));
-    painter.setPen(Qt::black);
-    double top = drawParagraph(painter, page.title, 0, width);
+    double top = drawHandoutHead(painter, page.head, width);
     painter.setFont(tableFont());
     const QFontMetricsF metrics = painter.fontMetrics();
     top += metrics.lineSpacing() / 2;

@@ -1,5 +1,6 @@
-// A comparison on paper: a title, the table with its marks, the cost chart below it and the
-// legend, all on one page; the table shrinks to leave the chart room.
+// A comparison on paper, as a handout: its head (title, date, note, and the inputs equal in every
+// column as assumptions), the table of what differs with its marks, the cost chart below it and
+// the legend, all on one page; the table shrinks to leave the chart room.
 #pragma once
 
 #include <QString>
@@ -9,6 +10,7 @@
 #include "model/comparison.h"
 #include "model/model.h"
 #include "report/report_printer.h"
+#include "ui/analysis/handout.h"
 
 class QPainter;
 
@@ -17,18 +19,19 @@ namespace gainwise::ui {
 class CompareModel;
 
 struct ComparePrintout {
-    QString title;
+    Handout head;
     QString legend;  // the marks and the chart's notes, in words
     QStringList rowHeadings, columnHeadings;
-    QStringList cells;       // row-major, as the cells show them
-    std::vector<int> marks;  // row-major, CompareModel::Mark
-    int firstResultRow = 0;
+    QStringList cells;                        // row-major, as the cells show them
+    std::vector<int> marks;                   // row-major, CompareModel::Mark
+    std::vector<bool> inputRows;              // per row: an input's (a rule parts them from the others)
     std::vector<ComparedScenario> scenarios;  // for the chart
     FormatSettings settings;
 };
 
-// A copy of what the tab shows, so that the page does not change while it prints.
-ComparePrintout comparePrintout(const CompareModel& model, QString title, QString legend, FormatSettings settings);
+// A copy of what the tab shows, so that the page does not change while it prints. An input
+// equal in every column leaves the table for the head's assumptions.
+ComparePrintout comparePrintout(const CompareModel& model, Handout head, QString legend, FormatSettings settings);
 
 // Landscape where the table is wider than a portrait page shows it best.
 PageOrientation orientationFor(const ComparePrintout& page);

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include "ui/analysis/compare/compare_model.h"
 #include "ui/analysis/compare/compare_printout.h"
 #include "ui/analysis/compare/cost_chart.h"
+#include "ui/analysis/handout.h"
 #include "ui/kit/guard.h"
 
 namespace gainwise::ui {
@@ -301,6 +303,7 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
     chartRow->addWidget(new CostLegend(this), 0, Qt::AlignVCenter);
     chartLayout->addLayout(chartRow, 1);
     chartLayout->addWidget(chartNotes_);
+    chartLayout->addLayout(makeNoteRow(QStringLiteral("compareNote"), this, &note_));
 
     auto* right = new QSplitter(Qt::Vertical, this);
     right->addWidget(table);
@@ -574,8 +577,20 @@ PrintedPage CompareTab::printedPage() const {
     QString legend = kMarksLegend;
     const QStringList notes = chart_->notes();
     if (!notes.isEmpty()) legend += QLatin1Char(' ') + notes.join(QLatin1Char(' '));
-    auto page = std::make_shared<ComparePrintout>(
-        comparePrintout(*model_, QStringLiteral("Gainwise: scenarios compared"), legend, settings_));
+    QStringList names;
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        // The scenario on screen by the name the main window shows for it.
+        const bool onScreen = model_->columns()[static_cast<std::size_t>(column)].source.onScreen();
+        const QString name = onScreen ? scenarioTitle(host_) : model_->columnHeading(column);
+        names << (onScreen && name != QStringLiteral("Scenario on screen") ? name + QStringLiteral(" (on screen)")
+                                                                           : name);
+    }
+    Handout head;
+    head.title = QStringLiteral("Compared: ") + names.join(QStringLiteral(", "));
+    head.date = todayText(settings_);
+    head.note = note_->text().simplified();
+    head.assumptionsHeading = QStringLiteral("Assumptions: the inputs alike in every column");
+    auto page = std::make_shared<ComparePrintout>(comparePrintout(*model_, head, legend, settings_));
     return {[page](QPainter& painter) { drawComparePage(painter, *page); }, orientationFor(*page)};
 }
 

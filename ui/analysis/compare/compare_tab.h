@@ -17,6 +17,7 @@
 
 class QChartView;
 class QLabel;
+class QLineEdit;
 class QListView;
 class QPushButton;
 class QTableView;
@@ -92,6 +93,7 @@ private:
     QTableView* view_ = nullptr;
     QChartView* chartView_ = nullptr;
     QLabel* chartNotes_ = nullptr;
+    QLineEdit* note_ = nullptr;  // printed under the title
     QPushButton* addButton_ = nullptr;
     QPushButton* leftButton_ = nullptr;
     QPushButton* rightButton_ = nullptr;

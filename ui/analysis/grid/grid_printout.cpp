@@ -12,7 +12,6 @@ namespace gainwise::ui {
 namespace {
 
 constexpr double kTablePoints = 9;
-constexpr double kTitlePoints = 12;
 const QColor kHeadingShade(225, 225, 225);
 const QColor kRuleColour(150, 150, 150);
 
@@ -63,9 +62,12 @@ double drawParagraph(QPainter& painter, const QString& text, double top, double 
     return used.height();
 }
 
-GridPrintout gridPrintout(const GridModel& model, QString title, QString subtitle, QString legend) {
+GridPrintout gridPrintout(const GridModel& model, Handout head, QString subtitle, QString legend,
+                          const FormatSettings& settings) {
     GridPrintout page;
-    page.title = std::move(title);
+    const GridData& grid = model.grid();
+    head.assumptions = assumptionsOf(grid.base, {grid.rowSlot, grid.columnSlot}, settings);
+    page.head = std::move(head);
     page.subtitle = std::move(subtitle);
     page.legend = std::move(legend);
     for (int row = 0; row < model.rowCount(); ++row) page.rowHeadings.append(model.rowHeading(row));
@@ -75,9 +77,11 @@ GridPrintout gridPrintout(const GridModel& model, QString title, QString subtitl
         for (int column = 0; column < model.columnCount(); ++column) {
             page.cells.append(model.cellText(row, column));
             page.shades.push_back(model.shade(row, column));
-            if (model.mark(row, column) != GridModel::Mark::None) {
+            const GridModel::Mark mark = model.mark(row, column);
+            if (mark != GridModel::Mark::None) {
                 page.markedRow = row;
                 page.markedColumn = column;
+                page.markedBetween = mark == GridModel::Mark::Nearest;
             }
         }
     return page;
@@ -98,8 +102,7 @@ void drawGridPage(QPainter& painter, const GridPrintout& page) {
     const double width = painter.device()->width();
     const double height = painter.device()->height();
 
-    painter.setFont(pageFont(kTitlePoints, true));
-    double top = drawParagraph(painter, page.title, 0, width);
+    double top = drawHandoutHead(painter, page.head, width);
     painter.setFont(pageFont(kTablePoints));
     top += drawParagraph(painter, page.subtitle, top, width);
     const QFontMetricsF metrics = painter.fontMetrics();
@@ -144,7 +147,7 @@ void drawGridPage(QPainter& painter, const GridPrintout& page) {
         painter.drawLine(QPointF(x, 0), QPointF(x, table.height()));
     }
     if (page.markedRow >= 0 && page.markedColumn >= 0) {
-        painter.setPen(QPen(Qt::black, table.rowHeight / 8));
+        painter.setPen(QPen(Qt::black, table.rowHeight / 8, page.markedBetween ? Qt::DashLine : Qt::SolidLine));
         painter.drawRect(cellRect(page.markedRow, page.markedColumn));
     }
     painter.restore();

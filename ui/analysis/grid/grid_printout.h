@@ -1,5 +1,6 @@
-// A what-if grid on paper: a title, the table with its headings, shading and framed cell, and
-// a legend, shrunk as a whole to fit one page.
+// A what-if grid on paper, as a handout: its head (title, date, result, note, the inputs held
+// fixed), the table with its headings, shading and framed cell, and a legend; the table shrinks
+// to fit the one page.
 #pragma once
 
 #include <QString>
@@ -9,6 +10,7 @@
 
 #include "report/report_printer.h"
 #include "ui/analysis/grid/grid_model.h"
+#include "ui/analysis/handout.h"
 
 class QFont;
 class QPainter;
@@ -16,17 +18,20 @@ class QPainter;
 namespace gainwise::ui {
 
 struct GridPrintout {
-    QString title;
-    QString subtitle;
+    Handout head;
+    QString subtitle;  // what varies down the rows and across the columns
     QString legend;
     QStringList rowHeadings, columnHeadings;
     QStringList cells;  // row-major, as the cells show them
     std::vector<std::optional<CellShade>> shades;
     int markedRow = -1, markedColumn = -1;
+    bool markedBetween = false;  // the scenario lies between two values: framed dashed
 };
 
 // A copy of what the grid shows, so that the page does not change while it prints.
-GridPrintout gridPrintout(const GridModel& model, QString title, QString subtitle, QString legend);
+// The head's assumptions are the grid's base inputs but the two on its axes, shown in `settings`.
+GridPrintout gridPrintout(const GridModel& model, Handout head, QString subtitle, QString legend,
+                          const FormatSettings& settings);
 
 // Landscape where the table is wider than a portrait page shows it best.
 PageOrientation orientationFor(const GridPrintout& page);

@@ -29,6 +29,7 @@
 #include "ui/analysis/analysis_common.h"
 #include "ui/analysis/grid/grid_model.h"
 #include "ui/analysis/grid/grid_printout.h"
+#include "ui/analysis/handout.h"
 #include "ui/kit/guard.h"
 
 namespace gainwise::ui {
@@ -247,6 +248,7 @@ GridTab::GridTab(ScenarioHost& host, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(axes);
     layout->addLayout(resultRow);
+    layout->addLayout(makeNoteRow(QStringLiteral("gridNote"), this, &note_));
     layout->addWidget(gridLabel);
     layout->addWidget(view_, 1);
 
@@ -475,14 +477,17 @@ QString GridTab::clipboardText() const {
 
 PrintedPage GridTab::printedPage() const {
     const GridData& grid = model_->grid();
-    const QString title = QStringLiteral("Gainwise what-if: ") + resultCaption(grid.result) + QStringLiteral(" (") +
-                          resultUnit(grid.result) + QLatin1Char(')');
+    Handout head;
+    head.title = scenarioTitle(host_);
+    head.date = todayText(settings_);
+    head.result = resultCaption(grid.result) + QStringLiteral(" (") + resultUnit(grid.result) + QLatin1Char(')');
+    head.note = note_->text().simplified();
     const QString subtitle = QStringLiteral("Down the rows: ") + inputCaption(grid.rowSlot) + QStringLiteral(" (") +
                              unitOf(grid.rowSlot) + QStringLiteral("). Across the columns: ") +
                              inputCaption(grid.columnSlot) + QStringLiteral(" (") + unitOf(grid.columnSlot) +
-                             QStringLiteral("). Every other input as on screen.");
+                             QStringLiteral(").");
     const QString legend = model_->colouredByReturn() ? legend_->text() : kFramedText;
-    auto page = std::make_shared<GridPrintout>(gridPrintout(*model_, title, subtitle, legend));
+    auto page = std::make_shared<GridPrintout>(gridPrintout(*model_, head, subtitle, legend, settings_));
     return {[page](QPainter& painter) { drawGridPage(painter, *page); }, orientationFor(*page)};
 }
 

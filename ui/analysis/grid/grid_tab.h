@@ -82,6 +82,7 @@ private:
     AxisControls rows_, columns_;
     QComboBox* resultChoice_ = nullptr;
     GridLegend* legend_ = nullptr;
+    QLineEdit* note_ = nullptr;  // printed under the title
     QTableView* view_ = nullptr;
     GridModel* model_ = nullptr;
     bool stale_ = false;
