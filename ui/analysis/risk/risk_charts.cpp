@@ -74,7 +74,7 @@ QChart* makeReturnChart(const std::vector<double>& sorted, std::optional<double>
     countAxis->setTitleText(QStringLiteral("Trials"));
     countAxis->setLabelFormat(QStringLiteral("%.0f"));
     auto* shareAxis = new QValueAxis;
-    shareAxis->setTitleText(QStringLiteral("Trials at or below, %"));
+    shareAxis->setTitleText(QStringLiteral("Cumulative, %"));
     shareAxis->setRange(0, 100);
     shareAxis->setLabelFormat(QStringLiteral("%.0f"));
     chart->addAxis(moneyAxis, Qt::AlignBottom);
@@ -149,6 +149,10 @@ QChart* makeTornadoChart(const std::vector<TornadoBar>& bars, const FormatSettin
     chart->addAxis(inputAxis, Qt::AlignLeft);
     const int count = static_cast<int>(bars.size());
     inputAxis->setRange(0, std::max(count, 1));
+    inputAxis->setStartValue(0);
+    // Categories go up from the foot of the axis: the last bar's first. Labels must differ.
+    for (int i = count - 1; i >= 0; --i)
+        inputAxis->append(inputCaption(bars[static_cast<std::size_t>(i)].slot) + QString(i, QChar(0x200B)), count - i);
     auto* lowEnds = new QScatterSeries;
     lowEnds->setName(QStringLiteral("At the 10th percentile"));
     lowEnds->setColor(returnShade(-1, 1).background.darker(120));
@@ -164,7 +168,6 @@ QChart* makeTornadoChart(const std::vector<TornadoBar>& bars, const FormatSettin
     for (int i = 0; i < count; ++i) {
         const TornadoBar& bar = bars[static_cast<std::size_t>(i)];
         const double y = count - i - 0.5;  // the largest swing at the top
-        inputAxis->append(inputCaption(bar.slot) + QString(i, QChar(0x200B)), count - i);  // labels must differ
         if (!bar.atP10 || !bar.atP90) continue;
         auto* line = new QLineSeries;
         line->append(*bar.atP10, y);

@@ -553,11 +553,13 @@ QString RiskTab::configFilePath() {
 }
 
 // The last setup run or saved, for the next session; a failure here costs only that.
-void RiskTab::keepSetup(const RiskSetupForm& form) const {
+void RiskTab::keepSetup(const RiskSetupForm& form) {
+    const std::string json = riskSetupJson(form);
+    if (json == keptJson_) return;  // a run that follows the main window keeps nothing new
+    keptJson_ = json;
     const QString path = configFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    const std::string json = riskSetupJson(form);
     if (file.open(QIODevice::WriteOnly) &&
         file.write(json.data(), static_cast<qint64>(json.size())) == static_cast<qint64>(json.size()))
         file.commit();

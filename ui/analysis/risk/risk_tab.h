@@ -132,7 +132,7 @@ private:
     void finished(std::uint64_t id, std::shared_ptr<Results> results, QString error);
     void endRun(const QString& status);
     void showResults();
-    void keepSetup(const RiskSetupForm& form) const;
+    void keepSetup(const RiskSetupForm& form);
     void restoreSetup();
     void joinFinishedThreads();
     RiskSetupForm formOfResults() const;
@@ -166,6 +166,7 @@ private:
     bool stale_ = false;
     bool runPending_ = false;
     bool restored_ = false;
+    std::string keptJson_;  // what the config file was last given
 };
 
 // Adds the Risk tab to the window, with Save and Open risk setup in its File menu.
