@@ -245,10 +245,14 @@ RiskTab::RiskTab(ScenarioHost& host, QWidget* parent)
 }
 
 RiskTab::~RiskTab() {
-    for (auto& [thread, state] : threads_) {
-        state->cancelled = true;
-        if (thread.joinable()) thread.join();
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+        next_.reset();
+        if (current_) current_->cancelled = true;
     }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
 }
 
 AnalysisPage::Commands RiskTab::commands() const { return results_ ? Commands(SaveCsv | Copy | Print) : Commands(); }
@@ -624,83 +628,112 @@ void RiskTab::run() {
         return;
     }
     keepSetup(*form);
+    lastForm_ = form;
     startRun(std::move(setup), form->riskRated);
 }
 
-void RiskTab::joinFinishedThreads() {
-    for (auto it = threads_.begin(); it != threads_.end();) {
-        if (it->second->done) {
-            it->first.join();
-            it = threads_.erase(it);
-        } else {
-            ++it;
-        }
+// The last run's setup again, on the scenario now on screen.
+void RiskTab::rerun() {
+    if (!lastForm_) {
+        run();
+        return;
     }
+    RiskSetup setup;
+    setup.base = host_.positions();
+    setup.inputs = lastForm_->inputs;
+    setup.correlations = lastForm_->correlations;
+    setup.trials = *lastForm_->trials;
+    setup.seed = *lastForm_->seed;
+    setup.result = *lastForm_->result;
+    startRun(std::move(setup), lastForm_->riskRated);
 }
 
 void RiskTab::startRun(RiskSetup setup, std::optional<double> level) {
-    joinFinishedThreads();
-    if (current_) current_->cancelled = true;  // its results are dropped when they come
     auto state = std::make_shared<RunState>();
     state->id = ++lastId_;
+    {
+        const std::lock_guard lock(mutex_);
+        if (current_) current_->cancelled = true;  // its results are dropped if they still come
+        next_ = Job{state, std::move(setup), level};
+    }
     current_ = state;
+    if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
+    wake_.notify_one();
     cancelButton_->setEnabled(true);
     status_->setText(QStringLiteral("Running..."));
     progress_->setValue(0);
     if (!progress_->isVisible()) progressDelay_->start();
+}
 
-    std::thread worker([this, state, setup = std::move(setup), level] {
-        std::shared_ptr<Results> results;
-        QString error;
-        try {
-            int lastPercent = -1;
-            auto progressOf = [this, state, &lastPercent](int phase) {
-                return [this, state, phase, &lastPercent](int done, int count) {
-                    const int percent = count > 0 ? done * 100 / count : 100;
-                    if (percent != lastPercent) {
-                        lastPercent = percent;
-                        QMetaObject::invokeMethod(
-                            this, [this, id = state->id, phase, done, count] { progressed(id, phase, done, count); },
-                            Qt::QueuedConnection);
-                    }
-                    return !state->cancelled.load();
-                };
-            };
-            RiskRunOptions options;
-            options.progress = progressOf(0);
-            std::optional<RiskRun> run = runRisk(setup, options);
-            if (run) {
-                auto made = std::make_shared<Results>();
-                made->setup = setup;
-                made->level = level;
-                made->run = std::move(*run);
-                made->sortedNetReturns = made->run.netReturns;
-                std::sort(made->sortedNetReturns.begin(), made->sortedNetReturns.end());
-                made->tornado = tornado(setup);
-                bool complete = true;
-                if (level) {
-                    options.progress = progressOf(1);
-                    lastPercent = -1;
-                    try {
-                        std::optional<RiskRatedPrices> prices = riskRatedPrices(setup, *level, options);
-                        if (prices)
-                            made->prices = std::move(*prices);
-                        else
-                            complete = false;
-                    } catch (const RiskSetupError& bad) {
-                        made->pricesNote = QString::fromUtf8(bad.what());
-                    }
-                }
-                if (complete) results = std::move(made);
-            }
-        } catch (const std::exception& bad) {
-            error = QString::fromUtf8(bad.what());
+void RiskTab::work() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || next_.has_value(); });
+            if (stopping_) return;
+            job = std::move(*next_);
+            next_.reset();
         }
-        QMetaObject::invokeMethod(
-            this, [this, id = state->id, results, error] { finished(id, results, error); }, Qt::QueuedConnection);
-        state->done = true;
-    });
-    threads_.emplace_back(std::move(worker), state);
+        if (!job.state->cancelled) runJob(job);
+    }
+}
+
+// On the worker thread: touches nothing of the tab but posts to it.
+void RiskTab::runJob(const Job& job) {
+    const std::shared_ptr<RunState>& state = job.state;
+    const RiskSetup& setup = job.setup;
+    std::shared_ptr<Results> results;
+    QString error;
+    try {
+        int lastPercent = -1;
+        auto progressOf = [this, state, &lastPercent](int phase) {
+            return [this, state, phase, &lastPercent](int done, int count) {
+                const int percent = count > 0 ? done * 100 / count : 100;
+                if (percent != lastPercent) {
+                    lastPercent = percent;
+                    QMetaObject::invokeMethod(
+                        this, [this, id = state->id, phase, done, count] { progressed(id, phase, done, count); },
+                        Qt::QueuedConnection);
+                }
+                return !state->cancelled.load();
+            };
+        };
+        RiskRunOptions options;
+        // One processor is left to the windows; the figures do not depend on the number of threads.
+        options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency() - 1));
+        options.progress = progressOf(0);
+        std::optional<RiskRun> run = runRisk(setup, options);
+        if (run) {
+            auto made = std::make_shared<Results>();
+            made->setup = setup;
+            made->level = job.level;
+            made->run = std::move(*run);
+            made->sortedNetReturns = made->run.netReturns;
+            std::sort(made->sortedNetReturns.begin(), made->sortedNetReturns.end());
+            made->tornado = tornado(setup);
+            bool complete = true;
+            if (job.level) {
+                options.progress = progressOf(1);
+                lastPercent = -1;
+                try {
+                    std::optional<RiskRatedPrices> prices = riskRatedPrices(setup, *job.level, options);
+                    if (prices)
+                        made->prices = std::move(*prices);
+                    else
+                        complete = false;
+                } catch (const RiskSetupError& bad) {
+                    made->pricesNote = QString::fromUtf8(bad.what());
+                }
+            }
+            if (complete) results = std::move(made);
+        }
+    } catch (const std::exception& bad) {
+        error = QString::fromUtf8(bad.what());
+    }
+    if (state->cancelled) return;  // nobody waits for it
+    QMetaObject::invokeMethod(
+        this, [this, id = state->id, results, error] { finished(id, results, error); }, Qt::QueuedConnection);
 }
 
 void RiskTab::progressed(std::uint64_t id, int phase, int done, int count) {
@@ -761,7 +794,7 @@ void RiskTab::runLater() {
         [this] {
             runPending_ = false;
             stale_ = false;
-            guarded([&] { run(); });
+            guarded([&] { rerun(); });
         },
         Qt::QueuedConnection);
 }

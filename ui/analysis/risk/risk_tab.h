@@ -9,7 +9,9 @@
 #include <QString>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -118,7 +120,11 @@ private:
     struct RunState {
         std::uint64_t id = 0;
         std::atomic<bool> cancelled{false};
-        std::atomic<bool> done{false};
+    };
+    struct Job {
+        std::shared_ptr<RunState> state;
+        RiskSetup setup;
+        std::optional<double> level;
     };
 
     void layOutInputRows();
@@ -134,7 +140,9 @@ private:
     void showResults();
     void keepSetup(const RiskSetupForm& form);
     void restoreSetup();
-    void joinFinishedThreads();
+    void rerun();
+    void work();
+    void runJob(const Job& job);
     RiskSetupForm formOfResults() const;
     QString numberText(double value) const;
 
@@ -162,7 +170,13 @@ private:
     std::optional<Results> results_;
     std::shared_ptr<RunState> current_;
     std::uint64_t lastId_ = 0;
-    std::vector<std::pair<std::thread, std::shared_ptr<RunState>>> threads_;
+    std::optional<RiskSetupForm> lastForm_;  // of the last run: the runs that follow the main window reuse it
+    // One worker thread takes the newest job; a job replaced before it starts never runs.
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<Job> next_;
+    bool stopping_ = false;
+    std::thread worker_;
     bool stale_ = false;
     bool runPending_ = false;
     bool restored_ = false;
