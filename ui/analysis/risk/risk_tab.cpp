@@ -23,6 +23,9 @@
 #include <charconv>
 #include <cmath>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "model/csv.h"
 #include "model/format.h"
 #include "model/result_names.h"
@@ -666,6 +669,9 @@ void RiskTab::startRun(RiskSetup setup, std::optional<double> level) {
 }
 
 void RiskTab::work() {
+    // Below the windows' priority, and so are the engine's threads, which inherit it: the trials
+    // take the time the windows leave.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
     for (;;) {
         Job job;
         {
