@@ -376,6 +376,27 @@ private Q_SLOTS:
         QVERIFY(inked(700, 1100));
     }
 
+    void tab_goes_through_the_rows_in_order_whenever_they_were_added() {
+        RiskTab* tab = risk();
+        QTest::mouseClick(in<QPushButton>("riskAddCorrelation"), Qt::LeftButton);
+        QTest::mouseClick(in<QPushButton>("riskAddInput"), Qt::LeftButton);  // after the correlation
+        QCoreApplication::processEvents();                                   // the new controls are shown
+        auto next = [](QWidget* from) {
+            QWidget* widget = from->nextInFocusChain();
+            while (!(widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)))
+                widget = widget->nextInFocusChain();
+            return widget;
+        };
+        QWidget* at = tab->inputChoice(0);
+        const QList<QWidget*> expected{tab->shapeChoice(0), tab->valueField(0, 0), tab->valueField(0, 1)};
+        for (QWidget* widget : expected) QCOMPARE(at = next(at), widget);
+        at = next(next(at));  // Remove
+        QCOMPARE(at, tab->inputChoice(1));
+        at = next(next(next(next(next(at)))));  // the second row's shape, values and Remove
+        QCOMPARE(at, in<QPushButton>("riskAddInput"));
+        QCOMPARE(next(at), tab->findChild<QComboBox*>(QStringLiteral("riskCorrelationFirst")));
+    }
+
     void the_controls_have_names_for_screen_readers() {
         RiskTab* tab = risk();
         QTest::mouseClick(in<QPushButton>("riskAddCorrelation"), Qt::LeftButton);

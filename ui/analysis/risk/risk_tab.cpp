@@ -77,8 +77,10 @@ RiskTab::RiskTab(ScenarioHost& host, QWidget* parent)
 
     // Uncertain inputs.
     auto* inputsBox = new QGroupBox(QStringLiteral("Uncertain inputs"), this);
+    inputsBox_ = inputsBox;
     inputGrid_ = new QGridLayout;
     auto* addInputButton = new QPushButton(QStringLiteral("Add &input"), inputsBox);
+    addInputButton_ = addInputButton;
     addInputButton->setObjectName(QStringLiteral("riskAddInput"));
     addInputButton->setAccessibleName(QStringLiteral("Add an uncertain input"));
     auto* inputsLayout = new QVBoxLayout(inputsBox);
@@ -91,6 +93,7 @@ RiskTab::RiskTab(ScenarioHost& host, QWidget* parent)
     auto* correlationsBox = new QGroupBox(QStringLiteral("Rank correlations"), this);
     correlationGrid_ = new QGridLayout;
     auto* addCorrelationButton = new QPushButton(QStringLiteral("Add c&orrelation"), correlationsBox);
+    addCorrelationButton_ = addCorrelationButton;
     addCorrelationButton->setObjectName(QStringLiteral("riskAddCorrelation"));
     addCorrelationButton->setAccessibleName(QStringLiteral("Add a rank correlation between two uncertain inputs"));
     auto* correlationsLayout = new QVBoxLayout(correlationsBox);
@@ -242,7 +245,7 @@ RiskTab::RiskTab(ScenarioHost& host, QWidget* parent)
         if (running()) progress_->show();
     });
 
-    addInput(Slot::sellPrice);
+    addInput(Slot::sellPrice);  // laid out, with the tab order, once every control is there
     for (int i = 0; i < kFigureLines; ++i) figureCaptions_[static_cast<std::size_t>(i)]->hide();
     showResults();
 }
@@ -353,6 +356,24 @@ void RiskTab::layOutInputRows() {
         row.remove->setAccessibleName(QStringLiteral("Remove ") + inputCaption(chosenSlot(row.input)));
     }
     inputGrid_->setColumnStretch(6, 1);
+    orderTabs();
+}
+
+// Tab goes through the rows as they stand, whenever they were added: each input row left to
+// right, Add input, each correlation, Add correlation, then the trials.
+void RiskTab::orderTabs() {
+    if (!trials_) return;  // still being built
+    std::vector<QWidget*> chain{inputsBox_};
+    for (const InputRow& row : inputRows_) {
+        chain.insert(chain.end(), {row.input, row.shape});
+        chain.insert(chain.end(), row.values.begin(), row.values.end());
+        chain.push_back(row.remove);
+    }
+    chain.push_back(addInputButton_);
+    for (const CorrelationRow& row : correlationRows_)
+        chain.insert(chain.end(), {row.first, row.second, row.rho, row.remove});
+    chain.insert(chain.end(), {addCorrelationButton_, trials_});
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) QWidget::setTabOrder(chain[i], chain[i + 1]);
 }
 
 void RiskTab::describeShape(InputRow& row) {
@@ -469,6 +490,7 @@ void RiskTab::layOutCorrelationRows() {
         correlationGrid_->addWidget(row.remove, r, 4);
     }
     correlationGrid_->setColumnStretch(5, 1);
+    orderTabs();
 }
 
 // ----- the setup

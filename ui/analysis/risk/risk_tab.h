@@ -129,6 +129,7 @@ private:
 
     void layOutInputRows();
     void layOutCorrelationRows();
+    void orderTabs();
     void describeShape(InputRow& row);
     void fillAround(InputRow& row, double centre);
     void showDistribution(InputRow& row, const Distribution& distribution);
@@ -152,6 +153,9 @@ private:
     std::vector<CorrelationRow> correlationRows_;
     QGridLayout* inputGrid_ = nullptr;
     QGridLayout* correlationGrid_ = nullptr;
+    QWidget* inputsBox_ = nullptr;
+    QPushButton* addInputButton_ = nullptr;
+    QPushButton* addCorrelationButton_ = nullptr;
     QSpinBox* trials_ = nullptr;
     QLineEdit* seed_ = nullptr;
     QSpinBox* level_ = nullptr;
