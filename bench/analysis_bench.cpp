@@ -1,7 +1,7 @@
 // The What-if window's costs, painting included: the grid at its largest (101 x 101 budgets)
 // computed and drawn again, as when it follows a dragged bar; painting a grid alone; and arrow
-// steps in the main window with a 21 x 21 grid open beside it, against the same steps with
-// no grid and with the What-if window closed.
+// steps in the main window with a 21 x 21 grid open beside it, or the Risk tab in front, against
+// the same steps with no grid and with the What-if window closed.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,11 +11,13 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <memory>
 
 #include "ui/analysis/analysis_window.h"
 #include "ui/analysis/compare/compare_tab.h"
 #include "ui/analysis/grid/grid_tab.h"
+#include "ui/analysis/risk/risk_tab.h"
 #include "ui/kit/guard.h"
 #include "ui/main_window/main_window.h"
 
@@ -109,6 +111,24 @@ void BM_ArrowStepWithComparisonOpen(benchmark::State& state) {
     arrowSteps(state, *window, compare->findChild<QChartView*>(QStringLiteral("compareChart"))->viewport());
 }
 BENCHMARK(BM_ArrowStepWithComparisonOpen)->Unit(benchmark::kMicrosecond);
+
+// With the Risk tab in front after a run of its own setup (the selling price normal, 10,000
+// trials, risk level 70 %): every step starts a run off the window's thread and drops the one
+// it replaces, which competes with the window for the two processors.
+void BM_ArrowStepWithRiskOpen(benchmark::State& state) {
+    QTemporaryDir config;  // the tab keeps its setup there, not in the user's settings
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    auto window = shownWindow();
+    window->whatIfButtonClick();
+    auto* risk = window->analysisWindow()->findChild<gainwise::ui::RiskTab*>(QStringLiteral("riskTab"));
+    window->analysisWindow()->tabs()->setCurrentWidget(risk);
+    QCoreApplication::processEvents();
+    risk->run();
+    while (risk->running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    arrowSteps(state, *window, risk->findChild<QChartView*>(QStringLiteral("riskReturnChart"))->viewport());
+    while (risk->running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+BENCHMARK(BM_ArrowStepWithRiskOpen)->Unit(benchmark::kMicrosecond);
 
 void BM_ArrowStepWithWhatIfClosed(benchmark::State& state) {
     auto window = shownWindow();

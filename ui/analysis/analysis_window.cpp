@@ -17,6 +17,7 @@
 #include "model/model.h"
 #include "ui/analysis/compare/compare_tab.h"
 #include "ui/analysis/grid/grid_tab.h"
+#include "ui/analysis/risk/risk_tab.h"
 #include "ui/analysis/scenario_exchange.h"
 #include "ui/analysis/solve_tab.h"
 #include "ui/kit/guard.h"
@@ -116,6 +117,7 @@ AnalysisWindow::AnalysisWindow(ScenarioHost& host)
     addPage(new SolveTab(host_), QStringLiteral("&Solve"));
     addScenarioExchange(*this);
     addPage(new CompareTab(host_), QStringLiteral("&Compare"));
+    addRiskTab(*this);
 }
 
 AnalysisWindow::~AnalysisWindow() = default;

@@ -1,0 +1,421 @@
+// The Risk tab: its figures are the risk engine's, typed values are read as the boxes read them,
+// it follows the main window off the window's thread, a run can be cancelled or replaced, the
+// setup goes to and from JSON files and is kept for the next session, and what it gives out.
+#include <QAbstractButton>
+#include <QChartView>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include "model/csv.h"
+#include "model/risk.h"
+#include "model/risk_setup.h"
+#include "ui/analysis/analysis_common.h"
+#include "ui/analysis/analysis_window.h"
+#include "ui/analysis/risk/risk_tab.h"
+#include "window_fixture.h"
+
+using namespace gainwise;
+using namespace gainwise::testing;
+using gainwise::ui::AnalysisWindow;
+using gainwise::ui::RiskTab;
+
+namespace {
+
+constexpr std::uint64_t kSeed = 20261216;
+
+void compareFigures(const RiskFigures& shown, const RiskFigures& engine) {
+    QCOMPARE(shown.trials, engine.trials);
+    QCOMPARE(shown.faulted, engine.faulted);
+    QCOMPARE(shown.seed, engine.seed);
+    QVERIFY(shown.result == engine.result);
+    // Bit for bit: the same setup and seed give the same figures.
+    QVERIFY(shown.probabilityOfProfit == engine.probabilityOfProfit);
+    QVERIFY(shown.meanLoss == engine.meanLoss);
+    QVERIFY(shown.mean == engine.mean);
+    QVERIFY(shown.sd == engine.sd);
+    QVERIFY(shown.percentiles == engine.percentiles);
+}
+
+}  // namespace
+
+class RiskTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir config_;
+    std::unique_ptr<TForm1> window_;
+    std::unique_ptr<RecordedErrors> errors_;
+
+    AnalysisWindow* open() {
+        if (!window_->analysisWindow() || !window_->analysisWindow()->isVisible()) window_->whatIfButtonClick();
+        AnalysisWindow* analysis = window_->analysisWindow();
+        if (!analysis) qFatal("the analysis window did not open");
+        return analysis;
+    }
+    RiskTab* risk() {
+        AnalysisWindow* analysis = open();
+        auto* tab = analysis->findChild<RiskTab*>(QStringLiteral("riskTab"));
+        if (!tab) qFatal("no Risk tab");
+        analysis->tabs()->setCurrentWidget(tab);
+        return tab;
+    }
+    template <class T = QWidget>
+    T* in(const char* name) {
+        T* found = risk()->findChild<T*>(QString::fromLatin1(name));
+        if (!found) qFatal("no control named %s in the Risk tab", name);
+        return found;
+    }
+    void type(QLineEdit* field, const QString& text) {
+        field->setFocus();
+        replaceText(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    // The selling price normal around its value on screen, a known seed and number of trials.
+    void setUpSellingPriceNormal(int trials, const QString& mean, const QString& sd) {
+        RiskTab* tab = risk();
+        QCOMPARE(tab->inputCount(), 1);
+        QCOMPARE(ui::chosenSlot(tab->inputChoice(0)), Slot::sellPrice);
+        tab->shapeChoice(0)->setCurrentIndex(tab->shapeChoice(0)->findData(int(DistributionShape::Normal)));
+        type(tab->valueField(0, 0), mean);
+        type(tab->valueField(0, 1), sd);
+        in<QSpinBox>("riskTrials")->setValue(trials);
+        type(in<QLineEdit>("riskSeed"), QString::number(kSeed));
+    }
+    // Presses Run and waits for the run to end.
+    void runAndWait() {
+        QSignalSpy ended(risk(), &RiskTab::runEnded);
+        QTest::mouseClick(in<QPushButton>("riskRun"), Qt::LeftButton);
+        QVERIFY(ended.count() > 0 || ended.wait(30000));
+        QVERIFY(!risk()->running());
+    }
+    RiskSetup expectedSetup(double mean, double sd, int trials) {
+        RiskSetup setup;
+        setup.base = window_->positions();
+        setup.inputs = {{Slot::sellPrice, {DistributionShape::Normal, mean, sd, 0}}};
+        setup.trials = trials;
+        setup.seed = kSeed;
+        return setup;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(config_.isValid());
+        qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
+    }
+    void init() {
+        QFile::remove(RiskTab::configFilePath());
+        window_ = startedWindow();
+        errors_ = std::make_unique<RecordedErrors>();
+    }
+    void cleanup() {
+        QVERIFY2(errors_->messages.isEmpty(), qPrintable(errors_->messages.join(QLatin1Char('|'))));
+        window_.reset();
+        errors_.reset();
+    }
+
+    void a_new_row_starts_around_the_value_on_screen() {
+        RiskTab* tab = risk();
+        const auto screenValue = [&](int slot) {
+            return window_->positions()[static_cast<std::size_t>(slot)] /
+                   static_cast<double>(ui::inputSpec(slot).displayDivisor);
+        };
+        const auto valueOf = [&](int row, int which) {
+            return ui::readNumber(tab->valueField(row, which)->text(), window_->formatSettings()).value.value();
+        };
+        QCOMPARE(valueOf(0, 0), screenValue(Slot::sellPrice));  // the mean
+        QTest::mouseClick(in<QPushButton>("riskAddInput"), Qt::LeftButton);
+        QCOMPARE(tab->inputCount(), 2);
+        const int slot = ui::chosenSlot(tab->inputChoice(1));
+        QVERIFY(slot != Slot::sellPrice);
+        tab->shapeChoice(1)->setCurrentIndex(tab->shapeChoice(1)->findData(int(DistributionShape::Triangular)));
+        QVERIFY(valueOf(1, 0) <= screenValue(slot));
+        QCOMPARE(valueOf(1, 1), screenValue(slot));  // most likely
+        QVERIFY(valueOf(1, 2) >= screenValue(slot));
+        QVERIFY(valueOf(1, 2) > valueOf(1, 0));
+        QTest::mouseClick(tab->findChildren<QPushButton*>(QStringLiteral("riskRemoveInput")).constLast(),
+                          Qt::LeftButton);
+        QTRY_COMPARE(tab->inputCount(), 1);
+    }
+
+    void a_run_with_the_selling_price_normal_gives_the_engines_figures() {
+        const double mean = window_->positions()[Slot::sellPrice] / 100.0;
+        setUpSellingPriceNormal(5000, QString::number(mean), QStringLiteral("6.5"));
+        in<QSpinBox>("riskLevel")->setValue(70);
+        runAndWait();
+        const RiskSetup setup = expectedSetup(mean, 6.5, 5000);
+        const std::optional<RiskRun> engine = runRisk(setup);
+        QVERIFY(engine);
+        const auto& results = risk()->results();
+        QVERIFY(results);
+        QCOMPARE(results->setup.base, setup.base);
+        compareFigures(results->run.figures, engine->figures);
+        QCOMPARE(results->run.netReturns, engine->netReturns);
+        // The risk-rated prices and the tornado are the engine's too.
+        const std::optional<RiskRatedPrices> prices = riskRatedPrices(setup, 70);
+        QVERIFY(prices && results->prices);
+        QVERIFY(results->prices->purchase == prices->purchase);
+        QVERIFY(results->prices->sale == prices->sale);
+        const std::vector<TornadoBar> bars = tornado(setup);
+        QCOMPARE(results->tornado.size(), bars.size());
+        QVERIFY(results->tornado[0].atP10 == bars[0].atP10 && results->tornado[0].atP90 == bars[0].atP90);
+        // The figures as the labels show them.
+        const auto lines = risk()->figureLines();
+        const auto line = [&](const QString& caption) {
+            for (const auto& [c, v] : lines)
+                if (c.startsWith(caption)) return v;
+            return QStringLiteral("(missing)");
+        };
+        const FormatSettings& settings = window_->formatSettings();
+        QCOMPARE(line(QStringLiteral("Mean of")), ui::resultText(Result::NetReturn, *engine->figures.mean, settings));
+        QCOMPARE(line(QStringLiteral("Median")),
+                 ui::resultText(Result::NetReturn, *engine->figures.percentiles[3], settings));
+        QCOMPARE(line(QStringLiteral("Seed")), QString::number(kSeed));
+        QVERIFY(risk()->findChild<QLabel*>(QStringLiteral("riskFigure3"))->text().endsWith(QStringLiteral(" %")));
+    }
+
+    void a_value_outside_the_bar_or_not_a_number_is_refused_with_the_boxs_message() {
+        const FormatSettings& settings = window_->formatSettings();
+        const struct {
+            int field;
+            QString typed;
+            QString refusal;
+        } cases[] = {
+            {0, QStringLiteral("5000"), ui::readInputValue(QStringLiteral("5000"), Slot::sellPrice, settings).refusal},
+            {0, QStringLiteral("-1"), ui::readInputValue(QStringLiteral("-1"), Slot::sellPrice, settings).refusal},
+            {1, QStringLiteral("6x"), ui::readNumber(QStringLiteral("6x"), settings).refusal},
+        };
+        for (const auto& c : cases) {
+            RiskTab* tab = risk();
+            QVERIFY(!c.refusal.isEmpty());
+            QLineEdit* field = tab->valueField(0, c.field);
+            const QString before = field->text();
+            type(field, c.typed);
+            const QString message = in<QLabel>("riskMessage")->text();
+            QVERIFY2(message.endsWith(c.refusal), qPrintable(message));
+            QCOMPARE(field->accessibleDescription(), message);
+            // Run refuses too, and starts nothing.
+            QSignalSpy ended(tab, &RiskTab::runEnded);
+            QTest::mouseClick(in<QPushButton>("riskRun"), Qt::LeftButton);
+            QCOMPARE(ended.count(), 1);
+            QVERIFY(!tab->running());
+            QVERIFY(!tab->results());
+            type(field, before);
+            QVERIFY(in<QLabel>("riskMessage")->text().isEmpty());
+            QVERIFY(field->accessibleDescription().isEmpty());
+        }
+    }
+
+    void a_distribution_that_makes_no_sense_is_refused_with_its_reason() {
+        RiskTab* tab = risk();
+        tab->shapeChoice(0)->setCurrentIndex(tab->shapeChoice(0)->findData(int(DistributionShape::Triangular)));
+        type(tab->valueField(0, 0), QStringLiteral("90"));
+        type(tab->valueField(0, 1), QStringLiteral("80"));
+        type(tab->valueField(0, 2), QStringLiteral("95"));
+        QVERIFY2(in<QLabel>("riskMessage")->text().contains(QStringLiteral("triangular needs min")),
+                 qPrintable(in<QLabel>("riskMessage")->text()));
+    }
+
+    void a_change_on_the_main_window_runs_again_and_the_figures_follow() {
+        setUpSellingPriceNormal(2000, QStringLiteral("80"), QStringLiteral("5"));
+        in<QSpinBox>("riskLevel")->setValue(0);
+        runAndWait();
+        const RiskFigures before = risk()->results()->run.figures;
+        QSignalSpy ended(risk(), &RiskTab::runEnded);
+        // Two steps in one go: one run for both, on the scenario after the second.
+        QTest::keyClick(barOf(*window_, "purchPrice"), Qt::Key_Right);
+        QTest::keyClick(barOf(*window_, "purchPrice"), Qt::Key_Right);
+        QVERIFY(ended.wait(30000));
+        const auto& results = risk()->results();
+        QCOMPARE(results->setup.base, window_->positions());
+        compareFigures(results->run.figures, runRisk(expectedSetup(80, 5, 2000))->figures);
+        QVERIFY(results->run.figures.mean != before.mean);
+        QCOMPARE(ended.count(), 1);
+    }
+
+    void cancel_stops_the_run_and_keeps_the_last_figures() {
+        setUpSellingPriceNormal(1000, QStringLiteral("80"), QStringLiteral("5"));
+        in<QSpinBox>("riskLevel")->setValue(0);
+        runAndWait();
+        const RiskFigures kept = risk()->results()->run.figures;
+        in<QSpinBox>("riskTrials")->setValue(kMostRiskTrials);
+        in<QSpinBox>("riskLevel")->setValue(70);  // the risk-rated prices run the trials again
+        QTest::mouseClick(in<QPushButton>("riskRun"), Qt::LeftButton);
+        QVERIFY(risk()->running());
+        QVERIFY(in<QPushButton>("riskCancel")->isEnabled());
+        QTRY_VERIFY(in<QProgressBar>("riskProgress")->isVisible());
+        QTest::mouseClick(in<QPushButton>("riskCancel"), Qt::LeftButton);
+        QVERIFY(!risk()->running());
+        QVERIFY(!in<QProgressBar>("riskProgress")->isVisible());
+        QVERIFY(in<QLabel>("riskStatus")->text().startsWith(QStringLiteral("Cancelled")));
+        compareFigures(risk()->results()->run.figures, kept);
+    }
+
+    void a_new_run_drops_the_one_it_replaces() {
+        setUpSellingPriceNormal(kMostRiskTrials, QStringLiteral("80"), QStringLiteral("5"));
+        in<QSpinBox>("riskLevel")->setValue(0);
+        QSignalSpy ended(risk(), &RiskTab::runEnded);
+        QTest::mouseClick(in<QPushButton>("riskRun"), Qt::LeftButton);
+        in<QSpinBox>("riskTrials")->setValue(500);
+        QTest::mouseClick(in<QPushButton>("riskRun"), Qt::LeftButton);
+        QVERIFY(ended.wait(30000));
+        QCOMPARE(risk()->results()->run.figures.trials, 500);
+        // Whatever the first run posts later is dropped.
+        QTest::qWait(0);
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(risk()->results()->run.figures.trials, 500);
+    }
+
+    void a_setup_saved_opens_again_and_the_last_one_is_restored_in_the_next_session() {
+        RiskTab* tab = risk();
+        setUpSellingPriceNormal(3000, QStringLiteral("81.5"), QStringLiteral("4.25"));
+        QTest::mouseClick(in<QPushButton>("riskAddInput"), Qt::LeftButton);
+        tab->inputChoice(1)->setCurrentIndex(tab->inputChoice(1)->findData(Slot::pasGain));
+        tab->shapeChoice(1)->setCurrentIndex(tab->shapeChoice(1)->findData(int(DistributionShape::Uniform)));
+        QTest::mouseClick(in<QPushButton>("riskAddCorrelation"), Qt::LeftButton);
+        type(tab->findChild<QLineEdit*>(QStringLiteral("riskRho")), QStringLiteral("0.3"));
+        in<QSpinBox>("riskLevel")->setValue(65);
+        const std::optional<RiskSetupForm> saved = tab->readForm();
+        QVERIFY(saved);
+        QCOMPARE(saved->inputs.size(), std::size_t{2});
+        QCOMPARE(saved->correlations.size(), std::size_t{1});
+
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("setup.json"));
+        open()->setSaveFileChooser([&](QWidget*, const QString&) { return path; });
+        open()->findChild<QAction*>(QStringLiteral("saveRiskSetupAction"))->trigger();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const RiskSetupForm written = readRiskSetupForm(file.readAll().toStdString());
+        QCOMPARE(riskSetupJson(written), riskSetupJson(*saved));
+
+        // Changed on screen, then opened again.
+        tab->removeInput(1);
+        tab->removeCorrelation(0);
+        type(in<QLineEdit>("riskSeed"), QStringLiteral("7"));
+        open()->setOpenFileChooser([&](QWidget*, const QString&) { return path; });
+        open()->findChild<QAction*>(QStringLiteral("openRiskSetupAction"))->trigger();
+        QCOMPARE(riskSetupJson(*tab->readForm()), riskSetupJson(*saved));
+
+        // The next session finds it.
+        QVERIFY(QFile::exists(RiskTab::configFilePath()));
+        window_.reset();
+        window_ = startedWindow();
+        QCOMPARE(riskSetupJson(*risk()->readForm()), riskSetupJson(*saved));
+    }
+
+    void an_unreadable_setup_is_an_error_and_changes_nothing() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("bad.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"vary": [{"input": "sellPrice", "distribution": "normal", "mean": 80}], "colour": 1})");
+        file.close();
+        const std::string before = riskSetupJson(*risk()->readForm());
+        open()->setOpenFileChooser([&](QWidget*, const QString&) { return path; });
+        open()->findChild<QAction*>(QStringLiteral("openRiskSetupAction"))->trigger();
+        QCOMPARE(errors_->messages.size(), 1);
+        QVERIFY2(errors_->messages[0].contains(path), qPrintable(errors_->messages[0]));
+        errors_->messages.clear();
+        QCOMPARE(riskSetupJson(*risk()->readForm()), before);
+    }
+
+    void csv_copy_and_print_give_the_figures() {
+        AnalysisWindow* analysis = open();
+        risk();
+        QVERIFY(analysis->findChild<QAction*>(QStringLiteral("saveRiskSetupAction"))->isEnabled());
+        analysis->tabs()->setCurrentIndex(0);
+        QVERIFY(!analysis->findChild<QAction*>(QStringLiteral("saveRiskSetupAction"))->isEnabled());
+        setUpSellingPriceNormal(1000, QStringLiteral("80"), QStringLiteral("5"));
+        in<QSpinBox>("riskLevel")->setValue(0);
+        runAndWait();
+        const RiskFigures& f = risk()->results()->run.figures;
+        const QString csv = QString::fromStdString(risk()->csvText());
+        const QStringList rows = csv.split(QStringLiteral("\r\n"));
+        QCOMPARE(rows.first(), QStringLiteral("figure,value"));
+        for (const QString& row :
+             {QStringLiteral("vary sellPrice,normal:80:5"), QStringLiteral("trials,1000"),
+              QStringLiteral("seed,%1").arg(kSeed),
+              QStringLiteral("probabilityOfProfit,") + QString::fromStdString(shortestNumber(*f.probabilityOfProfit)),
+              QStringLiteral("mean,") + QString::fromStdString(shortestNumber(*f.mean)),
+              QStringLiteral("percentile 95,") + QString::fromStdString(shortestNumber(*f.percentiles[6]))})
+            QVERIFY2(rows.contains(row), qPrintable(row + QStringLiteral(" not in\n") + csv));
+        QVERIFY(!csv.contains(QStringLiteral("riskRated")));
+
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("risk.csv"));
+        analysis->setSaveFileChooser([&](QWidget*, const QString&) { return path; });
+        analysis->saveAsCsv();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), csv);
+
+        QVERIFY(risk()->clipboardText().contains(QStringLiteral("Probability of a profit\t")));
+        // The page: text at the top, the charts below.
+        QImage page(850, 1100, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            risk()->printedPage().draw(painter);
+        }
+        auto inked = [&](int top, int bottom) {
+            for (int y = top; y < bottom; ++y)
+                for (int x = 0; x < page.width(); ++x)
+                    if (page.pixel(x, y) != qRgb(255, 255, 255)) return true;
+            return false;
+        };
+        QVERIFY(inked(0, 100));
+        QVERIFY(inked(700, 1100));
+    }
+
+    void tab_goes_through_the_rows_in_order_whenever_they_were_added() {
+        RiskTab* tab = risk();
+        QTest::mouseClick(in<QPushButton>("riskAddCorrelation"), Qt::LeftButton);
+        QTest::mouseClick(in<QPushButton>("riskAddInput"), Qt::LeftButton);  // after the correlation
+        QCoreApplication::processEvents();                                   // the new controls are shown
+        auto next = [](QWidget* from) {
+            QWidget* widget = from->nextInFocusChain();
+            while (!(widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)))
+                widget = widget->nextInFocusChain();
+            return widget;
+        };
+        QWidget* at = tab->inputChoice(0);
+        const QList<QWidget*> expected{tab->shapeChoice(0), tab->valueField(0, 0), tab->valueField(0, 1)};
+        for (QWidget* widget : expected) QCOMPARE(at = next(at), widget);
+        at = next(next(at));  // Remove
+        QCOMPARE(at, tab->inputChoice(1));
+        at = next(next(next(next(next(at)))));  // the second row's shape, values and Remove
+        QCOMPARE(at, in<QPushButton>("riskAddInput"));
+        QCOMPARE(next(at), tab->findChild<QComboBox*>(QStringLiteral("riskCorrelationFirst")));
+    }
+
+    void the_controls_have_names_for_screen_readers() {
+        RiskTab* tab = risk();
+        QTest::mouseClick(in<QPushButton>("riskAddCorrelation"), Qt::LeftButton);
+        int checked = 0;
+        for (QWidget* control : tab->findChildren<QWidget*>()) {
+            if (!control->isVisible()) continue;
+            const bool inside = qobject_cast<QAbstractSpinBox*>(control->parentWidget()) ||
+                                qobject_cast<QComboBox*>(control->parentWidget());
+            const bool needsName = qobject_cast<QLineEdit*>(control) || qobject_cast<QComboBox*>(control) ||
+                                   qobject_cast<QAbstractButton*>(control) ||
+                                   qobject_cast<QAbstractSpinBox*>(control) || qobject_cast<QChartView*>(control);
+            if (!needsName || inside) continue;
+            ++checked;
+            QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+        }
+        QVERIFY(checked > 15);
+        QCOMPARE(open()->tabs()->tabText(open()->tabs()->indexOf(tab)), QStringLiteral("&Risk"));
+    }
+};
+
+QTEST_MAIN(RiskTest)
+#include "risk_test.moc"
