@@ -12,9 +12,9 @@
 namespace gainwise {
 namespace {
 
+using testing::dollarsWithMinus;
 using testing::dollarsWithParentheses;
 using testing::germanLike;
-using testing::dollarsWithMinus;
 
 Positions with(Positions positions, int slot, std::int32_t position) {
     positions[static_cast<std::size_t>(slot)] = position;
