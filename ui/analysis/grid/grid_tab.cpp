@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <set>
@@ -197,6 +198,7 @@ struct GridTab::AxisTexts {
     const char* fromLabel;
     const char* toLabel;
     const char* countLabel;
+    const char* stepLabel;
     const char* words;  // "down the rows"
 };
 
@@ -206,10 +208,10 @@ GridTab::GridTab(ScenarioHost& host, QWidget* parent)
     setAccessibleName(QStringLiteral("Grid"));
 
     auto* axes = new QGridLayout;
-    buildAxisRow(axes, 0, rows_, {"row", "&Down the rows:", "f&rom", "&to", "&values", "down the rows"});
+    buildAxisRow(axes, 0, rows_, {"row", "&Down the rows:", "f&rom", "&to", "&values", "st&ep", "down the rows"});
     buildAxisRow(axes, 1, columns_,
-                 {"column", "&Across the columns:", "fro&m", "t&o", "va&lues", "across the columns"});
-    axes->setColumnStretch(9, 1);
+                 {"column", "&Across the columns:", "fro&m", "t&o", "va&lues", "ste&p", "across the columns"});
+    axes->setColumnStretch(11, 1);
 
     auto* resultLabel = new QLabel(QStringLiteral("Res&ult shown:"), this);
     resultChoice_ = new QComboBox(this);
@@ -265,6 +267,8 @@ GridTab::GridTab(ScenarioHost& host, QWidget* parent)
                     [this, axis] { guarded([&] { axisValuesEdited(*axis); }); });
         connect(axis->count, &QSpinBox::valueChanged, this,
                 [this, axis] { guarded([&] { axisValuesEdited(*axis); }); });
+        connect(axis->step, &QLineEdit::editingFinished, this,
+                [this, axis] { guarded([&] { axisStepEdited(*axis); }); });
     }
     refresh();
 }
@@ -300,6 +304,10 @@ void GridTab::buildAxisRow(QGridLayout* layout, int row, AxisControls& controls,
     controls.count->setAccessibleName(QStringLiteral("Number of values ") + words);
     controls.count->setRange(2, 101);
     controls.count->setKeyboardTracking(false);  // typing "101" is not first a grid of 10
+    controls.step = field("Step", QStringLiteral("Step between the values"));
+    controls.step->setToolTip(
+        QStringLiteral("The values are centred on the input's value on screen, this step apart; a step is made round "
+                       "(1, 2, 2.5 or 5 times a power of ten)"));
     controls.message = makeMessageLabel(QStringLiteral("Message on the values ") + words, this);
     controls.message->setObjectName(stem + QStringLiteral("Message"));
 
@@ -312,6 +320,8 @@ void GridTab::buildAxisRow(QGridLayout* layout, int row, AxisControls& controls,
     layout->addWidget(controls.last, row, column++);
     layout->addWidget(controls.count, row, column++);
     layout->addWidget(label(texts.countLabel, controls.count), row, column++);
+    layout->addWidget(label(texts.stepLabel, controls.step), row, column++);
+    layout->addWidget(controls.step, row, column++);
     layout->addItem(new QSpacerItem(fontMetrics().averageCharWidth(), 0), row, column++);
     layout->addWidget(controls.message, row, column++);
 }
@@ -328,11 +338,27 @@ GridTab::Axis GridTab::defaultAxis(int slot, int count) const {
     return axis;
 }
 
+GridTab::Axis GridTab::roundAxis(int slot, int count, double step) const {
+    step = roundWhatIfStep(slot, step);
+    const PositionRange range = roundWhatIfRange(slot, host_.position(slot), count, step);
+    const double divisor = inputSpec(slot).displayDivisor;
+    Axis axis;
+    axis.slot = slot;
+    axis.first = range.first / divisor;
+    axis.last = range.last / divisor;
+    axis.count = count;
+    axis.positions = evenlySpacedPositions(slot, axis.first, axis.last, count);
+    return axis;
+}
+
 void GridTab::showAxis(AxisControls& controls) {
     const Axis& axis = controls.axis;
     choose(controls.input, axis.slot);
     controls.first->setText(valueText(axis.slot, axis.first, settings_));
     controls.last->setText(valueText(axis.slot, axis.last, settings_));
+    const double spacing = (axis.last - axis.first) / (axis.count - 1);
+    controls.step->setText(valueText(axis.slot, std::fabs(spacing), settings_));
+    markRefused(controls.step, {});
     {
         const QSignalBlocker quiet(controls.count);
         controls.count->setValue(axis.count);
@@ -351,7 +377,7 @@ void GridTab::axisInputChosen(AxisControls& changed, AxisControls& other) {
         std::swap(changed.axis, other.axis);
         showAxis(other);
     } else {
-        changed.axis = defaultAxis(slot, changed.axis.count);
+        changed.axis = roundAxis(slot, changed.axis.count, 0);  // the input's own step, made round
     }
     showAxis(changed);
     refresh();
@@ -375,6 +401,21 @@ void GridTab::axisValuesEdited(AxisControls& controls) {
     axis.last = *last.value;
     axis.count = controls.count->value();
     axis.positions = evenlySpacedPositions(slot, axis.first, axis.last, axis.count);
+    refresh();
+}
+
+void GridTab::axisStepEdited(AxisControls& controls) {
+    const TypedValue step = readNumber(controls.step->text(), settings_);
+    const QString refusal = !step.value        ? step.refusal
+                            : *step.value <= 0 ? QStringLiteral("the step must be above zero")
+                                               : QString();
+    markRefused(controls.step, refusal);
+    if (!refusal.isEmpty()) {
+        controls.message->setText(QStringLiteral("Step: ") + refusal);
+        return;
+    }
+    controls.axis = roundAxis(controls.axis.slot, controls.count->value(), *step.value);
+    showAxis(controls);
     refresh();
 }
 
