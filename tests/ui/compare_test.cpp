@@ -338,7 +338,7 @@ private Q_SLOTS:
         QStringList lines;
         const CompareRowsModel& rows = tab()->rows();
         for (int line = 0; line < rows.rowCount(); ++line)
-            lines << (rows.isHeading(line) ? QStringLiteral("# ") + rows.index(line, 0).data().toString()
+            lines << (rows.isHeading(line) ? QStringLiteral("# ") + rows.headerData(line, Qt::Vertical).toString()
                                            : model().rowCaption(rows.sourceRow(line)));
         return lines;
     }
@@ -444,16 +444,15 @@ private Q_SLOTS:
         const QSize screen = QGuiApplication::primaryScreen()->size();
         if (screen != QSize(1366, 768)) QSKIP("needs the 1366x768 screen");
         tab();
-        analysis()->showMaximized();  // the window as tall as the screen
-        QVERIFY(QTest::qWaitForWindowExposed(analysis()));
-        QTRY_COMPARE(analysis()->frameGeometry().height(),
-                     QGuiApplication::primaryScreen()->availableGeometry().height());
+        QVERIFY(QTest::qWaitForWindowExposed(analysis()));  // as it first opens
         QTableView* view = tab()->view();
         const int rows = view->viewport()->height() / view->verticalHeader()->defaultSectionSize();
         QVERIFY2(rows >= 20, qPrintable(QString::number(rows)));
         auto* chart = in<QChartView>("compareChart");
         QVERIFY(chart->isVisible());
         QVERIFY(chart->height() >= chart->minimumHeight());
+        for (QWidget* whole : {static_cast<QWidget*>(chart), static_cast<QWidget*>(view)})  // not scrolled away
+            QVERIFY(analysis()->rect().contains(QRect(whole->mapTo(analysis(), QPoint(0, 0)), whole->size())));
         QVERIFY(analysis()->frameGeometry().bottom() <= QGuiApplication::primaryScreen()->availableGeometry().bottom());
     }
 

@@ -188,6 +188,10 @@ void AnalysisWindow::showBeside() {
             const QRect outer = host->frameGeometry(), inner = host->geometry();
             const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                                  outer.bottom() - inner.bottom());
+            // The least size that shows every tab without scrolling, where the screen has room for it.
+            const QSize border(frame.left() + frame.right(), frame.top() + frame.bottom());
+            const QSize content = tabs_->minimumSizeHint() + QSize(0, menuBar()->sizeHint().height());
+            setMinimumSize(content.expandedTo(minimumSize()).boundedTo(free.size() - border));
             const QRect place = firstPlace(free, host_.outputPanelRect(), wanted, minimumSize(), frame);
             resize(place.size());
             move(place.topLeft() - QPoint(frame.left(), frame.top()));

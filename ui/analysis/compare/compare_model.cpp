@@ -260,8 +260,8 @@ QVariant CompareRowsModel::data(const QModelIndex& index, int role) const {
     if (row >= 0) return source_.index(row, index.column()).data(role);
     if (index.column() != 0) return {};
     switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole: return row == kResultsHeadingLine ? kResultsHeading : kInputsHeading;
+    case Qt::AccessibleTextRole:  // the row's heading shows it
+        return row == kResultsHeadingLine ? kResultsHeading : kInputsHeading;
     case Qt::FontRole: {
         QFont bold;
         bold.setBold(true);

@@ -39,8 +39,8 @@ namespace {
 const QString kOnScreenHeading = QStringLiteral("On screen");
 const QString kOnScreenLine = QStringLiteral("On screen (main window)");
 const QString kMarksLegend = QStringLiteral(
-    "Bold on yellow: differs from the base column, with the difference in brackets. Bold on green with a star "
-    "(\u2605): the best net return.");
+    "Bold on yellow: differs from the base column (the difference in brackets). Green with a star (\u2605): "
+    "the best net return.");
 // A frame of a 60 Hz screen: the chart follows the inputs on screen at most this often.
 constexpr int kChartFrameMs = 16;
 
@@ -269,6 +269,9 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
     view_->setWordWrap(false);
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 4);
+    // Twenty rows under two-line headings at the least; the window opens big enough for them.
+    view_->setMinimumHeight(20 * view_->verticalHeader()->defaultSectionSize() + 2 * view_->fontMetrics().height() +
+                            12);
     view_->horizontalHeader()->setSectionsMovable(true);  // dragging a heading moves the column
     for (QAbstractButton* corner : view_->findChildren<QAbstractButton*>())
         corner->setAccessibleName(QStringLiteral("Select the whole table"));
@@ -318,7 +321,7 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
     chartView_->setAccessibleName(QStringLiteral("Cost per head chart"));
     chartView_->setRenderHint(QPainter::Antialiasing);
     chartView_->setFocusPolicy(Qt::StrongFocus);  // so that screen readers read its description on Tab
-    chartView_->setMinimumHeight(fontMetrics().height() * 10);
+    chartView_->setMinimumHeight(fontMetrics().height() * 9);
     auto* chartLabel = new QLabel(QStringLiteral("C&hart:"), this);
     chartLabel->setBuddy(chartView_);
     chartNotes_ = plainLabel("compareChartNotes", QStringLiteral("Notes on the chart"), this);
