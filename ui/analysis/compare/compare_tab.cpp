@@ -42,7 +42,7 @@ const QString kMarksLegend = QStringLiteral(
     "Bold on yellow: differs from the base column (the difference in brackets). Green with a star (\u2605): "
     "the best net return.");
 // A frame of a 60 Hz screen: the chart follows the inputs on screen at most this often.
-constexpr int kChartFrameMs = 16;
+constexpr int kChartFrameMs = static_cast<int>(FramedTableView::kFrameMs);
 
 // A record as the lists name it: its name as the files panel shows it, with its place in the
 // file when other records have the same name.
@@ -252,7 +252,7 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
 
     // Right: the table, its column commands and the chart.
     model_ = new CompareModel(settings_, this);
-    auto* view = new CopyKeysTableView(this);
+    auto* view = new FramedTableView(this);  // follows the scenario on screen at most once a frame
     view->onCopy = [this] { Q_EMIT copyRequested(); };
     view_ = view;
     view_->setObjectName(QStringLiteral("compareView"));

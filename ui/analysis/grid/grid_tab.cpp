@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,7 +16,6 @@
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -37,7 +35,6 @@ namespace gainwise::ui {
 namespace {
 
 const QString kFramedText = QStringLiteral("Framed: the scenario on screen (dashed: the cell nearest to it).");
-constexpr qint64 kFrameMs = 16;  // a frame at 60 per second
 const QColor kSelectedShade(50, 50, 50);
 
 }  // namespace
@@ -156,40 +153,6 @@ QString valueText(int slot, double value, const FormatSettings& settings) {
     return boxText(slot, positionFromValue(value, inputSpec(slot).displayDivisor), settings);
 }
 
-// A table view that copies as the window's Copy does, and paints changed cells at most once a
-// frame: a dragged bar changes the grid far more often than a screen can show, and
-// painting a grid costs more than computing it. The model itself is always up to date.
-class GridView : public CopyKeysTableView {
-public:
-    using CopyKeysTableView::CopyKeysTableView;
-
-    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override {
-        if (framePending_) return;  // the whole grid is painted when the frame comes
-        const qint64 since = lastPaint_.isValid() ? lastPaint_.elapsed() : kFrameMs;
-        if (since >= kFrameMs) {
-            QTableView::dataChanged(topLeft, bottomRight, roles);
-            return;
-        }
-        framePending_ = true;
-        QTimer::singleShot(kFrameMs - since, this, [this] {
-            framePending_ = false;
-            if (model()->rowCount() > 0 && model()->columnCount() > 0)
-                QTableView::dataChanged(model()->index(0, 0),
-                                        model()->index(model()->rowCount() - 1, model()->columnCount() - 1), {});
-        });
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        lastPaint_.start();
-        QTableView::paintEvent(event);
-    }
-
-private:
-    QElapsedTimer lastPaint_;
-    bool framePending_ = false;
-};
-
 }  // namespace
 
 struct GridTab::AxisTexts {
@@ -227,7 +190,7 @@ GridTab::GridTab(ScenarioHost& host, QWidget* parent)
     resultRow->addWidget(legend_, 1);
 
     model_ = new GridModel(settings_, this);
-    auto* view = new GridView(this);
+    auto* view = new FramedTableView(this);
     view->onCopy = [this] { Q_EMIT copyRequested(); };
     view_ = view;
     view_->setObjectName(QStringLiteral("gridView"));
