@@ -1,6 +1,7 @@
 #include "model/comparison.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "model/csv.h"
 #include "model/inputs.h"
@@ -37,9 +38,9 @@ ComparedScenario compareScenario(std::string heading, const Positions& stored) {
 
 std::vector<ComparisonRow> comparisonRows(bool withFault) {
     std::vector<ComparisonRow> rows;
-    for (int slot : inputsInScreenOrder()) rows.push_back({ComparisonRow::Kind::Input, slot, {}});
     for (const ResultName& name : kResultNames) rows.push_back({ComparisonRow::Kind::Result, 0, name.result});
     if (withFault) rows.push_back({ComparisonRow::Kind::Fault, 0, {}});
+    for (int slot : inputsInScreenOrder()) rows.push_back({ComparisonRow::Kind::Input, slot, {}});
     return rows;
 }
 
@@ -78,6 +79,23 @@ std::optional<std::string> shownText(const ComparisonRow& row, const ComparedSce
     }
     if (scenario.budget.fault == Fault::None) return std::nullopt;
     return std::string(faultMessage(scenario.budget.fault));
+}
+
+std::optional<std::string> differenceText(const ComparisonRow& row, const ComparedScenario& scenario,
+                                          const ComparedScenario& base, const FormatSettings& settings) {
+    if (row.kind == ComparisonRow::Kind::Fault) return std::nullopt;
+    const std::optional<std::string> shown = shownText(row, scenario, settings);
+    const std::optional<std::string> baseShown = shownText(row, base, settings);
+    if (!shown || !baseShown || shown == baseShown) return std::nullopt;
+    if (row.kind == ComparisonRow::Kind::Input) {
+        const auto slot = static_cast<std::size_t>(row.slot);
+        const std::int64_t difference = std::int64_t{scenario.positions[slot]} - std::int64_t{base.positions[slot]};
+        const auto size = static_cast<std::int32_t>(difference < 0 ? -difference : difference);
+        return (difference < 0 ? "-" : "+") + boxText(inputOf(row), size, settings);
+    }
+    const double difference = scenario.budget[row.result] - base.budget[row.result];
+    return (difference < 0 ? "-" : "+") + std::string(trimmed(formatResult(difference < 0 ? -difference : difference,
+                                                                           resultSpec(row.result).format, settings)));
 }
 
 std::vector<std::size_t> bestNetReturns(std::span<const ComparedScenario> scenarios, const FormatSettings& settings) {

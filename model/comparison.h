@@ -26,9 +26,9 @@ struct ComparedScenario {
 // clamped to it, as setting the bar would.
 ComparedScenario compareScenario(std::string heading, const Positions& stored);
 
-// The table's rows: the inputs in the order they stand on screen, then every result in Result
-// order (the main window's twelve, then the analysis's four), then, when any budget faults, the
-// fault.
+// The table's rows: every result in Result order (the main window's twelve, then the analysis's
+// four), then, when any budget faults, the fault, then the inputs in the order they stand on
+// screen.
 struct ComparisonRow {
     enum class Kind { Input, Result, Fault };
     Kind kind = Kind::Input;
@@ -38,6 +38,7 @@ struct ComparisonRow {
     friend bool operator==(const ComparisonRow&, const ComparisonRow&) = default;
 };
 std::vector<ComparisonRow> comparisonRows(bool withFault);
+inline constexpr int kFirstComparedInputRow = kResultCount;  // without the fault row; one more with it
 bool anyFault(std::span<const ComparedScenario> scenarios);
 std::string rowCaption(const ComparisonRow& row);  // "Purch. price, $/cwt"
 std::string rowUnit(const ComparisonRow& row);     // "$ per cwt"; empty for the fault
@@ -47,6 +48,12 @@ std::string rowUnit(const ComparisonRow& row);     // "$ per cwt"; empty for the
 // message, or nothing.
 std::optional<std::string> shownText(const ComparisonRow& row, const ComparedScenario& scenario,
                                      const FormatSettings& settings);
+
+// The signed difference of a scenario's cell from the base scenario's, shown as its cell is
+// ("+$12.50", "-3", "+0.25"): none on the fault row, where either has no value, or where both
+// show alike.
+std::optional<std::string> differenceText(const ComparisonRow& row, const ComparedScenario& scenario,
+                                          const ComparedScenario& base, const FormatSettings& settings);
 
 // The scenarios whose net return shows as the highest one does (ties are all best). None when
 // fewer than two scenarios have a net return to compare.

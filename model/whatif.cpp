@@ -119,6 +119,60 @@ PositionRange defaultWhatIfRange(int slot, std::int32_t position, int count) {
     return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(last)};
 }
 
+namespace {
+
+// A round step in bar positions: 1, 2, 2.5 or 5 x 10^n box units, a whole number of positions.
+struct RoundStep {
+    double value;  // in box units
+    std::int64_t positions;
+};
+
+// Every round step of the input, smallest first, from one position up to its bar's whole range.
+std::vector<RoundStep> roundSteps(const InputSpec& input) {
+    std::vector<RoundStep> steps;
+    const std::int64_t range = std::max<std::int64_t>(1, std::int64_t{input.max} - input.min);
+    for (int exponent = -6; exponent <= 9; ++exponent)
+        for (const int mantissa : {10, 20, 25, 50}) {
+            // mantissa / 10 x 10^exponent box units, in positions: exact when it is whole.
+            const long double positions =
+                static_cast<long double>(mantissa) * input.displayDivisor * std::pow(10.0L, exponent - 1);
+            const long double whole = std::round(positions);
+            if (whole < 1 || std::fabs(positions - whole) > 1e-9L * whole) continue;
+            if (whole > range && !steps.empty()) return steps;
+            steps.push_back({static_cast<double>(whole) / input.displayDivisor, static_cast<std::int64_t>(whole)});
+        }
+    return steps;
+}
+
+RoundStep nearestRoundStep(const InputSpec& input, double wanted) {
+    if (!(wanted > 0) || !std::isfinite(wanted)) wanted = input.whatIfStep;
+    const std::vector<RoundStep> steps = roundSteps(input);
+    RoundStep best = steps.front();
+    for (const RoundStep& step : steps)
+        if (std::fabs(std::log(step.value / wanted)) <= std::fabs(std::log(best.value / wanted))) best = step;
+    return best;
+}
+
+}  // namespace
+
+double roundWhatIfStep(int slot, double wanted) { return nearestRoundStep(inputAt(slot), wanted).value; }
+
+PositionRange roundWhatIfRange(int slot, std::int32_t position, int count, double step) {
+    const InputSpec& input = inputAt(slot);
+    if (count < 2) throw Error("A range needs at least two values");
+    const std::int64_t size = nearestRoundStep(input, step).positions;
+    const std::int64_t at = input.clamp(position);
+    // The multiple of the step nearest the value (a tie upwards).
+    const std::int64_t centre = (at >= 0 ? (at + size / 2) / size : -((-at + (size - 1) / 2) / size)) * size;
+    const std::int64_t span = size * (count - 1);
+    std::int64_t first = centre - size * ((count - 1) / 2);
+    if (first < input.min) first += (input.min - first + size - 1) / size * size;  // the lowest multiple in range
+    if (first + span > input.max) first -= (first + span - input.max + size - 1) / size * size;
+    first = std::max<std::int64_t>(first, input.min);
+    const std::int64_t last = std::min<std::int64_t>(input.max, first + span);
+    return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(last)};
+}
+
 bool targetReached(const Positions& base, int slot, std::int32_t position, Result result, double target) {
     const InputSpec& input = inputAt(slot);
     CalculationValues values(base);

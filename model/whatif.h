@@ -61,4 +61,17 @@ struct PositionRange {
 };
 PositionRange defaultWhatIfRange(int slot, std::int32_t position, int count);
 
+// The round step of a what-if axis nearest `wanted` (by ratio; a tie goes to the larger): 1, 2,
+// 2.5 or 5 x 10^n in the units of the input's box, and a whole number of its bar's positions
+// (so never below one position). A `wanted` that is not a positive number gives the input's own
+// step made round. Throws gainwise::Error for a bad slot.
+double roundWhatIfStep(int slot, double wanted);
+
+// A what-if axis of `count` values (count >= 2) `step` apart, a round step as roundWhatIfStep
+// gives: every value a multiple of the step, centred on the multiple nearest `position` (the
+// extra value above it when `count` is even), moved by whole steps into the bar's range when the
+// centre lies near an end, and cut to that range when it is too narrow for them. Throws
+// gainwise::Error for a bad slot or count.
+PositionRange roundWhatIfRange(int slot, std::int32_t position, int count, double step);
+
 }  // namespace gainwise

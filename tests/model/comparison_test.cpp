@@ -12,6 +12,7 @@
 namespace gainwise {
 namespace {
 
+using testing::dollarsWithMinus;
 using testing::dollarsWithParentheses;
 using testing::germanLike;
 
@@ -59,35 +60,76 @@ TEST(Comparison, a_scenario_is_its_stored_positions_clamped_to_the_bars_then_bud
     EXPECT_EQ(scenario.split.costPerHead, budget[Result::CostPerHead]);
 }
 
-TEST(Comparison, rows_are_the_inputs_in_screen_order_then_the_results_then_a_fault_only_when_asked) {
+TEST(Comparison, rows_are_the_results_then_a_fault_only_when_asked_then_the_inputs_in_screen_order) {
     const std::vector<ComparisonRow> rows = comparisonRows(false);
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(kInputCount + kResultCount));
-    const std::vector<int> order = inputsInScreenOrder();
-    for (int i = 0; i < kInputCount; ++i) {
-        EXPECT_EQ(rows[static_cast<std::size_t>(i)].kind, ComparisonRow::Kind::Input);
-        EXPECT_EQ(rows[static_cast<std::size_t>(i)].slot, order[static_cast<std::size_t>(i)]);
-    }
-    // The purchase panel comes first, with the number of animals at its foot; feed per gain
-    // stands among the pasture inputs, not first as in the record.
-    EXPECT_EQ(rowCaption(rows[0]), "Purch. price, $/cwt");
-    EXPECT_EQ(rowUnit(rows[0]), "$ per cwt");
-    EXPECT_EQ(rows[5].slot, Slot::noAn);
     for (int i = 0; i < kResultCount; ++i) {
-        const ComparisonRow& row = rows[static_cast<std::size_t>(kInputCount + i)];
+        const ComparisonRow& row = rows[static_cast<std::size_t>(i)];
         EXPECT_EQ(row.kind, ComparisonRow::Kind::Result);
         EXPECT_EQ(row.result, static_cast<Result>(i));
     }
     // The main window's twelve, then the analysis's four.
-    EXPECT_EQ(rowCaption(rows[kInputCount + kShownResultCount - 1]), "Breakeven selling price");
-    EXPECT_EQ(rowCaption(rows[kInputCount + kShownResultCount]), "Purchase price for $0 net return, $/cwt");
-    EXPECT_EQ(rowCaption(rows.back()), "Cost of gain, $/cwt");
-    EXPECT_EQ(rowUnit(rows.back()), "$ per cwt of gain");
+    EXPECT_EQ(rowCaption(rows[kShownResultCount - 1]), "Breakeven selling price");
+    EXPECT_EQ(rowCaption(rows[kShownResultCount]), "Purchase price for $0 net return, $/cwt");
+    EXPECT_EQ(rowCaption(rows[kResultCount - 1]), "Cost of gain, $/cwt");
+    EXPECT_EQ(rowUnit(rows[kResultCount - 1]), "$ per cwt of gain");
+    const std::vector<int> order = inputsInScreenOrder();
+    for (int i = 0; i < kInputCount; ++i) {
+        const ComparisonRow& row = rows[static_cast<std::size_t>(kFirstComparedInputRow + i)];
+        EXPECT_EQ(row.kind, ComparisonRow::Kind::Input);
+        EXPECT_EQ(row.slot, order[static_cast<std::size_t>(i)]);
+    }
+    // The purchase panel comes first, with the number of animals at its foot; feed per gain
+    // stands among the pasture inputs, not first as in the record.
+    EXPECT_EQ(rowCaption(rows[kFirstComparedInputRow]), "Purch. price, $/cwt");
+    EXPECT_EQ(rowUnit(rows[kFirstComparedInputRow]), "$ per cwt");
+    EXPECT_EQ(rows[kFirstComparedInputRow + 5].slot, Slot::noAn);
 
+    // The fault stands with the results, before the inputs.
     const std::vector<ComparisonRow> withFault = comparisonRows(true);
     ASSERT_EQ(withFault.size(), rows.size() + 1);
-    EXPECT_EQ(withFault.back().kind, ComparisonRow::Kind::Fault);
-    EXPECT_EQ(rowCaption(withFault.back()), "Fault");
-    EXPECT_EQ(rowUnit(withFault.back()), "");
+    EXPECT_EQ(withFault[kResultCount].kind, ComparisonRow::Kind::Fault);
+    EXPECT_EQ(rowCaption(withFault[kResultCount]), "Fault");
+    EXPECT_EQ(rowUnit(withFault[kResultCount]), "");
+    EXPECT_EQ(withFault.back().kind, ComparisonRow::Kind::Input);
+}
+
+TEST(Comparison, a_difference_from_the_base_is_signed_and_shown_as_the_cell_is_and_only_where_cells_differ) {
+    Positions dearer = startupPositions();
+    dearer[Slot::purchPrice] += 250;  // $2.50 more per cwt
+    dearer[Slot::noAn] -= 3;
+    const ComparedScenario startup = compareScenario("Start", startupPositions());
+    const ComparedScenario other = compareScenario("Dearer", dearer);
+    const ComparedScenario stopped = compareScenario("No days", noDays());
+    const FormatSettings en = dollarsWithMinus();
+    const ComparisonRow price{ComparisonRow::Kind::Input, Slot::purchPrice, {}};
+    const ComparisonRow head{ComparisonRow::Kind::Input, Slot::noAn, {}};
+    const ComparisonRow days{ComparisonRow::Kind::Input, Slot::pasDays, {}};
+    const ComparisonRow netReturn{ComparisonRow::Kind::Result, 0, Result::NetReturn};
+    const ComparisonRow gain{ComparisonRow::Kind::Result, 0, Result::AverageDailyGain};
+    const ComparisonRow fault{ComparisonRow::Kind::Fault, 0, {}};
+    const double returnDrop = other.budget[Result::NetReturn] - startup.budget[Result::NetReturn];
+    ASSERT_LT(returnDrop, 0);
+    struct Case {
+        const ComparisonRow& row;
+        const ComparedScenario& scenario;
+        const ComparedScenario& base;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {price, other, startup, "+2.5"},
+        {price, startup, other, "-2.5"},
+        {head, other, startup, "-3"},
+        {days, other, startup, std::nullopt},  // alike
+        {netReturn, other, startup,
+         "-" + std::string(formatResult(-returnDrop, ResultFormat::Money, en))
+                   .substr(std::string(formatResult(-returnDrop, ResultFormat::Money, en)).find_first_not_of(' '))},
+        {netReturn, startup, startup, std::nullopt},
+        {gain, stopped, startup, std::nullopt},  // the budget stops before it
+        {fault, stopped, startup, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(differenceText(c.row, c.scenario, c.base, en), c.expected)
+            << rowCaption(c.row) << " of " << c.scenario.heading << " against " << c.base.heading;
 }
 
 TEST(Comparison, cells_read_as_the_boxes_and_labels_show_them_in_the_users_settings) {
@@ -172,20 +214,21 @@ TEST(Comparison, the_csv_text_has_inputs_as_the_boxes_show_them_and_results_unro
     }
     ASSERT_EQ(lines.size(), 1u + kInputCount + kResultCount + 1u);  // heading, rows, the fault
     EXPECT_EQ(lines[0], "Input or result,Unit,On screen,\"Heifers, \"\"light\"\" (record 3)\"");
-    EXPECT_EQ(lines[1], "\"Purch. price, $/cwt\",$ per cwt,85,85");
-    const std::vector<int> order = inputsInScreenOrder();
-    const auto gainRow = std::find(order.begin(), order.end(), Slot::pasGain) - order.begin();
-    EXPECT_EQ(lines[static_cast<std::size_t>(1 + gainRow)], "\"Est. daily gain, lbs\",lb per day,1.75,1.75");
+    // The results first, then the fault, then the inputs, as the table lists them.
     const double netReturn = scenarios[0].budget[Result::NetReturn];
-    EXPECT_EQ(lines[1 + kInputCount + static_cast<int>(Result::NetReturn)],
+    EXPECT_EQ(lines[1 + static_cast<int>(Result::NetReturn)],
               "Net return (loss) per head,$ per head," + shortestNumber(netReturn) + ",");
     EXPECT_NE(shortestNumber(netReturn).find('.'), std::string::npos);  // unrounded, with a point
-    EXPECT_EQ(lines[1 + kInputCount + static_cast<int>(Result::TotalDays)],
-              "Total days on wintering program,days,200,0");
-    EXPECT_EQ(lines[1 + kInputCount + static_cast<int>(Result::ZeroReturnSale)],
+    EXPECT_EQ(lines[1 + static_cast<int>(Result::TotalDays)], "Total days on wintering program,days,200,0");
+    EXPECT_EQ(lines[1 + static_cast<int>(Result::ZeroReturnSale)],
               "\"Selling price for $0 net return, $/cwt\",$ per cwt," +
                   shortestNumber(scenarios[0].budget[Result::ZeroReturnSale]) + ",");
-    EXPECT_EQ(lines.back(), "Fault,,,Invalid floating point operation");
+    EXPECT_EQ(lines[1 + kResultCount], "Fault,,,Invalid floating point operation");
+    EXPECT_EQ(lines[2 + kResultCount], "\"Purch. price, $/cwt\",$ per cwt,85,85");
+    const std::vector<int> order = inputsInScreenOrder();
+    const auto gainRow = std::find(order.begin(), order.end(), Slot::pasGain) - order.begin();
+    EXPECT_EQ(lines[static_cast<std::size_t>(2 + kResultCount + gainRow)],
+              "\"Est. daily gain, lbs\",lb per day,1.75,1.75");
     // No fault among them: no fault row.
     EXPECT_EQ(comparisonCsv(std::span(scenarios).first(1)).find("Fault"), std::string::npos);
 }

@@ -447,6 +447,62 @@ TEST(DefaultWhatIfRange, every_input_gets_nine_distinct_values_from_its_start_up
     }
 }
 
+TEST(RoundWhatIfStep, is_1_2_2_5_or_5_times_a_power_of_ten_and_a_whole_number_of_positions) {
+    struct Case {
+        const char* what;
+        int slot;
+        double wanted, step;
+    };
+    const Case cases[] = {
+        {"$2/cwt stays", Slot::purchPrice, 2, 2},
+        {"$3 goes to the nearer by ratio", Slot::purchPrice, 3, 2.5},
+        {"$1.59 goes up to $2", Slot::purchPrice, 1.59, 2},
+        {"15 days is between 10 and 20: nearer 20 by ratio", Slot::pasDays, 15, 20},
+        {"a day is the least step of days", Slot::pasDays, 0.3, 1},
+        {"cents of a price", Slot::purchPrice, 0.004, 0.01},
+        {"2.5 head is no whole head", Slot::noAn, 2.4, 2},
+        {"0.05 $/hd/day", Slot::pasCustChg, 0.05, 0.05},
+        {"nothing typed: the input's own step, made round", Slot::penDays, 0, 20},
+        {"not a number: the same", Slot::purchWt, std::nan(""), 25},
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(roundWhatIfStep(c.slot, c.wanted), c.step) << c.what;
+    // Every input's own step reads as a round step of whole positions.
+    for (const InputSpec& input : kInputs) {
+        const double step = roundWhatIfStep(input.slot, input.whatIfStep);
+        const double positions = step * input.displayDivisor;
+        EXPECT_EQ(positions, std::round(positions)) << input.stem;
+        EXPECT_GE(positions, 1) << input.stem;
+    }
+    EXPECT_THROW(roundWhatIfStep(kInputCount, 1), Error);
+}
+
+TEST(RoundWhatIfRange, centres_on_the_nearest_multiple_of_the_step_and_stays_in_the_bar_range) {
+    struct Case {
+        const char* what;
+        int slot;
+        std::int32_t position;
+        int count;
+        double step;
+        std::int32_t first, last;
+    };
+    const Case cases[] = {
+        {"$85 in $2 steps: a tie goes up", Slot::purchPrice, 8500, 9, 2, 7800, 9400},
+        {"$100.71 in $2 steps: round values around $100", Slot::purchPrice, 10071, 9, 2, 9200, 10800},
+        {"$100.71 in $0.50 steps", Slot::purchPrice, 10071, 5, 0.5, 9950, 10150},
+        {"an even count has the extra value above", Slot::purchPrice, 8500, 4, 5, 8000, 9500},
+        {"no tax: moved up by whole steps", Slot::tax, 0, 9, 0.5, 0, 400},
+        {"100000 head: moved down by whole steps", Slot::noAn, 100000, 9, 25, 99800, 100000},
+        {"101 values do not fit: cut to the whole range", Slot::pasCustChg, 0, 101, 0.05, 0, 500},
+        {"a step that is no round step is made round first", Slot::purchWt, 480, 3, 30, 450, 500},
+    };
+    for (const Case& c : cases) {
+        const PositionRange range = roundWhatIfRange(c.slot, c.position, c.count, c.step);
+        EXPECT_EQ(range.first, c.first) << c.what;
+        EXPECT_EQ(range.last, c.last) << c.what;
+    }
+    EXPECT_THROW(roundWhatIfRange(Slot::tax, 0, 1, 1), Error);
+}
+
 TEST(Csv, numbers_read_back_exactly_and_fields_are_quoted_only_when_needed) {
     for (double value : {0.1, -86.93, 1e21, 716.5925000000001, 5e-324, 0.0})
         EXPECT_EQ(std::strtod(shortestNumber(value).c_str(), nullptr), value) << shortestNumber(value);

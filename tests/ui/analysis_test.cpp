@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -520,15 +522,42 @@ private Q_SLOTS:
     }
 
     void choosing_another_input_centres_its_values_and_the_same_input_twice_swaps_the_axes() {
+        // 100 days on pasture, in round steps of 20 days (the days' 15 made round).
         chooseInput("rowInput", Slot::pasDays);
-        QCOMPARE(rowHeadings(), QStringList({"40", "55", "70", "85", "100", "115", "130", "145", "160"}));
+        QCOMPARE(rowHeadings(), QStringList({"20", "40", "60", "80", "100", "120", "140", "160", "180"}));
+        QCOMPARE(in<QLineEdit>("rowStep")->text(), QStringLiteral("20"));
         QCOMPARE(columnHeadings().first(), QStringLiteral("67"));
         chooseInput("columnInput", Slot::pasDays);
         QCOMPARE(in<QComboBox>("rowInput")->currentData().toInt(), int{Slot::sellPrice});
         QCOMPARE(rowHeadings().first(), QStringLiteral("67"));
-        QCOMPARE(columnHeadings().first(), QStringLiteral("40"));
-        QCOMPARE(in<QLineEdit>("columnLast")->text(), QStringLiteral("160"));
+        QCOMPARE(columnHeadings().first(), QStringLiteral("20"));
+        QCOMPARE(in<QLineEdit>("columnLast")->text(), QStringLiteral("180"));
         verifyCellsAreTheBudgetsOfTheScenarioOnScreen();
+    }
+
+    void a_value_off_the_steps_gives_round_values_around_it_and_the_step_field_sets_the_step() {
+        replaceText(editOf(*window_, "purchPrice"), QStringLiteral("100.71"));
+        chooseInput("rowInput", Slot::purchWt);
+        chooseInput("rowInput", Slot::purchPrice);  // centred anew on the value on screen
+        QCOMPARE(rowHeadings(), QStringList({"92", "94", "96", "98", "100", "102", "104", "106", "108"}));
+        QCOMPARE(in<QLineEdit>("rowStep")->text(), QStringLiteral("2"));
+        // A step typed is made round: 3 -> 2.5, 0.4 -> 0.5.
+        const std::pair<const char*, QStringList> steps[] = {
+            {"3", {"90", "92.5", "95", "97.5", "100", "102.5", "105", "107.5", "110"}},
+            {"0.4", {"98.5", "99", "99.5", "100", "100.5", "101", "101.5", "102", "102.5"}},
+        };
+        for (const auto& [typed, headings] : steps) {
+            typeAxisValue("rowStep", QString::fromLatin1(typed));
+            QCOMPARE(rowHeadings(), headings);
+        }
+        QCOMPARE(in<QLineEdit>("rowStep")->text(), QStringLiteral("0.5"));
+        QCOMPARE(in<QLineEdit>("rowFirst")->text(), QStringLiteral("98.5"));
+        // A step of nothing is refused and the grid stays.
+        typeAxisValue("rowStep", QStringLiteral("0"));
+        QVERIFY(in<QLabel>("rowMessage")->text().startsWith(QStringLiteral("Step: ")));
+        QCOMPARE(rowHeadings().first(), QStringLiteral("98.5"));
+        verifyCellsAreTheBudgetsOfTheScenarioOnScreen();
+        QVERIFY(errors_->messages.isEmpty());
     }
 
     void net_return_and_breakeven_prices_are_shaded_by_profit_and_loss_with_a_legend() {
@@ -1008,6 +1037,67 @@ private Q_SLOTS:
         }
     }
 
+    // ---- Where the window opens ----------------------------------------------------------------
+
+    // Run on several screens (see CMakeLists.txt): the first place is on the screen, clear of the
+    // output panel when the room above it holds the window's minimum size, else as low as allowed.
+    void the_window_opens_on_the_screen_clear_of_the_output_panel_when_there_is_room() {
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        AnalysisWindow* analysis = open();
+        QVERIFY(QTest::qWaitForWindowExposed(analysis));
+        const QRect free = window_->screen()->availableGeometry();
+        const QRect panel = window_->outputPanelRect();
+        const QRect place = analysis->frameGeometry();
+        QVERIFY2(
+            free.contains(place),
+            qPrintable(
+                QStringLiteral("%1,%2 %3x%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height())));
+        const QSize frame = place.size() - analysis->geometry().size();
+        const QSize minimum = analysis->minimumSize() + frame;
+        if (panel.top() - free.top() >= minimum.height()) {
+            QVERIFY(!place.intersects(panel));
+        } else {
+            QCOMPARE(place.top(), free.top());
+            QCOMPARE(place.height(), minimum.height());  // as little of the panel as it can
+        }
+    }
+
+    // Only on 1024x768 at QT_SCALE_FACTOR=1.5 (analysis_test_on_1024x768_at_150).
+    void on_a_small_screen_at_a_large_scale_every_control_and_legend_can_be_reached() {
+        if (qEnvironmentVariable("QT_SCALE_FACTOR") != QStringLiteral("1.5")) QSKIP("needs QT_SCALE_FACTOR=1.5");
+        window_->show();
+        AnalysisWindow* analysis = open();
+        QVERIFY(QTest::qWaitForWindowExposed(analysis));
+        QVERIFY(analysis->screen()->availableGeometry().contains(analysis->frameGeometry()));
+        auto* scroller = analysis->findChild<QScrollArea*>(QStringLiteral("analysisScroller"));
+        QVERIFY(scroller);
+        QWidget* contents = scroller->widget();
+        for (int tab = 0; tab < analysis->tabs()->count(); ++tab) {
+            analysis->tabs()->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            QWidget* page = analysis->tabs()->currentWidget();
+            QVERIFY(contents->isAncestorOf(page));
+            for (QWidget* control : page->findChildren<QWidget*>()) {
+                const QString kind = QString::fromLatin1(control->metaObject()->className());
+                const bool wanted = (control->focusPolicy() & Qt::TabFocus) || kind.endsWith(QStringLiteral("Legend"));
+                if (!wanted || !control->isVisibleTo(page)) continue;
+                bool insideAView = false;  // a cell editor or a header: the view scrolls it
+                for (QWidget* up = control->parentWidget(); up && up != page; up = up->parentWidget())
+                    insideAView = insideAView || qobject_cast<QAbstractScrollArea*>(up);
+                if (insideAView) continue;
+                // Not cut off by any widget around it, up to what the scroll area scrolls.
+                for (QWidget* up = control->parentWidget(); up && up != contents->parentWidget();
+                     up = up->parentWidget()) {
+                    const QRect within(control->mapTo(up, QPoint(0, 0)), control->size());
+                    QVERIFY2(up->rect().contains(within),
+                             qPrintable(page->objectName() + QLatin1Char(' ') + control->objectName() +
+                                        QLatin1Char(' ') + kind + QStringLiteral(" cut by ") + up->objectName()));
+                }
+            }
+        }
+    }
+
     void mnemonics_arrow_keys_and_escape_work_as_a_keyboard_user_expects() {
         AnalysisWindow* analysis = open();
         QVERIFY(QTest::qWaitForWindowActive(analysis));
@@ -1016,7 +1106,7 @@ private Q_SLOTS:
             {Qt::Key_D, "rowInput"},   {Qt::Key_R, "rowFirst"},    {Qt::Key_T, "rowLast"},
             {Qt::Key_V, "rowCount"},   {Qt::Key_A, "columnInput"}, {Qt::Key_M, "columnFirst"},
             {Qt::Key_O, "columnLast"}, {Qt::Key_L, "columnCount"}, {Qt::Key_U, "gridResult"},
-            {Qt::Key_I, "gridView"},
+            {Qt::Key_I, "gridView"},   {Qt::Key_E, "rowStep"},     {Qt::Key_P, "columnStep"},
         };
         for (auto [key, name] : mnemonics) {
             QTest::keyClick(handle, key, Qt::AltModifier);

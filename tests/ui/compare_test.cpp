@@ -7,6 +7,8 @@
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +22,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -41,6 +45,7 @@ using namespace gainwise;
 using namespace gainwise::testing;
 using gainwise::ui::AnalysisWindow;
 using gainwise::ui::CompareModel;
+using gainwise::ui::CompareRowsModel;
 using gainwise::ui::CompareTab;
 using gainwise::ui::CostChart;
 
@@ -131,7 +136,7 @@ class CompareTest : public QObject {
     }
     int rowOf(Result result) { return model().firstResultRow() + static_cast<int>(result); }
     int rowOf(int slot) {
-        for (int row = 0; row < model().firstResultRow(); ++row)
+        for (int row = model().firstInputRow(); row < model().rowCount(); ++row)
             if (model().comparisonRow(row).slot == slot) return row;
         qFatal("no row for slot %d", slot);
     }
@@ -140,6 +145,7 @@ class CompareTest : public QObject {
     // Every bar of the chart is its column's cost split, in the table's order, with the sale
     // value marked across it; a column without parts has no bar and its label says why.
     void verifyTheChartFollowsTheTable() {
+        QTRY_VERIFY(!tab()->chartPending());  // the frame the chart waits for
         CostChart* chart = tab()->chart();
         const QList<QBarSet*> sets = chart->bars()->barSets();
         QCOMPARE(sets.size(), kCostPartCount);
@@ -270,7 +276,8 @@ private Q_SLOTS:
             QCOMPARE(model().rowHeading(row), model().rowCaption(row) + " (" + model().rowUnit(row) + ")");
         }
         QCOMPARE(model().cellText(rowOf(Slot::purchPrice), 1), QStringLiteral("1000"));  // clamped to the bar
-        QCOMPARE(model().rowHeading(0), QStringLiteral("Purch. price, $/cwt ($ per cwt)"));
+        QCOMPARE(model().rowHeading(0), QStringLiteral("Computed sale wt, lbs, with shrink (lb per head)"));
+        QCOMPARE(model().rowHeading(rowOf(Slot::purchPrice)), QStringLiteral("Purch. price, $/cwt ($ per cwt)"));
         QCOMPARE(model().rowHeading(rowOf(Result::NetReturn)),
                  QStringLiteral("Net return (loss) per head ($ per head)"));
         QCOMPARE(model().rowCount(), kInputCount + kResultCount);
@@ -296,21 +303,20 @@ private Q_SLOTS:
         QVERIFY(best.data(Qt::BackgroundRole).isValid());
         QVERIFY(best.data(Qt::FontRole).value<QFont>().bold());
         QCOMPARE(best.data(Qt::AccessibleDescriptionRole).toString(),
-                 QStringLiteral("Best net return; Differs from the first column"));
+                 QStringLiteral("Best net return; Differs from the base column"));
         const QModelIndex differs = model().index(price, 1);
         QVERIFY(differs.data(Qt::BackgroundRole).value<QBrush>().color() !=
                 best.data(Qt::BackgroundRole).value<QBrush>().color());
         QVERIFY(differs.data(Qt::FontRole).value<QFont>().bold());
         QCOMPARE(differs.data(Qt::AccessibleDescriptionRole).toString(),
-                 QStringLiteral("Differs from the first column"));
+                 QStringLiteral("Differs from the base column"));
         const QModelIndex same = model().index(head, 1);
         QVERIFY(!same.data(Qt::BackgroundRole).isValid());
         QVERIFY(!same.data(Qt::FontRole).isValid());
         QAccessibleInterface* table = QAccessible::queryAccessibleInterface(tab()->view());
-        QAccessibleInterface* cell = table->tableInterface()->cellAt(net, 1);
-        QCOMPARE(cell->text(QAccessible::Description),
-                 QStringLiteral("Best net return; Differs from the first column"));
-        QCOMPARE(cell->text(QAccessible::Name), model().cellText(net, 1));
+        QAccessibleInterface* cell = table->tableInterface()->cellAt(tab()->rows().lineOf(net), 1);
+        QCOMPARE(cell->text(QAccessible::Description), QStringLiteral("Best net return; Differs from the base column"));
+        QCOMPARE(cell->text(QAccessible::Name), model().shownCellText(net, 1));
 
         // With Profit first, the others are measured against it.
         tab()->moveColumn(1, 0);
@@ -327,12 +333,150 @@ private Q_SLOTS:
         QCOMPARE(marks(net, 1) & CompareModel::BestNetReturn, 0);
     }
 
+    // The lines of the table view: headings and the comparison's rows, by caption.
+    QStringList viewLines() {
+        QStringList lines;
+        const CompareRowsModel& rows = tab()->rows();
+        for (int line = 0; line < rows.rowCount(); ++line)
+            lines << (rows.isHeading(line) ? QStringLiteral("# ") + rows.headerData(line, Qt::Vertical).toString()
+                                           : model().rowCaption(rows.sourceRow(line)));
+        return lines;
+    }
+
+    void results_come_first_under_headings_and_only_differences_shows_just_the_rows_that_differ() {
+        writeFile({{"More head", with(startupPositions(), {{Slot::noAn, 120}})}, {"No days", kNoDays}});
+        tab();
+        choose({1});
+        QStringList lines = viewLines();
+        QCOMPARE(lines.size(), 2 + kResultCount + kInputCount);
+        QCOMPARE(lines[0], QStringLiteral("# Results"));
+        QCOMPARE(lines[1], QStringLiteral("Computed sale wt, lbs, with shrink"));
+        QCOMPARE(lines[kResultCount], QStringLiteral("Cost of gain, $/cwt"));
+        QCOMPARE(lines[1 + kResultCount], QStringLiteral("# Inputs"));
+        QCOMPARE(lines[2 + kResultCount], QStringLiteral("Purch. price, $/cwt"));
+        QCOMPARE(tab()->view()->columnSpan(0, 0), 2);  // a heading reads across the table
+
+        // More head: the number of head and what it changes differ, the prices are alike.
+        const QString head = model().rowCaption(rowOf(Slot::noAn));
+        auto* only = in<QCheckBox>("compareOnlyDifferences");
+        only->click();
+        lines = viewLines();
+        QVERIFY(lines.contains(head));
+        QVERIFY(!lines.contains(QStringLiteral("Purch. price, $/cwt")));
+        QVERIFY(!lines.contains(QStringLiteral("Computed sale wt, lbs, with shrink")));
+        QCOMPARE(lines.first(), QStringLiteral("# Results"));
+        QVERIFY(lines.contains(QStringLiteral("# Inputs")));
+        for (int line = 0; line < tab()->rows().rowCount(); ++line)
+            if (!tab()->rows().isHeading(line)) QVERIFY(model().rowDiffers(tab()->rows().sourceRow(line)));
+        // A column added later, or a fault, list their rows too; the fault's stands with the results.
+        choose({2});
+        lines = viewLines();
+        QVERIFY(lines.contains(QStringLiteral("Total days on wintering program")));
+        QCOMPARE(lines.indexOf(QStringLiteral("Fault")), lines.indexOf(QStringLiteral("# Inputs")) - 1);
+        QVERIFY(lines.contains(model().rowCaption(rowOf(Slot::pasDays))));
+        // Copy gives the rows shown, without the headings.
+        QGuiApplication::clipboard()->clear();
+        tab()->view()->clearSelection();
+        analysis()->copy();
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY(!copied.contains(QStringLiteral("Purch. price")));
+        QVERIFY(!copied.contains(QStringLiteral("Results")));
+        QVERIFY(copied.contains(head));
+        only->click();
+        QCOMPARE(viewLines().size(), 2 + kResultCount + 1 + kInputCount);
+        QVERIFY(errors_->messages.isEmpty());
+    }
+
+    void every_other_column_shows_its_signed_difference_from_the_base_column_the_user_picks() {
+        writeFile({{"Dearer", with(startupPositions(), {{Slot::purchPrice, 8750}, {Slot::noAn, 97}})}});
+        tab();
+        choose({1});
+        const int price = rowOf(Slot::purchPrice), head = rowOf(Slot::noAn), days = rowOf(Slot::pasDays);
+        auto shown = [&](int row, int column) {
+            return tab()->rows().index(tab()->rows().lineOf(row), column).data().toString();
+        };
+        QCOMPARE(model().baseColumn(), 0);  // the first by default
+        QCOMPARE(shown(price, 0), QStringLiteral("85"));
+        QCOMPARE(shown(price, 1), QStringLiteral("87.5  (+2.5)"));
+        QCOMPARE(shown(head, 1), QStringLiteral("97  (-3)"));
+        QCOMPARE(shown(days, 1), model().cellText(days, 1));  // alike: no difference
+        const int net = rowOf(Result::NetReturn);
+        QVERIFY2(shown(net, 1).startsWith(model().cellText(net, 1) + QStringLiteral("  (-$")),
+                 qPrintable(shown(net, 1)));
+
+        auto* base = in<QComboBox>("compareBase");
+        QCOMPARE(base->count(), 2);
+        QCOMPARE(base->itemText(1), QStringLiteral("Dearer"));
+        base->setCurrentIndex(1);
+        Q_EMIT base->activated(1);
+        QCOMPARE(model().baseColumn(), 1);
+        QCOMPARE(shown(price, 0), QStringLiteral("85  (-2.5)"));
+        QCOMPARE(shown(price, 1), QStringLiteral("87.5"));
+        QCOMPARE(model().marks(price, 1), int(CompareModel::NoMark));
+        QCOMPARE(model().marks(price, 0), int(CompareModel::Differs));
+        // Removing a column before the base keeps the base with its column.
+        tab()->removeColumn(0);
+        QCOMPARE(model().baseColumn(), 0);
+        QCOMPARE(base->currentText(), QStringLiteral("Dearer"));
+        QVERIFY(errors_->messages.isEmpty());
+    }
+
+    void the_list_shows_whole_names_and_a_long_one_whole_in_its_tooltip() {
+        const std::string longName = "Heifers bought at the Oct sale";  // as long as a name can be
+        writeFile({{longName, startupPositions()}, {"Steers", kProfit}});
+        tab();
+        QListView* list = tab()->scenarioList();
+        QTRY_VERIFY(list->isVisible());
+        for (int line : {0, 1, 2}) {
+            const QModelIndex index = list->model()->index(line, 0);
+            const int needed = list->fontMetrics().horizontalAdvance(index.data().toString());
+            QVERIFY2(list->visualRect(index).width() >= needed || list->viewport()->width() >= needed,
+                     qPrintable(index.data().toString()));
+        }
+        QCOMPARE(list->model()->index(1, 0).data(Qt::ToolTipRole).toString(), QString::fromStdString(longName));
+        QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
+        choose({1});
+        QCOMPARE(model().headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(), QString::fromStdString(longName));
+    }
+
+    // Only on a 1366x768 screen (compare_test_on_1366x768).
+    void at_1366x768_the_table_shows_twenty_rows_with_the_chart_visible() {
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        if (screen != QSize(1366, 768)) QSKIP("needs the 1366x768 screen");
+        tab();
+        QVERIFY(QTest::qWaitForWindowExposed(analysis()));  // as it first opens
+        QTableView* view = tab()->view();
+        const int rows = view->viewport()->height() / view->verticalHeader()->defaultSectionSize();
+        QVERIFY2(rows >= 20, qPrintable(QString::number(rows)));
+        auto* chart = in<QChartView>("compareChart");
+        QVERIFY(chart->isVisible());
+        QVERIFY(chart->height() >= chart->minimumHeight());
+        for (QWidget* whole : {static_cast<QWidget*>(chart), static_cast<QWidget*>(view)})  // not scrolled away
+            QVERIFY(analysis()->rect().contains(QRect(whole->mapTo(analysis(), QPoint(0, 0)), whole->size())));
+        QVERIFY(analysis()->frameGeometry().bottom() <= QGuiApplication::primaryScreen()->availableGeometry().bottom());
+    }
+
+    void the_chart_follows_a_run_of_changes_on_screen_at_most_once_a_frame() {
+        tab();
+        const int purchase = tab()->chart()->barIndex(0);
+        QBarSet* bought = tab()->chart()->bars()->barSets()[static_cast<int>(CostPart::Purchase)];
+        QTRY_VERIFY(!tab()->chartPending());
+        const double before = bought->at(purchase);
+        for (const char* price : {"60", "61", "62"})
+            replaceText(editOf(*window_, "purchPrice"), QString::fromLatin1(price));
+        QCOMPARE(model().cellText(rowOf(Slot::purchPrice), 0), QStringLiteral("62"));  // the table at once
+        QVERIFY(tab()->chartPending());
+        QCOMPARE(bought->at(purchase), before);  // the chart when the frame comes
+        verifyTheChartFollowsTheTable();
+        QCOMPARE(bought->at(purchase), splitCostPerHead(window_->positions())[CostPart::Purchase]);
+    }
+
     void a_budget_that_faults_shows_what_it_reached_and_its_fault_and_has_no_bar_saying_why() {
         writeFile({{"No days", kNoDays}});
         tab();
         choose({1});
         QCOMPARE(model().rowCount(), kInputCount + kResultCount + 1);
-        const int fault = model().rowCount() - 1;
+        const int fault = kResultCount;  // with the results, before the inputs
         QCOMPARE(model().rowHeading(fault), QStringLiteral("Fault"));
         QCOMPARE(model().cellText(fault, 1), QStringLiteral("Invalid floating point operation"));
         QCOMPARE(model().cellText(fault, 0), QString());
@@ -412,7 +556,7 @@ private Q_SLOTS:
         QTableView* view = tab()->view();
         auto current = [&](int column) {
             view->setFocus();
-            view->setCurrentIndex(model().index(3, column));
+            view->setCurrentIndex(view->model()->index(3, column));
         };
         struct Step {
             const char* what;
@@ -528,7 +672,7 @@ private Q_SLOTS:
         QCOMPARE(model().columns()[0].scenario.positions, window_->positions());
         QCOMPARE(fileBytes(), dataFileOf({{"Steers", stored}, {"Other", startupPositions()}}));
         // The on-screen column has nothing to open.
-        tab()->view()->setCurrentIndex(model().index(0, 0));
+        tab()->view()->setCurrentIndex(tab()->view()->model()->index(1, 0));
         QVERIFY(!in("compareOpen")->isEnabled());
     }
 
@@ -679,8 +823,8 @@ private Q_SLOTS:
         QCOMPARE(tab()->csvText(), expected);
         const QStringList lines = QString::fromStdString(expected).split(QStringLiteral("\r\n"));
         QCOMPARE(lines[0], QStringLiteral("Input or result,Unit,On screen,\"Steers, \"\"big\"\"\",No days"));
-        QCOMPARE(lines[1], QStringLiteral("\"Purch. price, $/cwt\",$ per cwt,85,85,85"));
-        QCOMPARE(lines[lines.size() - 2], QStringLiteral("Fault,,,,Invalid floating point operation"));
+        QCOMPARE(lines[1 + kResultCount], QStringLiteral("Fault,,,,Invalid floating point operation"));
+        QCOMPARE(lines[2 + kResultCount], QStringLiteral("\"Purch. price, $/cwt\",$ per cwt,85,85,85"));
 
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("comparison.csv"));
@@ -714,15 +858,15 @@ private Q_SLOTS:
         QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 1 + kInputCount + kResultCount + 1 + 1);  // headings, rows, the fault, the end
         QCOMPARE(lines[0], QStringLiteral("Input or result\tUnit\tOn screen\tNo days"));
-        QCOMPARE(lines[1], QStringLiteral("Purch. price, $/cwt\t$ per cwt\t85\t85"));
         QCOMPARE(lines[1 + rowOf(Result::NetReturn)],
                  QStringLiteral("Net return (loss) per head\t$ per head\t($86.93)\t"));
-        QCOMPARE(lines[lines.size() - 2], QStringLiteral("Fault\t\t\tInvalid floating point operation"));
+        QCOMPARE(lines[1 + kResultCount], QStringLiteral("Fault\t\t\tInvalid floating point operation"));
+        QCOMPARE(lines[2 + kResultCount], QStringLiteral("Purch. price, $/cwt\t$ per cwt\t85\t85"));
 
         // A block chosen with the keyboard, copied with Ctrl+C in the table.
         QTableView* view = tab()->view();
         view->setFocus();
-        view->setCurrentIndex(model().index(rowOf(Result::CostPerHead), 0));
+        view->setCurrentIndex(view->model()->index(tab()->rows().lineOf(rowOf(Result::CostPerHead)), 0));
         QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
         QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
         lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
@@ -759,7 +903,7 @@ private Q_SLOTS:
               QStringLiteral("Purch. price, $/cwt 85 $ per cwt"), QStringLiteral("Number of animals 100 head"),
               QStringLiteral("Selling price, $/cwt ($ per cwt)"), QStringLiteral("Days on feed (days)"),
               QStringLiteral("Steers"), QStringLiteral("($86.93)"), QStringLiteral("Invalid floating point operation"),
-              QStringLiteral("Bold on yellow: differs from the first column"),
+              QStringLiteral("Bold on yellow: differs from the base column"),
               QStringLiteral("Cost per head by part"),        // the chart's title
               QStringLiteral("Pen feed and custom charges"),  // its legend
               QStringLiteral("No bar for No days")})
@@ -815,7 +959,9 @@ private Q_SLOTS:
         QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Comparison"));
         QVERIFY(table->text(QAccessible::Description).contains(QStringLiteral("best net return")));
         QCOMPARE(table->tableInterface()->columnDescription(1), QStringLiteral("Steers"));
-        QCOMPARE(table->tableInterface()->rowDescription(0), QStringLiteral("Purch. price, $/cwt ($ per cwt)"));
+        QCOMPARE(table->tableInterface()->rowDescription(0), QStringLiteral("Results"));
+        QCOMPARE(table->tableInterface()->rowDescription(tab()->rows().lineOf(rowOf(Slot::purchPrice))),
+                 QStringLiteral("Purch. price, $/cwt ($ per cwt)"));
         const QString chart = QAccessible::queryAccessibleInterface(in("compareChart"))->text(QAccessible::Description);
         const ComparedScenario& steers = model().columns()[1].scenario;
         const QString cost = ui::resultText(Result::CostPerHead, steers.split.costPerHead, window_->formatSettings());

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QApplication>
 #include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
@@ -239,6 +240,34 @@ private Q_SLOTS:
         click("filesButton");
         click("saveButton");
         QCOMPARE(child<QLineEdit>(*window_, "saveEdit")->text(), QStringLiteral("Steers fall"));
+    }
+
+    void save_puts_the_keyboard_in_the_name_box_so_a_typed_name_and_enter_save_it() {
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        click("filesButton");
+        click("saveButton");
+        auto* box = child<QLineEdit>(*window_, "saveEdit");
+        QCOMPARE(QApplication::focusWidget(), box);
+        // A space and a name go into the box; DELETE, next in the Tab order, stays unpressed.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Fall steers"));
+        QCOMPARE(box->text(), QStringLiteral("Fall steers"));
+        QVERIFY(!shown("deleteListBox"));
+        // OK by the keyboard: Tab to it, Enter presses it.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w("saveButtonOk"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!shown("filesPanel"));
+        QCOMPARE(fileBytes(), recordBytes("Fall steers", window_->positions()));
+
+        // Saved without a name: once "please name" is dismissed, the box has the keyboard again.
+        click("filesButton");
+        click("saveButton");
+        box->clear();
+        click("saveButtonOk");
+        click("pleaseNameButton");
+        QCOMPARE(QApplication::focusWidget(), box);
+        QVERIFY(errors_->messages.isEmpty());
     }
 
     void open_loads_the_later_of_two_like_named_and_delete_removes_the_earlier() {

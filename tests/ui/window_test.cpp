@@ -1,4 +1,5 @@
 // The window: start-up, the start-up scenario, scaling, the exit question, and the errors.
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -204,6 +205,49 @@ private Q_SLOTS:
 
         QTest::mouseClick(child(*window, "closeButton"), Qt::LeftButton);
         QTest::mouseClick(child(*window, "Button1"), Qt::LeftButton);
+        QVERIFY(!window->isVisible());
+    }
+
+    void enter_or_escape_on_the_splash_acts_as_its_ok_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+    }
+    void enter_or_escape_on_the_splash_acts_as_its_ok() {
+        QFETCH(int, key);
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QVERIFY(!child(*window, "OpenPanel")->isVisibleTo(window.get()));
+        QCOMPARE(window->cellupdateCount(), 42);
+        QCOMPARE(child<QLabel>(*window, "caseLabel")->text(), QStringLiteral("Default Screen"));
+    }
+
+    void exit_gives_yes_the_keyboard_and_enter_or_space_press_the_focused_button() {
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        pressSplashOk(*window);
+        // Enter in an input box never quits, nor opens the question.
+        editOf(*window, "purchPrice")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(window->isVisible());
+        QVERIFY(!child(*window, "closePanel")->isVisible());
+
+        QTest::mouseClick(child(*window, "closeButton"), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), child(*window, "Button1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), child(*window, "Button2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);  // No
+        QVERIFY(!child(*window, "closePanel")->isVisible());
+        QVERIFY(window->isVisible());
+
+        child(*window, "closeButton")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // EXIT by Enter
+        QVERIFY(child(*window, "closePanel")->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // Yes
         QVERIFY(!window->isVisible());
     }
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <algorithm>
 
 #include "model/result_names.h"
@@ -42,6 +43,27 @@ QString inLines(const QString& heading, int longest) {
         line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
     }
     return lines + line;
+}
+
+void FramedTableView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+    if (framePending_) return;  // the whole table is painted when the frame comes
+    const qint64 since = lastPaint_.isValid() ? lastPaint_.elapsed() : kFrameMs;
+    if (since >= kFrameMs) {
+        QTableView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    framePending_ = true;
+    QTimer::singleShot(kFrameMs - since, this, [this] {
+        framePending_ = false;
+        if (model()->rowCount() > 0 && model()->columnCount() > 0)
+            QTableView::dataChanged(model()->index(0, 0),
+                                    model()->index(model()->rowCount() - 1, model()->columnCount() - 1), {});
+    });
+}
+
+void FramedTableView::paintEvent(QPaintEvent* event) {
+    lastPaint_.start();
+    QTableView::paintEvent(event);
 }
 
 void CopyKeysTableView::keyPressEvent(QKeyEvent* event) {

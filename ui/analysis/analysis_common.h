@@ -2,6 +2,7 @@
 // shows them, values typed and shown as its boxes do, and the messages beside refused fields.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QTableView>
 #include <cstdint>
@@ -47,6 +48,24 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+};
+
+// A CopyKeysTableView that paints changed cells at most once a frame: a dragged bar changes a
+// table far more often than a screen can show, and painting a table costs more than computing
+// it. The model itself is always up to date.
+class FramedTableView : public CopyKeysTableView {
+public:
+    using CopyKeysTableView::CopyKeysTableView;
+    static constexpr qint64 kFrameMs = 16;  // a frame at 60 per second
+
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QElapsedTimer lastPaint_;
+    bool framePending_ = false;
 };
 
 // What Copy takes from a table: the rows and columns of the selected cells, or every row and

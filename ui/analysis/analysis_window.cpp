@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabWidget>
 
 #include <sys/stat.h>
@@ -85,7 +86,14 @@ AnalysisWindow::AnalysisWindow(ScenarioHost& host)
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("analysisTabs"));
     tabs_->setAccessibleName(QStringLiteral("Analyses"));
-    setCentralWidget(tabs_);
+    // On a small screen (or a large scale) the tabs scroll rather than reach past the screen.
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("analysisScroller"));
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidget(tabs_);
+    setCentralWidget(scroller);
+    setMinimumSize(fontMetrics().averageCharWidth() * 50, fontMetrics().height() * 16);
 
     fileMenu_ = menuBar()->addMenu(QStringLiteral("&File"));
     auto addCommand = [this](const QString& text, const QKeySequence& keys, void (AnalysisWindow::*command)()) {
@@ -152,17 +160,51 @@ void AnalysisWindow::updateCommands() {
     exportPdfAction_->setEnabled(commands.testFlag(AnalysisPage::Print));
 }
 
+namespace {
+
+// Where the window first opens: within the free part of the screen; clear of the main window's
+// output panel when the room above it (or beside it) holds the window's minimum size, else as
+// small as allowed at the top, so that it covers as little of the panel as it can. `frame` is
+// what the window manager adds around the window.
+QRect firstPlace(const QRect& free, const QRect& panel, QSize wanted, QSize minimum, const QMargins& frame) {
+    const QSize border(frame.left() + frame.right(), frame.top() + frame.bottom());
+    minimum = (minimum + border).boundedTo(free.size());
+    wanted = (wanted + border).expandedTo(minimum).boundedTo(free.size());
+    const QRect above(free.topLeft(), QPoint(free.right(), std::min(free.bottom(), panel.top() - 1)));
+    const QRect beside(QPoint(std::max(free.left(), panel.right() + 1), free.top()), free.bottomRight());
+    QRect place;
+    if (!panel.intersects(free) || (above.height() >= minimum.height() && above.width() >= minimum.width()))
+        place = QRect(QPoint(), wanted.boundedTo(panel.intersects(free) ? above.size() : free.size()));
+    else if (beside.width() >= minimum.width() && beside.height() >= minimum.height())
+        place = QRect(QPoint(), wanted.boundedTo(beside.size()));
+    else
+        place = QRect(QPoint(), QSize(wanted.width(), minimum.height()));
+    place.moveTopRight(free.topRight());  // at the right, leaving most of the main window's inputs in sight
+    return place.marginsRemoved(frame);
+}
+
+}  // namespace
+
 void AnalysisWindow::showBeside() {
     if (!placed_) {
         placed_ = true;
         const QScreen* screen =
             host_.hostWidget()->screen() ? host_.hostWidget()->screen() : QGuiApplication::primaryScreen();
         if (screen) {
-            // At the right of the screen, leaving most of the main window's inputs in sight.
             const QRect free = screen->availableGeometry();
             const QSize wanted(std::min(free.width() * 3 / 5, 1100), std::min(free.height() * 5 / 6, 760));
-            resize(wanted.expandedTo(minimumSizeHint()));
-            move(std::max(free.left(), free.right() + 1 - width()), free.top());
+            // The main window's frame is the best guess of this one's before it is shown.
+            const QWidget* host = host_.hostWidget();
+            const QRect outer = host->frameGeometry(), inner = host->geometry();
+            const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                                 outer.bottom() - inner.bottom());
+            // The least size that shows every tab without scrolling, where the screen has room for it.
+            const QSize border(frame.left() + frame.right(), frame.top() + frame.bottom());
+            const QSize content = tabs_->minimumSizeHint() + QSize(0, menuBar()->sizeHint().height());
+            setMinimumSize(content.expandedTo(minimumSize()).boundedTo(free.size() - border));
+            const QRect place = firstPlace(free, host_.outputPanelRect(), wanted, minimumSize(), frame);
+            resize(place.size());
+            move(place.topLeft() - QPoint(frame.left(), frame.top()));
         }
     }
     show();

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QListWidget>
+#include <QPushButton>
 #include <QShortcut>
 #include <algorithm>
 #include <cmath>
@@ -217,6 +218,25 @@ protected:
     }
 };
 
+// The start-up panel: Enter or Escape anywhere on it acts as its OK. A focused button takes Enter
+// itself; a key it leaves comes up to the panel.
+class SplashKeys : public QObject {
+public:
+    SplashKeys(QPushButton* ok, QObject* parent) : QObject(parent), ok_(ok) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool acts = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape;
+        if (!acts || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        ok_->click();
+        return true;
+    }
+
+private:
+    QPushButton* ok_;
+};
+
 template <class T = QWidget>
 T* find(const TForm1& window, const char* name) {
     return window.findChild<T*>(QString::fromLatin1(name));
@@ -282,6 +302,11 @@ void addKeyboardAccess(TForm1& window) {
 
     for (const char* list : {"openListBox", "deleteListBox"})
         find(window, list)->installEventFilter(new ListKeys(find(window, list)));
+
+    // Enter presses the focused button as Space does; an input box keeps Enter to itself.
+    for (QPushButton* button : window.findChildren<QPushButton*>()) button->setAutoDefault(true);
+    QWidget* splash = find(window, "OpenPanel");
+    splash->installEventFilter(new SplashKeys(find<QPushButton>(window, "openOKbutton"), splash));
 
     find(window, "openOKbutton")->setFocus();
 

@@ -430,7 +430,10 @@ void TForm1::openOKbuttonClick() {
     for (const gainwise::InputSpec& input : kInputs) setBarPosition(input.slot, input.startupRequest);
 }
 
-void TForm1::closeButtonClick() { closePanel_->show(); }
+void TForm1::closeButtonClick() {
+    closePanel_->show();
+    control<QWidget>("Button1")->setFocus();  // Yes: Enter or Space exits, Tab reaches No
+}
 
 void TForm1::Button1Click() { close(); }
 

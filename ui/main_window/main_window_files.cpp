@@ -60,6 +60,7 @@ void TForm1::saveButtonClick() {
     setShown("openListBox", false);
     setShown("saveEdit", true);
     setShown("saveButtonOk", true);
+    control<QWidget>("saveEdit")->setFocus();  // the name is typed next
 }
 
 void TForm1::saveButtonOkClick() {
@@ -79,6 +80,7 @@ void TForm1::pleaseNameButtonClick() {
     setShown("saveEdit", true);
     setShown("saveButtonOk", true);
     setShown("pleaseNameButton", false);
+    control<QWidget>("saveEdit")->setFocus();
 }
 
 void TForm1::fillScenarioList(QListWidget* list, std::vector<std::string>& listed, std::vector<std::string> names) {

@@ -1,5 +1,5 @@
-// The comparison table for a table view: one column per compared scenario, one row per input and
-// result, and a row for the fault when a budget has one. The texts and marks are worked out when
+// The comparison table for a table view: one column per compared scenario, one row per result,
+// a row for the fault when a budget has one, then one row per input. The texts and marks are worked out when
 // the scenarios change, so that painting only reads them.
 #pragma once
 
@@ -42,6 +42,9 @@ public:
     explicit CompareModel(FormatSettings settings, QObject* parent = nullptr);
 
     void setColumns(std::vector<ComparedColumn> columns);
+    // The column the others are measured against (default the first); kept within the columns.
+    void setBaseColumn(int column);
+    int baseColumn() const { return base_; }
     // A column's scenario computed again (the inputs on screen changed); its heading stays.
     void updateScenario(int column, const ComparedScenario& scenario);
     const std::vector<ComparedColumn>& columns() const { return columns_; }
@@ -53,10 +56,17 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     const ComparisonRow& comparisonRow(int row) const { return rows_[static_cast<std::size_t>(row)]; }
-    int firstResultRow() const { return kInputCount; }
-    // As the cell shows it: the value as the main window would show it, a dash for a result the
-    // budget did not reach, the fault's message (or nothing) on the fault row.
+    int firstResultRow() const { return 0; }
+    int firstInputRow() const { return static_cast<int>(rows_.size()) - kInputCount; }
+    // The value as the main window would show it, a dash for a result the budget did not reach,
+    // the fault's message (or nothing) on the fault row.
     QString cellText(int row, int column) const;
+    // The signed difference from the base column's cell ("+$12.50"); empty where they show alike.
+    QString differenceText(int row, int column) const;
+    // As the table shows the cell: its value, then its difference in brackets.
+    QString shownCellText(int row, int column) const;
+    // Some column's cell differs from the base column's.
+    bool rowDiffers(int row) const;
     bool hasValue(int row, int column) const;
     int marks(int row, int column) const;
     QString rowHeading(int row) const;  // "Purch. price, $/cwt ($ per cwt)"
@@ -77,9 +87,48 @@ private:
     FormatSettings settings_;
     std::vector<ComparedColumn> columns_;
     std::vector<ComparisonRow> rows_;
+    int base_ = 0;
     std::vector<std::optional<QString>> texts_;  // column-major: column * rows + row
+    std::vector<QString> differences_;
     std::vector<int> marks_;
     QStringList rowHeadings_;
+};
+
+// The rows as the table view lists them: a heading over the results and one over the inputs,
+// and, with only differences asked for, just the rows where some column differs from the base.
+// Everything else is the comparison's own.
+class CompareRowsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static const QString kResultsHeading;  // "Results"
+    static const QString kInputsHeading;   // "Inputs"
+
+    explicit CompareRowsModel(CompareModel& source, QObject* parent = nullptr);
+
+    void setOnlyDifferences(bool only);
+    bool onlyDifferences() const { return only_; }
+    // The comparison's row of a line, or -1 for a heading.
+    int sourceRow(int line) const { return lines_.at(static_cast<std::size_t>(line)); }
+    int lineOf(int sourceRow) const;  // -1 when the row is not listed
+    bool isHeading(int line) const { return sourceRow(line) < 0; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+Q_SIGNALS:
+    void headingsMoved();  // the heading lines changed place: their spans must be set again
+
+private:
+    std::vector<int> listedLines() const;
+    void relist();
+    void sourceDataChanged();
+
+    CompareModel& source_;
+    bool only_ = false;
+    std::vector<int> lines_;  // kResultsHeading is -1, kInputsHeading -2
 };
 
 }  // namespace gainwise::ui

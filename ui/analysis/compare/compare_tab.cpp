@@ -1,8 +1,11 @@
 #include "ui/analysis/compare/compare_tab.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractListModel>
 #include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -15,6 +18,7 @@
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
@@ -37,7 +41,10 @@ namespace {
 const QString kOnScreenHeading = QStringLiteral("On screen");
 const QString kOnScreenLine = QStringLiteral("On screen (main window)");
 const QString kMarksLegend = QStringLiteral(
-    "Bold on yellow: differs from the first column. Bold on green with a star (\u2605): the best net return.");
+    "Bold on yellow: differs from the base column (the difference in brackets). Green with a star (\u2605): "
+    "the best net return.");
+// A frame of a 60 Hz screen: the chart follows the inputs on screen at most this often.
+constexpr int kChartFrameMs = static_cast<int>(FramedTableView::kFrameMs);
 
 // A record as the lists name it: its name as the files panel shows it, with its place in the
 // file when other records have the same name.
@@ -79,7 +86,8 @@ public:
     }
 
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
+        if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid() || index.row() >= rowCount())
+            return {};
         return index.row() == 0 ? kOnScreenLine : heading(static_cast<std::size_t>(index.row() - 1));
     }
 
@@ -90,11 +98,11 @@ private:
 
 namespace {
 
-// Draws a cell as the style does, then the star of the best net return and the rule between the
-// inputs and the results.
+// Draws a cell as the style does, then the star of the best net return and the rule over a
+// heading.
 class CompareCellDelegate : public QStyledItemDelegate {
 public:
-    CompareCellDelegate(const CompareModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+    CompareCellDelegate(const CompareRowsModel& rows, QObject* parent) : QStyledItemDelegate(parent), rows_(rows) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyledItemDelegate::paint(painter, option, index);
@@ -106,7 +114,7 @@ public:
             painter->drawText(option.rect.adjusted(pad, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                               QStringLiteral("\u2605"));
         }
-        if (index.row() == model_.firstResultRow()) {
+        if (rows_.isHeading(index.row()) && index.row() > 0) {
             painter->setPen(QPen(option.palette.color(QPalette::WindowText), 2));
             painter->drawLine(option.rect.topLeft(), option.rect.topRight());
         }
@@ -120,7 +128,7 @@ public:
     }
 
 private:
-    const CompareModel& model_;
+    const CompareRowsModel& rows_;
 };
 
 QPushButton* makeButton(const char* text, const char* name, const QString& accessibleName, QWidget* parent) {
@@ -225,6 +233,9 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setTextElideMode(Qt::ElideMiddle);  // a long name keeps its place in the file in sight
+    // Wide enough for the line of the scenario on screen and names of a usual length; a longer
+    // name is elided in the middle and reads whole in its tooltip.
+    list_->setMinimumWidth(list_->fontMetrics().horizontalAdvance(kOnScreenLine + QStringLiteral("MMMMMMMM")));
     auto* listLabel = new QLabel(QStringLiteral("Sa&ved scenarios:"), this);
     listLabel->setBuddy(list_);
     status_ = plainLabel("compareStatus", QStringLiteral("Data file"), this);
@@ -243,7 +254,7 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
 
     // Right: the table, its column commands and the chart.
     model_ = new CompareModel(settings_, this);
-    auto* view = new CopyKeysTableView(this);
+    auto* view = new FramedTableView(this);  // follows the scenario on screen at most once a frame
     view->onCopy = [this] { Q_EMIT copyRequested(); };
     view_ = view;
     view_->setObjectName(QStringLiteral("compareView"));
@@ -251,14 +262,18 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
     view_->setAccessibleDescription(
         QStringLiteral("One column per scenario, one row per input and result. ") + kMarksLegend +
         QStringLiteral(" Delete removes the current column; Alt+Left and Alt+Right move it."));
-    view_->setModel(model_);
-    view_->setItemDelegate(new CompareCellDelegate(*model_, view_));
+    rows_ = new CompareRowsModel(*model_, this);
+    view_->setModel(rows_);
+    view_->setItemDelegate(new CompareCellDelegate(*rows_, view_));
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view_->setTabKeyNavigation(false);  // Tab leaves the table; the arrow keys move inside it
     view_->setWordWrap(false);
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
+    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 4);
+    // Twenty rows under two-line headings at the least; the window opens big enough for them.
+    view_->setMinimumHeight(20 * view_->verticalHeader()->defaultSectionSize() + 2 * view_->fontMetrics().height() +
+                            12);
     view_->horizontalHeader()->setSectionsMovable(true);  // dragging a heading moves the column
     for (QAbstractButton* corner : view_->findChildren<QAbstractButton*>())
         corner->setAccessibleName(QStringLiteral("Select the whole table"));
@@ -273,8 +288,24 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
     openButton_ = makeButton("O&pen on screen", "compareOpen",
                              QStringLiteral("Open the current column's scenario on screen"), this);
     openButton_->setToolTip(QStringLiteral("Loads the current column's scenario into the main window, as OPEN does"));
+    onlyDifferences_ = new QCheckBox(QStringLiteral("Only &differences"), this);
+    onlyDifferences_->setObjectName(QStringLiteral("compareOnlyDifferences"));
+    onlyDifferences_->setAccessibleName(QStringLiteral("Only differences"));
+    onlyDifferences_->setToolTip(QStringLiteral("Shows only the rows where some column differs from the base column"));
+    baseChoice_ = new QComboBox(this);
+    baseChoice_->setObjectName(QStringLiteral("compareBase"));
+    baseChoice_->setAccessibleName(QStringLiteral("Base column"));
+    baseChoice_->setToolTip(QStringLiteral("The column the others are measured against"));
+    baseChoice_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    baseChoice_->setMinimumContentsLength(12);
+    baseChoice_->view()->setAccessibleName(QStringLiteral("Columns to measure against"));
+    auto* baseLabel = new QLabel(QStringLiteral("Bas&e:"), this);
+    baseLabel->setBuddy(baseChoice_);
     auto* columnCommands = new QHBoxLayout;
     columnCommands->addWidget(tableLabel);
+    columnCommands->addWidget(onlyDifferences_);
+    columnCommands->addWidget(baseLabel);
+    columnCommands->addWidget(baseChoice_);
     columnCommands->addStretch(1);
     for (QPushButton* button : {leftButton_, rightButton_, removeButton_, openButton_})
         columnCommands->addWidget(button);
@@ -292,7 +323,7 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
     chartView_->setAccessibleName(QStringLiteral("Cost per head chart"));
     chartView_->setRenderHint(QPainter::Antialiasing);
     chartView_->setFocusPolicy(Qt::StrongFocus);  // so that screen readers read its description on Tab
-    chartView_->setMinimumHeight(fontMetrics().height() * 14);
+    chartView_->setMinimumHeight(fontMetrics().height() * 9);
     auto* chartLabel = new QLabel(QStringLiteral("C&hart:"), this);
     chartLabel->setBuddy(chartView_);
     chartNotes_ = plainLabel("compareChartNotes", QStringLiteral("Notes on the chart"), this);
@@ -309,8 +340,10 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
     right->addWidget(table);
     right->addWidget(chartBox);
     right->setChildrenCollapsible(false);
-    right->setStretchFactor(0, 2);  // the table scrolls; the chart must show whole
-    right->setStretchFactor(1, 3);
+    // The table takes what the chart does not need: on a 1366x768 screen twenty rows and more.
+    right->setStretchFactor(0, 1);
+    right->setStretchFactor(1, 0);
+    right->setSizes({fontMetrics().height() * 40, chartBox->minimumSizeHint().height()});
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(chooser);
     split->addWidget(right);
@@ -356,6 +389,13 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
         }
         guarded([&] { moveColumn(from, to); });
     });
+    connect(onlyDifferences_, &QCheckBox::toggled, this, [this](bool only) { setOnlyDifferences(only); });
+    connect(baseChoice_, &QComboBox::activated, this, [this](int column) { setBaseColumn(column); });
+    connect(rows_, &CompareRowsModel::headingsMoved, this, [this] { showHeadings(); });
+    chartTimer_ = new QTimer(this);
+    chartTimer_->setSingleShot(true);
+    chartTimer_->setInterval(kChartFrameMs);
+    connect(chartTimer_, &QTimer::timeout, this, [this] { guarded([&] { updateChart(); }); });
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateButtons(); });
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateButtons(); });
 
@@ -443,7 +483,9 @@ void CompareTab::showColumns(std::vector<ComparedSource> sources, int current) {
     }
     model_->setColumns(std::move(columns));
     const std::vector<ComparedScenario> scenarios = model_->scenarios();
+    chartTimer_->stop();
     chart_->setScenarios(scenarios);
+    showBaseChoices();
     showChartNotes();
     view_->resizeColumnsToContents();
     setCurrentColumn(std::min(current, model_->columnCount() - 1));
@@ -460,9 +502,45 @@ void CompareTab::showChartNotes() {
 }
 
 void CompareTab::setCurrentColumn(int column) {
-    if (column < 0 || model_->rowCount() == 0) return;
-    const int row = view_->currentIndex().isValid() ? view_->currentIndex().row() : 0;
-    view_->setCurrentIndex(model_->index(row, column));
+    if (column < 0 || rows_->rowCount() < 2) return;
+    const int row = view_->currentIndex().isValid() && !rows_->isHeading(view_->currentIndex().row())
+                        ? view_->currentIndex().row()
+                        : 1;
+    view_->setCurrentIndex(rows_->index(row, column));
+}
+
+// A heading reads across the whole table.
+void CompareTab::showHeadings() {
+    view_->clearSpans();
+    if (rows_->columnCount() < 2) return;
+    for (int line = 0; line < rows_->rowCount(); ++line)
+        if (rows_->isHeading(line)) view_->setSpan(line, 0, 1, rows_->columnCount());
+}
+
+void CompareTab::showBaseChoices() {
+    const QSignalBlocker quiet(baseChoice_);
+    baseChoice_->clear();
+    for (int column = 0; column < model_->columnCount(); ++column) baseChoice_->addItem(model_->columnHeading(column));
+    baseChoice_->setCurrentIndex(model_->baseColumn());
+    baseChoice_->setEnabled(model_->columnCount() > 1);
+}
+
+void CompareTab::setBaseColumn(int column) {
+    if (column < 0 || column >= model_->columnCount()) return;
+    model_->setBaseColumn(column);
+    const QSignalBlocker quiet(baseChoice_);
+    baseChoice_->setCurrentIndex(column);
+    view_->resizeColumnsToContents();
+}
+
+void CompareTab::setOnlyDifferences(bool only) {
+    const int column = currentColumn();
+    rows_->setOnlyDifferences(only);
+    {
+        const QSignalBlocker quiet(onlyDifferences_);
+        onlyDifferences_->setChecked(only);
+    }
+    setCurrentColumn(column);
 }
 
 int CompareTab::currentColumn() const {
@@ -511,6 +589,8 @@ void CompareTab::removeColumn(int column) {
     std::vector<ComparedSource> sources = currentSources(*model_);
     if (column < 0 || column >= static_cast<int>(sources.size())) return;
     sources.erase(sources.begin() + column);
+    const int base = model_->baseColumn();  // the base stays with its column, or goes to the first
+    model_->setBaseColumn(column == base ? 0 : column < base ? base - 1 : base);
     showColumns(std::move(sources), std::min(column, static_cast<int>(sources.size()) - 1));
 }
 
@@ -552,9 +632,18 @@ void CompareTab::updateOnScreen() {
         if (!columns[c].source.onScreen()) continue;
         const ComparedScenario scenario = compareScenario(kOnScreenHeading.toStdString(), host_.positions());
         model_->updateScenario(static_cast<int>(c), scenario);
-        chart_->updateScenario(static_cast<int>(c), scenario);
-        showChartNotes();
+        // The table is always up to date; the chart, dearer to paint, at most once a frame.
+        if (!chartTimer_->isActive()) chartTimer_->start();
     }
+}
+
+bool CompareTab::chartPending() const { return chartTimer_->isActive(); }
+
+void CompareTab::updateChart() {
+    const std::vector<ComparedColumn>& columns = model_->columns();
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        if (columns[c].source.onScreen()) chart_->updateScenario(static_cast<int>(c), columns[c].scenario);
+    showChartNotes();
 }
 
 std::string CompareTab::csvText() const { return comparisonCsv(model_->scenarios()); }
@@ -564,7 +653,9 @@ QString CompareTab::clipboardText() const {
     QString text = QStringLiteral("Input or result\tUnit");
     for (int column : columns) text += QLatin1Char('\t') + model_->columnHeading(column);
     text += QLatin1Char('\n');
-    for (int row : rows) {
+    for (int line : rows) {
+        const int row = rows_->sourceRow(line);
+        if (row < 0) continue;  // a heading
         text += model_->rowCaption(row) + QLatin1Char('\t') + model_->rowUnit(row);
         for (int column : columns)
             text += QLatin1Char('\t') + (model_->hasValue(row, column) ? model_->cellText(row, column) : QString());

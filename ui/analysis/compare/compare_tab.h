@@ -16,6 +16,9 @@
 #include "ui/analysis/scenario_host.h"
 
 class QChartView;
+class QCheckBox;
+class QComboBox;
+class QTimer;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -25,6 +28,7 @@ class QTableView;
 namespace gainwise::ui {
 
 class CompareModel;
+class CompareRowsModel;
 class CostChart;
 class ScenarioListModel;
 struct ComparedSource;
@@ -63,11 +67,18 @@ public:
     // Loads the column's record into the main window as OPEN loads a record (errors as OPEN's).
     void openOnScreen(int column);
     int currentColumn() const;  // -1 without one
+    // The column the others are measured against, and the rows shown.
+    void setBaseColumn(int column);
+    void setOnlyDifferences(bool only);
+
+    // The chart follows the inputs on screen at most once a frame; true while it lags.
+    bool chartPending() const;
 
     const CompareModel& model() const { return *model_; }
     CostChart* chart() const { return chart_; }
     QListView* scenarioList() const { return list_; }
     QTableView* view() const { return view_; }
+    const CompareRowsModel& rows() const { return *rows_; }
     // The data file's records as last read, in file order.
     const std::vector<ScenarioRecord>& records() const;
     QString status() const;
@@ -82,11 +93,18 @@ private:
     void updateButtons();
     void showChartNotes();
     void setCurrentColumn(int column);
+    void showHeadings();
+    void showBaseChoices();
+    void updateChart();
 
     ScenarioHost& host_;
     FormatSettings settings_;
     ScenarioListModel* listModel_ = nullptr;
     CompareModel* model_ = nullptr;
+    CompareRowsModel* rows_ = nullptr;
+    QCheckBox* onlyDifferences_ = nullptr;
+    QComboBox* baseChoice_ = nullptr;
+    QTimer* chartTimer_ = nullptr;
     CostChart* chart_ = nullptr;
     QListView* list_ = nullptr;
     QLabel* status_ = nullptr;

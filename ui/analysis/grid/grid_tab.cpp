@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,9 +16,9 @@
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <set>
@@ -37,7 +36,6 @@ namespace gainwise::ui {
 namespace {
 
 const QString kFramedText = QStringLiteral("Framed: the scenario on screen (dashed: the cell nearest to it).");
-constexpr qint64 kFrameMs = 16;  // a frame at 60 per second
 const QColor kSelectedShade(50, 50, 50);
 
 }  // namespace
@@ -156,40 +154,6 @@ QString valueText(int slot, double value, const FormatSettings& settings) {
     return boxText(slot, positionFromValue(value, inputSpec(slot).displayDivisor), settings);
 }
 
-// A table view that copies as the window's Copy does, and paints changed cells at most once a
-// frame: a dragged bar changes the grid far more often than a screen can show, and
-// painting a grid costs more than computing it. The model itself is always up to date.
-class GridView : public CopyKeysTableView {
-public:
-    using CopyKeysTableView::CopyKeysTableView;
-
-    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override {
-        if (framePending_) return;  // the whole grid is painted when the frame comes
-        const qint64 since = lastPaint_.isValid() ? lastPaint_.elapsed() : kFrameMs;
-        if (since >= kFrameMs) {
-            QTableView::dataChanged(topLeft, bottomRight, roles);
-            return;
-        }
-        framePending_ = true;
-        QTimer::singleShot(kFrameMs - since, this, [this] {
-            framePending_ = false;
-            if (model()->rowCount() > 0 && model()->columnCount() > 0)
-                QTableView::dataChanged(model()->index(0, 0),
-                                        model()->index(model()->rowCount() - 1, model()->columnCount() - 1), {});
-        });
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        lastPaint_.start();
-        QTableView::paintEvent(event);
-    }
-
-private:
-    QElapsedTimer lastPaint_;
-    bool framePending_ = false;
-};
-
 }  // namespace
 
 struct GridTab::AxisTexts {
@@ -198,6 +162,7 @@ struct GridTab::AxisTexts {
     const char* fromLabel;
     const char* toLabel;
     const char* countLabel;
+    const char* stepLabel;
     const char* words;  // "down the rows"
 };
 
@@ -207,10 +172,10 @@ GridTab::GridTab(ScenarioHost& host, QWidget* parent)
     setAccessibleName(QStringLiteral("Grid"));
 
     auto* axes = new QGridLayout;
-    buildAxisRow(axes, 0, rows_, {"row", "&Down the rows:", "f&rom", "&to", "&values", "down the rows"});
+    buildAxisRow(axes, 0, rows_, {"row", "&Down the rows:", "f&rom", "&to", "&values", "st&ep", "down the rows"});
     buildAxisRow(axes, 1, columns_,
-                 {"column", "&Across the columns:", "fro&m", "t&o", "va&lues", "across the columns"});
-    axes->setColumnStretch(9, 1);
+                 {"column", "&Across the columns:", "fro&m", "t&o", "va&lues", "ste&p", "across the columns"});
+    axes->setColumnStretch(11, 1);
 
     auto* resultLabel = new QLabel(QStringLiteral("Res&ult shown:"), this);
     resultChoice_ = new QComboBox(this);
@@ -226,7 +191,7 @@ GridTab::GridTab(ScenarioHost& host, QWidget* parent)
     resultRow->addWidget(legend_, 1);
 
     model_ = new GridModel(settings_, this);
-    auto* view = new GridView(this);
+    auto* view = new FramedTableView(this);
     view->onCopy = [this] { Q_EMIT copyRequested(); };
     view_ = view;
     view_->setObjectName(QStringLiteral("gridView"));
@@ -267,6 +232,8 @@ GridTab::GridTab(ScenarioHost& host, QWidget* parent)
                     [this, axis] { guarded([&] { axisValuesEdited(*axis); }); });
         connect(axis->count, &QSpinBox::valueChanged, this,
                 [this, axis] { guarded([&] { axisValuesEdited(*axis); }); });
+        connect(axis->step, &QLineEdit::editingFinished, this,
+                [this, axis] { guarded([&] { axisStepEdited(*axis); }); });
     }
     refresh();
 }
@@ -302,6 +269,10 @@ void GridTab::buildAxisRow(QGridLayout* layout, int row, AxisControls& controls,
     controls.count->setAccessibleName(QStringLiteral("Number of values ") + words);
     controls.count->setRange(2, 101);
     controls.count->setKeyboardTracking(false);  // typing "101" is not first a grid of 10
+    controls.step = field("Step", QStringLiteral("Step between the values"));
+    controls.step->setToolTip(
+        QStringLiteral("The values are centred on the input's value on screen, this step apart; a step is made round "
+                       "(1, 2, 2.5 or 5 times a power of ten)"));
     controls.message = makeMessageLabel(QStringLiteral("Message on the values ") + words, this);
     controls.message->setObjectName(stem + QStringLiteral("Message"));
 
@@ -314,6 +285,8 @@ void GridTab::buildAxisRow(QGridLayout* layout, int row, AxisControls& controls,
     layout->addWidget(controls.last, row, column++);
     layout->addWidget(controls.count, row, column++);
     layout->addWidget(label(texts.countLabel, controls.count), row, column++);
+    layout->addWidget(label(texts.stepLabel, controls.step), row, column++);
+    layout->addWidget(controls.step, row, column++);
     layout->addItem(new QSpacerItem(fontMetrics().averageCharWidth(), 0), row, column++);
     layout->addWidget(controls.message, row, column++);
 }
@@ -330,11 +303,27 @@ GridTab::Axis GridTab::defaultAxis(int slot, int count) const {
     return axis;
 }
 
+GridTab::Axis GridTab::roundAxis(int slot, int count, double step) const {
+    step = roundWhatIfStep(slot, step);
+    const PositionRange range = roundWhatIfRange(slot, host_.position(slot), count, step);
+    const double divisor = inputSpec(slot).displayDivisor;
+    Axis axis;
+    axis.slot = slot;
+    axis.first = range.first / divisor;
+    axis.last = range.last / divisor;
+    axis.count = count;
+    axis.positions = evenlySpacedPositions(slot, axis.first, axis.last, count);
+    return axis;
+}
+
 void GridTab::showAxis(AxisControls& controls) {
     const Axis& axis = controls.axis;
     choose(controls.input, axis.slot);
     controls.first->setText(valueText(axis.slot, axis.first, settings_));
     controls.last->setText(valueText(axis.slot, axis.last, settings_));
+    const double spacing = (axis.last - axis.first) / (axis.count - 1);
+    controls.step->setText(valueText(axis.slot, std::fabs(spacing), settings_));
+    markRefused(controls.step, {});
     {
         const QSignalBlocker quiet(controls.count);
         controls.count->setValue(axis.count);
@@ -353,7 +342,7 @@ void GridTab::axisInputChosen(AxisControls& changed, AxisControls& other) {
         std::swap(changed.axis, other.axis);
         showAxis(other);
     } else {
-        changed.axis = defaultAxis(slot, changed.axis.count);
+        changed.axis = roundAxis(slot, changed.axis.count, 0);  // the input's own step, made round
     }
     showAxis(changed);
     refresh();
@@ -377,6 +366,21 @@ void GridTab::axisValuesEdited(AxisControls& controls) {
     axis.last = *last.value;
     axis.count = controls.count->value();
     axis.positions = evenlySpacedPositions(slot, axis.first, axis.last, axis.count);
+    refresh();
+}
+
+void GridTab::axisStepEdited(AxisControls& controls) {
+    const TypedValue step = readNumber(controls.step->text(), settings_);
+    const QString refusal = !step.value        ? step.refusal
+                            : *step.value <= 0 ? QStringLiteral("the step must be above zero")
+                                               : QString();
+    markRefused(controls.step, refusal);
+    if (!refusal.isEmpty()) {
+        controls.message->setText(QStringLiteral("Step: ") + refusal);
+        return;
+    }
+    controls.axis = roundAxis(controls.axis.slot, controls.count->value(), *step.value);
+    showAxis(controls);
     refresh();
 }
 

@@ -64,15 +64,19 @@ private:
         QLineEdit* first = nullptr;
         QLineEdit* last = nullptr;
         QSpinBox* count = nullptr;
+        QLineEdit* step = nullptr;
         QLabel* message = nullptr;
     };
     struct AxisTexts;
 
     void buildAxisRow(QGridLayout* layout, int row, AxisControls& controls, const AxisTexts& texts);
     Axis defaultAxis(int slot, int count) const;
+    // `count` round values `step` apart (made a round step) around the input's value on screen.
+    Axis roundAxis(int slot, int count, double step) const;
     void showAxis(AxisControls& controls);
     void axisInputChosen(AxisControls& changed, AxisControls& other);
     void axisValuesEdited(AxisControls& controls);
+    void axisStepEdited(AxisControls& controls);
     void resizeColumns();
     void describe();
     QString tableHeading() const;  // the result and both inputs with their units
