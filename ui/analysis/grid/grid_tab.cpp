@@ -291,8 +291,7 @@ void GridTab::buildAxisRow(QGridLayout* layout, int row, AxisControls& controls,
     layout->addWidget(controls.message, row, column++);
 }
 
-GridTab::Axis GridTab::defaultAxis(int slot, int count) const {
-    const PositionRange range = defaultWhatIfRange(slot, host_.position(slot), count);
+GridTab::Axis GridTab::axisOver(int slot, int count, PositionRange range) const {
     const double divisor = inputSpec(slot).displayDivisor;
     Axis axis;
     axis.slot = slot;
@@ -303,17 +302,13 @@ GridTab::Axis GridTab::defaultAxis(int slot, int count) const {
     return axis;
 }
 
+GridTab::Axis GridTab::defaultAxis(int slot, int count) const {
+    return axisOver(slot, count, defaultWhatIfRange(slot, host_.position(slot), count));
+}
+
 GridTab::Axis GridTab::roundAxis(int slot, int count, double step) const {
     step = roundWhatIfStep(slot, step);
-    const PositionRange range = roundWhatIfRange(slot, host_.position(slot), count, step);
-    const double divisor = inputSpec(slot).displayDivisor;
-    Axis axis;
-    axis.slot = slot;
-    axis.first = range.first / divisor;
-    axis.last = range.last / divisor;
-    axis.count = count;
-    axis.positions = evenlySpacedPositions(slot, axis.first, axis.last, count);
-    return axis;
+    return axisOver(slot, count, roundWhatIfRange(slot, host_.position(slot), count, step));
 }
 
 void GridTab::showAxis(AxisControls& controls) {

@@ -9,6 +9,7 @@
 
 #include "model/budget.h"
 #include "model/model.h"
+#include "model/whatif.h"
 #include "ui/analysis/analysis_window.h"
 #include "ui/analysis/scenario_host.h"
 
@@ -70,6 +71,8 @@ private:
     struct AxisTexts;
 
     void buildAxisRow(QGridLayout* layout, int row, AxisControls& controls, const AxisTexts& texts);
+    // The axis over these positions of the input, shown in its box's units.
+    Axis axisOver(int slot, int count, PositionRange range) const;
     Axis defaultAxis(int slot, int count) const;
     // `count` round values `step` apart (made a round step) around the input's value on screen.
     Axis roundAxis(int slot, int count, double step) const;
