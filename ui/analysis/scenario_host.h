@@ -20,7 +20,7 @@ namespace gainwise::ui {
 
 class ScenarioHost {
 public:
-    virtual ~ScenarioHost() = default;
+    virtual ~ScenarioHost();
 
     virtual Positions positions() const = 0;
     virtual std::int32_t position(int slot) const = 0;
