@@ -119,7 +119,8 @@ AnalysisWindow::AnalysisWindow(ScenarioHost& host)
     });
     connect(&host_.scenarioEvents(), &ScenarioEvents::scenariosChanged, this, &AnalysisWindow::scenariosChanged);
     // The window goes with the main window when that one is closed or hidden.
-    host_.hostWidget()->installEventFilter(this);
+    hostWidget_ = host_.hostWidget();
+    hostWidget_->installEventFilter(this);
 
     addPage(new GridTab(host_), QStringLiteral("&Grid"));
     addPage(new SolveTab(host_), QStringLiteral("&Solve"));
@@ -131,7 +132,9 @@ AnalysisWindow::AnalysisWindow(ScenarioHost& host)
 AnalysisWindow::~AnalysisWindow() = default;
 
 bool AnalysisWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == host_.hostWidget() && event->type() == QEvent::Hide && !event->spontaneous()) close();
+    // Compared with the widget kept at construction: events reach this filter while the host is
+    // being destroyed, when it is a host no longer and none of its functions may be called.
+    if (watched == hostWidget_ && event->type() == QEvent::Hide && !event->spontaneous()) close();
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -118,6 +118,7 @@ private:
     void updateCommands();
 
     ScenarioHost& host_;
+    QObject* hostWidget_ = nullptr;  // the host's widget, whose hiding closes this window
     QTabWidget* tabs_ = nullptr;
     QMenu* fileMenu_ = nullptr;
     QAction* saveCsvAction_ = nullptr;
