@@ -32,17 +32,15 @@ OpenAnalysisWindow load() {
         return reinterpret_cast<OpenAnalysisWindow>(linked);
     QStringList failures;
     for (const QString& path : candidatePaths()) {
-        // Kept loaded for the rest of the run: the window and its tabs come from it.
-        auto* library = new QLibrary(path);
-        if (library->load()) {
-            if (auto open = reinterpret_cast<OpenAnalysisWindow>(library->resolve(kOpenAnalysisWindowSymbol)))
+        // The library stays loaded when this object goes: the window and its tabs come from it.
+        QLibrary library(path);
+        if (library.load()) {
+            if (auto open = reinterpret_cast<OpenAnalysisWindow>(library.resolve(kOpenAnalysisWindowSymbol)))
                 return open;
             failures << path + QStringLiteral(": it has no ") + QLatin1String(kOpenAnalysisWindowSymbol);
-            library->unload();
         } else {
-            failures << library->errorString();
+            failures << library.errorString();
         }
-        delete library;
     }
     throw Error("The What-if window cannot be opened: its library " + std::string(kLibraryName) +
                 " could not be loaded (" + failures.join(QStringLiteral("; ")).toStdString() + ")");
