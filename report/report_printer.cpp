@@ -139,3 +139,8 @@ void writePdf(const PageDrawer& drawPage, const QString& path, PageOrientation o
 }
 
 }  // namespace gainwise
+
+extern "C" Q_DECL_EXPORT void gainwise_print_report(const std::vector<std::string>& lines, QWidget* parent,
+                                                    const gainwise::DialogRunner& runDialog) {
+    gainwise::printReport(lines, parent, runDialog);
+}

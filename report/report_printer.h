@@ -62,4 +62,9 @@ void writePdf(const PageDrawer& drawPage, const QString& path,
 // when the printer refuses the job.
 void printReport(const std::vector<std::string>& lines, QWidget* parent, const DialogRunner& runDialog = {});
 
+// printReport under a name that can be looked up: the main window loads this library (and Qt's
+// print support with it) only when PRINT is first chosen.
+using PrintReport = void (*)(const std::vector<std::string>& lines, QWidget* parent, const DialogRunner& runDialog);
+inline constexpr const char* kPrintReportSymbol = "gainwise_print_report";
+
 }  // namespace gainwise

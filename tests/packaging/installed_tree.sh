@@ -109,22 +109,24 @@ the_desktop_entry_starts_gainwise_in_the_home_folder() {
 }
 
 # installed_tree.sh the_debian_package_depends_on_what_gainwise_needs BUILD_DIR OUT_DIR VERSION
-# installed_tree.sh the_what_if_window_is_loaded_only_when_asked_for PREFIX VERSION
-the_what_if_window_is_loaded_only_when_asked_for() {
-    local prefix=$1 module=$1/lib/gainwise/libgainwise_analysis.so
-    # The module and everything it needs resolve from the installed tree, and it has its entry point.
-    [[ -f $module ]] || fail "lib/gainwise/libgainwise_analysis.so is missing"
-    local missing
-    missing=$(ldd "$module" | grep 'not found' || true)
-    [[ -z $missing ]] || fail "the analysis module's libraries are not found: $missing"
-    nm -D --defined-only "$module" | grep -qw gainwise_open_analysis_window ||
-        fail "the analysis module has no gainwise_open_analysis_window"
-    # The program starts without it, and without Qt Charts.
+# installed_tree.sh the_what_if_window_and_printing_are_loaded_only_when_asked_for PREFIX VERSION
+the_what_if_window_and_printing_are_loaded_only_when_asked_for() {
+    local prefix=$1 library entry module missing
+    # Each module and everything it needs resolve from the installed tree, and it has its entry point.
+    for library in libgainwise_analysis.so:gainwise_open_analysis_window libgainwise_print.so:gainwise_print_report; do
+        entry=${library#*:} library=${library%%:*} module=$prefix/lib/gainwise/${library%%:*}
+        [[ -f $module ]] || fail "lib/gainwise/$library is missing"
+        missing=$(ldd "$module" | grep 'not found' || true)
+        [[ -z $missing ]] || fail "$library's libraries are not found: $missing"
+        nm -D --defined-only "$module" | grep -qw "$entry" || fail "$library has no $entry"
+    done
+    # The program starts without them, and without Qt Charts or Qt's print support.
     local loaded
     loaded=$(cd "$(mktemp -d)" && LD_DEBUG=libs QT_QPA_PLATFORM=offscreen timeout 3 "$prefix/bin/gainwise" 2>&1 || true)
     grep -q 'calling init: .*libgainwise_ui_kit.so' <<<"$loaded" || fail "gainwise did not start: $loaded"
-    if grep -E 'calling init: .*(libQt6Charts|libQt6OpenGL|libgainwise_analysis)' <<<"$loaded"; then
-        fail "gainwise loads the analysis window's libraries at start-up"
+    if grep -E 'calling init: .*(libQt6Charts|libQt6OpenGL|libQt6PrintSupport|libgainwise_analysis|libgainwise_print)' \
+        <<<"$loaded"; then
+        fail "gainwise loads the What-if window's or printing's libraries at start-up"
     fi
     echo "loaded only when asked for"
 }
@@ -151,6 +153,7 @@ the_debian_package_depends_on_what_gainwise_needs() {
     local contents
     contents=$(dpkg-deb -c "$package" | awk '{ print $6 }')
     for needed in ./usr/bin/gainwise ./usr/lib/gainwise/libgainwise_ui_kit.so ./usr/lib/gainwise/libgainwise_analysis.so \
+                  ./usr/lib/gainwise/libgainwise_print.so \
                   ./usr/share/applications/$app_id.desktop \
                   ./usr/share/metainfo/$app_id.metainfo.xml ./usr/share/man/man1/gainwise.1; do
         grep -qx -- "$needed" <<<"$contents" || fail "the package lacks $needed"

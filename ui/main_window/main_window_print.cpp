@@ -6,6 +6,7 @@
 
 #include "report/report_lines.h"
 #include "ui/main_window/main_window.h"
+#include "ui/main_window/modules.h"
 
 void TForm1::printButtonClick() {
     // The working list holds only the report in progress, however the command ends.
@@ -15,7 +16,7 @@ void TForm1::printButtonClick() {
     const std::vector<std::string> lines = reportLines();
     for (const std::string& line : lines) memo1_->appendPlainText(QString::fromStdString(line));
 
-    gainwise::printReport(lines, this, printDialogRunner_);
+    gainwise::ui::printModule()(lines, this, printDialogRunner_);
 }
 
 std::vector<std::string> TForm1::reportLines() const {

@@ -4,8 +4,8 @@
 
 #include "ui/kit/controls.h"
 #include "ui/kit/guard.h"
-#include "ui/main_window/analysis_module.h"
 #include "ui/main_window/main_window.h"
+#include "ui/main_window/modules.h"
 
 QKeySequence TForm1::whatIfShortcut() { return QKeySequence(Qt::Key_F9); }
 
