@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "model/budget.h"
+#include "ui/kit/controls.h"
 #include "ui/main_window/help_texts.h"
 #include "window_fixture.h"
 
@@ -301,6 +302,51 @@ private Q_SLOTS:
         QTest::keyClick(before, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), caption);
         QVERIFY(caption->grab().toImage() != reachable);
+    }
+
+    // A caption the keyboard reaches keeps the size and the pixels of an ordinary label with its
+    // text, font and alignment, though it lays its text out without Qt's text document.
+    void a_reachable_caption_measures_and_paints_as_an_ordinary_label_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<int>("margin");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addRow("result caption") << qs(findHelpLabel("Label45")->caption) << int(Qt::AlignLeft | Qt::AlignTop)
+                                        << 0 << 17;
+        QTest::addRow("ampersand, large")
+            << QStringLiteral("Feed & hay, $/ton") << int(Qt::AlignLeft | Qt::AlignTop) << 0 << 41;
+        QTest::addRow("right-aligned, margin")
+            << QStringLiteral("Total costs/hd") << int(Qt::AlignRight | Qt::AlignVCenter) << 3 << 15;
+        QTest::addRow("right to left") << QString::fromUtf8("\u05de\u05d7\u05d9\u05e8 $/cwt")
+                                       << int(Qt::AlignLeft | Qt::AlignTop) << 0 << 17;
+        QTest::addRow("two lines") << QStringLiteral("Net return\n(loss)") << int(Qt::AlignLeft | Qt::AlignTop) << 0
+                                   << 19;
+    }
+    void a_reachable_caption_measures_and_paints_as_an_ordinary_label() {
+        QFETCH(QString, text);
+        QFETCH(int, alignment);
+        QFETCH(int, margin);
+        QFETCH(int, pixelSize);
+        QWidget panel;
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(pixelSize);
+        panel.setFont(font);
+        ui::HelpLabel caption(&panel);
+        QLabel ordinary(&panel);
+        for (QLabel* label : {static_cast<QLabel*>(&caption), &ordinary}) {
+            label->setTextFormat(Qt::PlainText);
+            label->setText(text);
+            label->setAlignment(Qt::Alignment(alignment));
+            label->setMargin(margin);
+        }
+        caption.setFocusPolicy(Qt::TabFocus);
+        QCOMPARE(caption.sizeHint(), ordinary.sizeHint());
+        QCOMPARE(caption.minimumSizeHint(), ordinary.minimumSizeHint());
+        // Also in a box larger than the text, where the alignment places it.
+        const QSize box = ordinary.sizeHint() + QSize(40, 12);
+        caption.resize(box);
+        ordinary.resize(box);
+        QCOMPARE(caption.grab().toImage(), ordinary.grab().toImage());
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyleOptionFocusRect>
 #include <QStyleOptionFrame>
 #include <QStylePainter>
@@ -164,8 +165,35 @@ void HelpLabel::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void HelpLabel::paintEvent(QPaintEvent* event) {
-    FitLabel::paintEvent(event);
+namespace {
+
+// How a label without a frame or an indent lays out its plain text; centring only rounds, the
+// size is the same.
+int plainTextFlags(const QLabel& label) { return int(label.alignment()) & ~(Qt::AlignVCenter | Qt::AlignHCenter); }
+
+}  // namespace
+
+QSize HelpLabel::sizeHint() const {
+    const QMargins margins = contentsMargins();
+    const int extra = 2 * margin();
+    const int room = 2000 - extra - margins.left() - margins.right();
+    const QRect text = fontMetrics().boundingRect(0, 0, room, 2000, plainTextFlags(*this), this->text());
+    return QSize(text.width() + extra + margins.left() + margins.right(),
+                 text.height() + extra + margins.top() + margins.bottom())
+        .expandedTo(minimumSize());
+}
+
+void HelpLabel::paintEvent(QPaintEvent*) {
+    {
+        QPainter painter(this);
+        drawFrame(&painter);
+        QStyleOption option;
+        option.initFrom(this);
+        const QRect textRect = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        const int direction = text().isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+        style()->drawItemText(&painter, textRect, int(alignment()) | direction, option.palette, isEnabled(), text(),
+                              foregroundRole());
+    }
     if (!hasFocus()) return;
     QStylePainter painter(this);
     QStyleOptionFocusRect option;

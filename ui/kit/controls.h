@@ -170,11 +170,19 @@ private:
 
 // A caption that explains itself on a click, with the help cursor. Where it takes keyboard
 // focus, Enter and Space explain it too, and a focus frame shows while it has the focus.
+//
+// A label the keyboard can reach gets a rich-text engine of Qt's own (a text document per label)
+// to measure and paint its text with; a caption's one line of plain text needs none, so the
+// caption measures and paints it as Qt does for a label the keyboard cannot reach, and looks the
+// same either way.
 class HelpLabel : public Clickable<FitLabel> {
 public:
     explicit HelpLabel(QWidget* parent = nullptr) : Clickable<FitLabel>(Anchor::Left, parent) {
         setCursor(Qt::WhatsThisCursor);
     }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
