@@ -23,9 +23,9 @@
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <set>
 #include <unordered_map>
 
+#include "storage/rematch.h"
 #include "storage/scenario_file.h"
 #include "ui/analysis/analysis_common.h"
 #include "ui/analysis/compare/compare_model.h"
@@ -142,38 +142,6 @@ std::vector<ComparedSource> currentSources(const CompareModel& model) {
     std::vector<ComparedSource> sources;
     for (const ComparedColumn& column : model.columns()) sources.push_back(column.source);
     return sources;
-}
-
-// Where each compared column's record is in the file as it now is: the same record (name and
-// values) at its place, else the same record moved (the nearest to its old place), else a record
-// of the same name at its place (changed there), else nowhere. The scenario on screen is nowhere
-// in the file.
-std::vector<std::optional<std::size_t>> findAgain(const std::vector<ComparedColumn>& columns,
-                                                  const std::vector<ScenarioRecord>& records) {
-    std::vector<std::optional<std::size_t>> found(columns.size());
-    std::set<std::size_t> taken;
-    auto pass = [&](const std::function<bool(const ComparedSource&, std::size_t place)>& matches) {
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            const ComparedSource& source = columns[c].source;
-            if (!source.place || found[c]) continue;
-            const auto distance = [&](std::size_t place) {
-                return place > *source.place ? place - *source.place : *source.place - place;
-            };
-            for (std::size_t place = 0; place < records.size(); ++place)
-                if (!taken.count(place) && matches(source, place) &&
-                    (!found[c] || distance(place) < distance(*found[c])))
-                    found[c] = place;
-            if (found[c]) taken.insert(*found[c]);
-        }
-    };
-    pass([&](const ComparedSource& source, std::size_t place) {
-        return place == *source.place && records[place] == source.record;
-    });
-    pass([&](const ComparedSource& source, std::size_t place) { return records[place] == source.record; });
-    pass([&](const ComparedSource& source, std::size_t place) {
-        return place == *source.place && records[place].name == source.record.name;
-    });
-    return found;
 }
 
 QString listingStatus(bool fileFound, std::size_t count, int gone) {
@@ -439,7 +407,14 @@ void CompareTab::reload() {
     }
 
     const std::vector<ComparedColumn>& columns = model_->columns();
-    const std::vector<std::optional<std::size_t>> found = findAgain(columns, records);
+    std::vector<std::optional<EarlierRecord>> earlier;
+    for (const ComparedColumn& column : columns) {
+        if (column.source.onScreen())
+            earlier.emplace_back();  // found nowhere in the file
+        else
+            earlier.push_back(EarlierRecord{*column.source.place, column.source.record});
+    }
+    const std::vector<std::optional<std::size_t>> found = findAgain(earlier, records);
     listModel_->setRecords(std::move(records));
     std::vector<ComparedSource> sources;
     const int wasCurrent = currentColumn();
