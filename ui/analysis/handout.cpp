@@ -14,9 +14,10 @@
 #include <ctime>
 
 #include "model/format.h"
-#include "ui/analysis/analysis_common.h"
+#include "ui/analysis/captions.h"
 #include "ui/analysis/grid/grid_printout.h"
 #include "ui/analysis/scenario_host.h"
+#include "ui/kit/text.h"
 
 namespace gainwise::ui {
 

@@ -8,8 +8,12 @@
 #include <QVBoxLayout>
 
 #include "model/whatif.h"
-#include "ui/analysis/analysis_common.h"
+#include "ui/analysis/captions.h"
+#include "ui/analysis/choice_boxes.h"
+#include "ui/analysis/labels.h"
+#include "ui/analysis/typed_values.h"
 #include "ui/kit/guard.h"
+#include "ui/kit/text.h"
 
 namespace gainwise::ui {
 

@@ -5,7 +5,8 @@
 #include <QFont>
 #include <algorithm>
 
-#include "ui/analysis/analysis_common.h"
+#include "ui/analysis/captions.h"
+#include "ui/kit/text.h"
 
 namespace gainwise::ui {
 

@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QAbstractListModel>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,22 +15,22 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <unordered_map>
 
 #include "storage/rematch.h"
 #include "storage/scenario_file.h"
-#include "ui/analysis/analysis_common.h"
+#include "ui/analysis/compare/compare_delegate.h"
+#include "ui/analysis/compare/compare_list_model.h"
 #include "ui/analysis/compare/compare_model.h"
 #include "ui/analysis/compare/compare_printout.h"
 #include "ui/analysis/compare/cost_chart.h"
 #include "ui/analysis/handout.h"
+#include "ui/analysis/table_views.h"
 #include "ui/kit/guard.h"
 
 namespace gainwise::ui {
@@ -39,97 +38,11 @@ namespace gainwise::ui {
 namespace {
 
 const QString kOnScreenHeading = QStringLiteral("On screen");
-const QString kOnScreenLine = QStringLiteral("On screen (main window)");
 const QString kMarksLegend = QStringLiteral(
     "Bold on yellow: differs from the base column (the difference in brackets). Green with a star (\u2605): "
     "the best net return.");
 // A frame of a 60 Hz screen: the chart follows the inputs on screen at most this often.
 constexpr int kChartFrameMs = static_cast<int>(FramedTableView::kFrameMs);
-
-// A record as the lists name it: its name as the files panel shows it, with its place in the
-// file when other records have the same name.
-QString recordHeading(const std::string& name, std::size_t place, bool likeNamed) {
-    const QString number = QString::number(place + 1);
-    if (name.empty()) return QStringLiteral("Record ") + number + QStringLiteral(" (no name)");
-    QString heading = QString::fromStdString(nameToUtf8(name));
-    if (likeNamed) heading += QStringLiteral(" (record ") + number + QLatin1Char(')');
-    return heading;
-}
-
-}  // namespace
-
-// The lines to choose from: the scenario on screen, then every record of the data file in file
-// order. Lines are made when the list shows them, so that a long file lists quickly.
-class ScenarioListModel : public QAbstractListModel {
-public:
-    using QAbstractListModel::QAbstractListModel;
-
-    void setRecords(std::vector<ScenarioRecord> records) {
-        beginResetModel();
-        records_ = std::move(records);
-        std::unordered_map<std::string_view, int> counts;
-        counts.reserve(records_.size());
-        for (const ScenarioRecord& record : records_) ++counts[record.name];
-        likeNamed_.assign(records_.size(), false);
-        for (std::size_t place = 0; place < records_.size(); ++place)
-            likeNamed_[place] = counts[records_[place].name] > 1;
-        endResetModel();
-    }
-
-    const std::vector<ScenarioRecord>& records() const { return records_; }
-
-    QString heading(std::size_t place) const { return recordHeading(records_[place].name, place, likeNamed_[place]); }
-    ComparedSource source(std::size_t place) const { return {place, records_[place], likeNamed_[place]}; }
-
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : 1 + static_cast<int>(records_.size());
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid() || index.row() >= rowCount())
-            return {};
-        return index.row() == 0 ? kOnScreenLine : heading(static_cast<std::size_t>(index.row() - 1));
-    }
-
-private:
-    std::vector<ScenarioRecord> records_;
-    std::vector<bool> likeNamed_;
-};
-
-namespace {
-
-// Draws a cell as the style does, then the star of the best net return and the rule over a
-// heading.
-class CompareCellDelegate : public QStyledItemDelegate {
-public:
-    CompareCellDelegate(const CompareRowsModel& rows, QObject* parent) : QStyledItemDelegate(parent), rows_(rows) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
-        painter->save();
-        if (index.data(CompareModel::MarkRole).toInt() & CompareModel::BestNetReturn) {
-            const bool selected = option.state & QStyle::State_Selected;
-            painter->setPen(selected ? option.palette.color(QPalette::HighlightedText) : QColor(Qt::black));
-            const int pad = option.fontMetrics.averageCharWidth() / 2;
-            painter->drawText(option.rect.adjusted(pad, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                              QStringLiteral("\u2605"));
-        }
-        if (rows_.isHeading(index.row()) && index.row() > 0) {
-            painter->setPen(QPen(option.palette.color(QPalette::WindowText), 2));
-            painter->drawLine(option.rect.topLeft(), option.rect.topRight());
-        }
-        painter->restore();
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.rwidth() += 2 * option.fontMetrics.horizontalAdvance(QStringLiteral("\u2605 "));  // room for the star
-        return size;
-    }
-
-private:
-    const CompareRowsModel& rows_;
-};
 
 QPushButton* makeButton(const char* text, const char* name, const QString& accessibleName, QWidget* parent) {
     auto* button = new QPushButton(QString::fromUtf8(text), parent);
@@ -187,8 +100,16 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
     : AnalysisPage(parent), host_(host), settings_(host.formatSettings()) {
     setObjectName(QStringLiteral("compareTab"));
     setAccessibleName(QStringLiteral("Compare"));
+    // Left the scenarios to choose from; right the table, its column commands and the chart.
+    QWidget* chooser = makeChooser();
+    QWidget* table = makeTable();
+    QWidget* chart = makeChart();
+    layOut(chooser, table, chart);
+    connectCommands();
+    showColumns({ComparedSource{}}, 0);
+}
 
-    // Left: the scenarios to choose from.
+QWidget* CompareTab::makeChooser() {
     listModel_ = new ScenarioListModel(this);
     list_ = new QListView(this);
     list_->setObjectName(QStringLiteral("compareChoices"));
@@ -203,14 +124,15 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
     list_->setTextElideMode(Qt::ElideMiddle);  // a long name keeps its place in the file in sight
     // Wide enough for the line of the scenario on screen and names of a usual length; a longer
     // name is elided in the middle and reads whole in its tooltip.
-    list_->setMinimumWidth(list_->fontMetrics().horizontalAdvance(kOnScreenLine + QStringLiteral("MMMMMMMM")));
+    list_->setMinimumWidth(
+        list_->fontMetrics().horizontalAdvance(ScenarioListModel::kOnScreenLine + QStringLiteral("MMMMMMMM")));
     auto* listLabel = new QLabel(QStringLiteral("Sa&ved scenarios:"), this);
     listLabel->setBuddy(list_);
     status_ = plainLabel("compareStatus", QStringLiteral("Data file"), this);
     addButton_ = makeButton("&Add to comparison", "compareAdd",
                             QStringLiteral("Add the selected scenarios to the comparison"), this);
-    auto* reloadButton = makeButton("&Reload", "compareReload", QStringLiteral("Read the data file again"), this);
-    reloadButton->setToolTip(
+    reloadButton_ = makeButton("&Reload", "compareReload", QStringLiteral("Read the data file again"), this);
+    reloadButton_->setToolTip(
         QStringLiteral("Reads the saved scenarios again, as another program may have changed them (F5)"));
 
     auto [chooser, chooserLayout] = splitterPane(this);
@@ -218,9 +140,11 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
     chooserLayout->addWidget(list_, 1);
     chooserLayout->addWidget(status_);
     chooserLayout->addWidget(addButton_);
-    chooserLayout->addWidget(reloadButton);
+    chooserLayout->addWidget(reloadButton_);
+    return chooser;
+}
 
-    // Right: the table, its column commands and the chart.
+QWidget* CompareTab::makeTable() {
     model_ = new CompareModel(settings_, this);
     auto* view = new FramedTableView(this);  // follows the scenario on screen at most once a frame
     view->onCopy = [this] { Q_EMIT copyRequested(); };
@@ -284,7 +208,10 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
     tableLayout->addLayout(columnCommands);
     tableLayout->addWidget(view_, 1);
     tableLayout->addWidget(legend);
+    return table;
+}
 
+QWidget* CompareTab::makeChart() {
     chart_ = new CostChart(settings_);
     chartView_ = new QChartView(chart_, this);  // takes the chart
     chartView_->setObjectName(QStringLiteral("compareChart"));
@@ -303,7 +230,10 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
     chartLayout->addLayout(chartRow, 1);
     chartLayout->addWidget(chartNotes_);
     chartLayout->addLayout(makeNoteRow(QStringLiteral("compareNote"), this, &note_));
+    return chartBox;
+}
 
+void CompareTab::layOut(QWidget* chooser, QWidget* table, QWidget* chartBox) {
     auto* right = new QSplitter(Qt::Vertical, this);
     right->addWidget(table);
     right->addWidget(chartBox);
@@ -320,8 +250,10 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
     split->setSizes({fontMetrics().averageCharWidth() * 24, fontMetrics().averageCharWidth() * 120});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(split);
+}
 
-    // Commands: each runs under the guard, as every user event does.
+// Commands: each runs under the guard, as every user event does.
+void CompareTab::connectCommands() {
     auto run = [this](auto&& command) { return [this, command] { guarded([&] { command(); }); }; };
     connect(addButton_, &QPushButton::clicked, this, run([this] { addChosenLines(); }));
     // Enter or a double click: the selected lines, or the line itself when none is selected.
@@ -333,7 +265,7 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
                 addLines({index.row()});
         });
     });
-    connect(reloadButton, &QPushButton::clicked, this, run([this] { reload(); }));
+    connect(reloadButton_, &QPushButton::clicked, this, run([this] { reload(); }));
     addShortcut(QKeySequence::Refresh, this, Qt::WidgetWithChildrenShortcut, run([this] { reload(); }));
     connect(leftButton_, &QPushButton::clicked, this,
             run([this] { moveColumn(currentColumn(), currentColumn() - 1); }));
@@ -366,8 +298,6 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
     connect(chartTimer_, &QTimer::timeout, this, [this] { guarded([&] { updateChart(); }); });
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateButtons(); });
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateButtons(); });
-
-    showColumns({ComparedSource{}}, 0);
 }
 
 CompareTab::~CompareTab() = default;

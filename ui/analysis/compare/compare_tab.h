@@ -87,6 +87,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The parts of the tab, made and laid out when it is made.
+    QWidget* makeChooser();  // the list of scenarios, the data file's status, Add and Reload
+    QWidget* makeTable();    // the column commands, the table and the legend of its marks
+    QWidget* makeChart();    // the chart, its notes and the note for the printed page
+    void layOut(QWidget* chooser, QWidget* table, QWidget* chartBox);
+    void connectCommands();
+
     std::vector<QString> headings(const std::vector<ComparedSource>& sources) const;
     void showColumns(std::vector<ComparedSource> sources, int current);
     void updateOnScreen();
@@ -113,6 +120,7 @@ private:
     QLabel* chartNotes_ = nullptr;
     QLineEdit* note_ = nullptr;  // printed under the title
     QPushButton* addButton_ = nullptr;
+    QPushButton* reloadButton_ = nullptr;
     QPushButton* leftButton_ = nullptr;
     QPushButton* rightButton_ = nullptr;
     QPushButton* removeButton_ = nullptr;

@@ -11,7 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/analysis/analysis_common.h"
+#include "ui/analysis/captions.h"
+#include "ui/kit/text.h"
 
 namespace gainwise::ui {
 

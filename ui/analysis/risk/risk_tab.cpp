@@ -29,10 +29,14 @@
 #include "model/csv.h"
 #include "model/format.h"
 #include "model/result_names.h"
-#include "ui/analysis/analysis_common.h"
+#include "ui/analysis/captions.h"
+#include "ui/analysis/choice_boxes.h"
+#include "ui/analysis/labels.h"
 #include "ui/analysis/risk/risk_charts.h"
 #include "ui/analysis/risk/risk_printout.h"
+#include "ui/analysis/typed_values.h"
 #include "ui/kit/guard.h"
+#include "ui/kit/text.h"
 
 namespace gainwise::ui {
 
