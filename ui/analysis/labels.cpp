@@ -13,6 +13,20 @@ const QColor kRefusalText(176, 0, 32);
 
 }  // namespace
 
+QLabel* buddyLabel(const char* text, QWidget* buddy, QWidget* parent) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+QLabel* plainTextLabel(const QString& accessibleName, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setAccessibleName(accessibleName);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
 void markRefused(QLineEdit* field, const QString& refusal) {
     field->setAccessibleDescription(refusal);
     if (refusal.isEmpty()) {
@@ -25,10 +39,7 @@ void markRefused(QLineEdit* field, const QString& refusal) {
 }
 
 QLabel* makeMessageLabel(const QString& accessibleName, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);  // messages quote what the user typed
-    label->setWordWrap(true);
-    label->setAccessibleName(accessibleName);
+    QLabel* label = plainTextLabel(accessibleName, parent);  // messages quote what the user typed
     QPalette red = label->palette();
     red.setColor(QPalette::WindowText, kRefusalText);
     label->setPalette(red);

@@ -1,6 +1,8 @@
 #include "ui/analysis/table_views.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QTimer>
@@ -35,6 +37,16 @@ void CopyKeysTableView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void setUpReadOnlyTable(QTableView* view, int rowHeight, const QString& cornerName) {
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setTabKeyNavigation(false);
+    view->setWordWrap(false);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(rowHeight);
+    for (QAbstractButton* corner : view->findChildren<QAbstractButton*>()) corner->setAccessibleName(cornerName);
 }
 
 CopiedBlock copiedBlock(const QAbstractItemView* view) {

@@ -1,5 +1,5 @@
 // The analysis window's tables: views whose copy keys run the window's Copy, a view that paints
-// at most once a frame, and what Copy takes from them.
+// at most once a frame, the read-only set-up they share, and what Copy takes from them.
 #pragma once
 
 #include <QElapsedTimer>
@@ -40,6 +40,11 @@ private:
     QElapsedTimer lastPaint_;
     bool framePending_ = false;
 };
+
+// A table to read and copy from, not to edit: cells are selected in blocks, Tab leaves the table
+// (the arrow keys move inside it), a cell keeps to one line, rows are `rowHeight` high and cannot
+// be resized, and the corner button is named `cornerName` for screen readers.
+void setUpReadOnlyTable(QTableView* view, int rowHeight, const QString& cornerName);
 
 // What Copy takes from a table: the rows and columns of the selected cells, or every row and
 // column when no cell is selected.

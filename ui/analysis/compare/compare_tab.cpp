@@ -1,6 +1,5 @@
 #include "ui/analysis/compare/compare_tab.h"
 
-#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QChartView>
 #include <QCheckBox>
@@ -30,6 +29,7 @@
 #include "ui/analysis/compare/compare_printout.h"
 #include "ui/analysis/compare/cost_chart.h"
 #include "ui/analysis/handout.h"
+#include "ui/analysis/labels.h"
 #include "ui/analysis/table_views.h"
 #include "ui/kit/guard.h"
 
@@ -86,11 +86,8 @@ std::pair<QWidget*, QVBoxLayout*> splitterPane(QWidget* parent) {
 }
 
 QLabel* plainLabel(const char* name, const QString& accessibleName, QWidget* parent) {
-    auto* label = new QLabel(parent);
+    QLabel* label = plainTextLabel(accessibleName, parent);  // names from the data file
     label->setObjectName(QString::fromLatin1(name));
-    label->setAccessibleName(accessibleName);
-    label->setTextFormat(Qt::PlainText);  // names from the data file
-    label->setWordWrap(true);
     return label;
 }
 
@@ -126,8 +123,7 @@ QWidget* CompareTab::makeChooser() {
     // name is elided in the middle and reads whole in its tooltip.
     list_->setMinimumWidth(
         list_->fontMetrics().horizontalAdvance(ScenarioListModel::kOnScreenLine + QStringLiteral("MMMMMMMM")));
-    auto* listLabel = new QLabel(QStringLiteral("Sa&ved scenarios:"), this);
-    listLabel->setBuddy(list_);
+    QLabel* listLabel = buddyLabel("Sa&ved scenarios:", list_, this);
     status_ = plainLabel("compareStatus", QStringLiteral("Data file"), this);
     addButton_ = makeButton("&Add to comparison", "compareAdd",
                             QStringLiteral("Add the selected scenarios to the comparison"), this);
@@ -157,20 +153,12 @@ QWidget* CompareTab::makeTable() {
     rows_ = new CompareRowsModel(*model_, this);
     view_->setModel(rows_);
     view_->setItemDelegate(new CompareCellDelegate(*rows_, view_));
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    view_->setTabKeyNavigation(false);  // Tab leaves the table; the arrow keys move inside it
-    view_->setWordWrap(false);
-    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 4);
+    setUpReadOnlyTable(view_, view_->fontMetrics().height() + 4, QStringLiteral("Select the whole table"));
     // Twenty rows under two-line headings at the least; the window opens big enough for them.
     view_->setMinimumHeight(20 * view_->verticalHeader()->defaultSectionSize() + 2 * view_->fontMetrics().height() +
                             12);
     view_->horizontalHeader()->setSectionsMovable(true);  // dragging a heading moves the column
-    for (QAbstractButton* corner : view_->findChildren<QAbstractButton*>())
-        corner->setAccessibleName(QStringLiteral("Select the whole table"));
-    auto* tableLabel = new QLabel(QStringLiteral("Ta&ble:"), this);
-    tableLabel->setBuddy(view_);
+    QLabel* tableLabel = buddyLabel("Ta&ble:", view_, this);
     leftButton_ = makeButton("Move &left", "compareLeft", QStringLiteral("Move the current column left"), this);
     leftButton_->setToolTip(QStringLiteral("Moves the current column one place left (Alt+Left in the table)"));
     rightButton_ = makeButton("Move r&ight", "compareRight", QStringLiteral("Move the current column right"), this);
@@ -191,8 +179,7 @@ QWidget* CompareTab::makeTable() {
     baseChoice_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     baseChoice_->setMinimumContentsLength(12);
     baseChoice_->view()->setAccessibleName(QStringLiteral("Columns to measure against"));
-    auto* baseLabel = new QLabel(QStringLiteral("Bas&e:"), this);
-    baseLabel->setBuddy(baseChoice_);
+    QLabel* baseLabel = buddyLabel("Bas&e:", baseChoice_, this);
     auto* columnCommands = new QHBoxLayout;
     columnCommands->addWidget(tableLabel);
     columnCommands->addWidget(onlyDifferences_);
@@ -219,8 +206,7 @@ QWidget* CompareTab::makeChart() {
     chartView_->setRenderHint(QPainter::Antialiasing);
     chartView_->setFocusPolicy(Qt::StrongFocus);  // so that screen readers read its description on Tab
     chartView_->setMinimumHeight(fontMetrics().height() * 9);
-    auto* chartLabel = new QLabel(QStringLiteral("C&hart:"), this);
-    chartLabel->setBuddy(chartView_);
+    QLabel* chartLabel = buddyLabel("C&hart:", chartView_, this);
     chartNotes_ = plainLabel("compareChartNotes", QStringLiteral("Notes on the chart"), this);
     auto [chartBox, chartLayout] = splitterPane(this);
     chartLayout->addWidget(chartLabel);

@@ -64,12 +64,11 @@ GridTab::GridTab(ScenarioHost& host, QWidget* parent)
                  {"column", "&Across the columns:", "fro&m", "t&o", "va&lues", "ste&p", "across the columns"});
     axes->setColumnStretch(11, 1);
 
-    auto* resultLabel = new QLabel(QStringLiteral("Res&ult shown:"), this);
     resultChoice_ = new QComboBox(this);
     resultChoice_->setObjectName(QStringLiteral("gridResult"));
     resultChoice_->setAccessibleName(QStringLiteral("Result shown in the grid"));
     fillResultChoices(resultChoice_, Result::NetReturn);
-    resultLabel->setBuddy(resultChoice_);
+    QLabel* resultLabel = buddyLabel("Res&ult shown:", resultChoice_, this);
     legend_ = new GridLegend(this);
     auto* resultRow = new QHBoxLayout;
     resultRow->addWidget(resultLabel);
@@ -81,8 +80,7 @@ GridTab::GridTab(ScenarioHost& host, QWidget* parent)
     FramedTableView* view = makeGridView(*model_, this);
     view->onCopy = [this] { Q_EMIT copyRequested(); };
     view_ = view;
-    auto* gridLabel = new QLabel(QStringLiteral("Gr&id:"), this);
-    gridLabel->setBuddy(view_);
+    QLabel* gridLabel = buddyLabel("Gr&id:", view_, this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(axes);
@@ -117,11 +115,6 @@ GridTab::~GridTab() = default;
 void GridTab::buildAxisRow(QGridLayout* layout, int row, AxisControls& controls, const AxisTexts& texts) {
     const QString stem = QString::fromLatin1(texts.name);
     const QString words = QString::fromLatin1(texts.words);
-    auto label = [this](const char* text, QWidget* buddy) {
-        auto* made = new QLabel(QString::fromUtf8(text), this);
-        made->setBuddy(buddy);
-        return made;
-    };
     controls.input = new QComboBox(this);
     controls.input->setObjectName(stem + QStringLiteral("Input"));
     controls.input->setAccessibleName(QStringLiteral("Input ") + words);
@@ -151,15 +144,15 @@ void GridTab::buildAxisRow(QGridLayout* layout, int row, AxisControls& controls,
     controls.message->setObjectName(stem + QStringLiteral("Message"));
 
     int column = 0;
-    layout->addWidget(label(texts.inputLabel, controls.input), row, column++);
+    layout->addWidget(buddyLabel(texts.inputLabel, controls.input, this), row, column++);
     layout->addWidget(controls.input, row, column++);
-    layout->addWidget(label(texts.fromLabel, controls.first), row, column++);
+    layout->addWidget(buddyLabel(texts.fromLabel, controls.first, this), row, column++);
     layout->addWidget(controls.first, row, column++);
-    layout->addWidget(label(texts.toLabel, controls.last), row, column++);
+    layout->addWidget(buddyLabel(texts.toLabel, controls.last, this), row, column++);
     layout->addWidget(controls.last, row, column++);
     layout->addWidget(controls.count, row, column++);
-    layout->addWidget(label(texts.countLabel, controls.count), row, column++);
-    layout->addWidget(label(texts.stepLabel, controls.step), row, column++);
+    layout->addWidget(buddyLabel(texts.countLabel, controls.count, this), row, column++);
+    layout->addWidget(buddyLabel(texts.stepLabel, controls.step, this), row, column++);
     layout->addWidget(controls.step, row, column++);
     layout->addItem(new QSpacerItem(fontMetrics().averageCharWidth(), 0), row, column++);
     layout->addWidget(controls.message, row, column++);

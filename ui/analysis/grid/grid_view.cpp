@@ -1,6 +1,5 @@
 #include "ui/analysis/grid/grid_view.h"
 
-#include <QAbstractButton>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPen>
@@ -70,15 +69,8 @@ FramedTableView* makeGridView(GridModel& model, QWidget* parent) {
     view->setAccessibleName(QStringLiteral("What-if grid"));
     view->setModel(&model);
     view->setItemDelegate(new GridCellDelegate(model, view));
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    view->setTabKeyNavigation(false);  // Tab leaves the grid; the arrow keys move inside it
-    view->setWordWrap(false);
-    for (QHeaderView* header : {view->horizontalHeader(), view->verticalHeader()})
-        header->setSectionResizeMode(QHeaderView::Fixed);
-    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
-    for (QAbstractButton* corner : view->findChildren<QAbstractButton*>())
-        corner->setAccessibleName(QStringLiteral("Select the whole grid"));
+    setUpReadOnlyTable(view, view->fontMetrics().height() + 6, QStringLiteral("Select the whole grid"));
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);  // the tab sets the columns' width
     return view;
 }
 
