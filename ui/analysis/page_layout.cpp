@@ -9,6 +9,16 @@
 
 namespace gainwise::ui {
 
+namespace {
+
+// How far content of `size` must shrink to fit `room` (never grown; 1 for content of no size).
+double fitScale(QSizeF size, QSizeF room) {
+    if (size.width() <= 0 || size.height() <= 0) return 1;
+    return std::min({1.0, room.width() / size.width(), room.height() / size.height()});
+}
+
+}  // namespace
+
 QFont pageFont(double points, bool bold) {
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(points);
@@ -34,11 +44,6 @@ double footParagraphHeight(QPainter& painter, const QString& text, double width)
     if (text.isEmpty()) return 0;
     return painter.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height() +
            QFontMetricsF(painter.fontMetrics()).lineSpacing();
-}
-
-double fitScale(QSizeF size, QSizeF room) {
-    if (size.width() <= 0 || size.height() <= 0) return 1;
-    return std::min({1.0, room.width() / size.width(), room.height() / size.height()});
 }
 
 double drawFitted(QPainter& painter, QSizeF size, const QRectF& room, const std::function<void()>& draw) {

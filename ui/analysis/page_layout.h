@@ -26,10 +26,9 @@ double drawParagraph(QPainter& painter, const QString& text, double top, double 
 // above it; 0 for no text.
 double footParagraphHeight(QPainter& painter, const QString& text, double width);
 
-// How far content of `size` must shrink to fit `room` (never grown; 1 for content of no size).
-double fitScale(QSizeF size, QSizeF room);
-// Draws content of `size` (`draw` paints it from (0, 0) in its own units) shrunk to fit `room`,
-// from the room's top-left corner; returns the scale it was drawn at. The painter is restored.
+// Draws content of `size` (`draw` paints it from (0, 0) in its own units) shrunk to fit `room`
+// (never grown; not at all for content of no size), from the room's top-left corner; returns the
+// scale it was drawn at. The painter is restored.
 double drawFitted(QPainter& painter, QSizeF size, const QRectF& room, const std::function<void()>& draw);
 
 // Landscape where a table of `size` (in points) shrinks less on a landscape page than on a portrait

@@ -60,7 +60,6 @@ public:
     // list order; a line already compared is not added again. The first column added becomes the
     // current one (or, when every line was compared already, the first line's column).
     void addLines(std::vector<int> lines);
-    void addChosenLines();  // the lines selected in the list
     // The current column's commands.
     void removeColumn(int column);
     void moveColumn(int from, int to);
@@ -93,6 +92,8 @@ private:
     QWidget* makeChart();    // the chart, its notes and the note for the printed page
     void layOut(QWidget* chooser, QWidget* table, QWidget* chartBox);
     void connectCommands();
+
+    void addChosenLines();  // the lines selected in the list
 
     std::vector<QString> headings(const std::vector<ComparedSource>& sources) const;
     void showColumns(std::vector<ComparedSource> sources, int current);

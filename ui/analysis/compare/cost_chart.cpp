@@ -46,9 +46,9 @@ QString whyNoBar(const ComparedScenario& scenario) {
            QStringLiteral(" before the cost per head");
 }
 
-}  // namespace
-
 QColor costPartColour(CostPart part) { return kPartColours[static_cast<std::size_t>(part)]; }
+
+}  // namespace
 
 QSizeF costLegendSize(const QFontMetricsF& metrics) {
     double width = metrics.horizontalAdvance(kSaleValueName);
