@@ -158,6 +158,18 @@ QWidget* CompareTab::makeTable() {
     view_->setMinimumHeight(20 * view_->verticalHeader()->defaultSectionSize() + 2 * view_->fontMetrics().height() +
                             12);
     view_->horizontalHeader()->setSectionsMovable(true);  // dragging a heading moves the column
+    QHBoxLayout* columnCommands = makeColumnCommands();
+    auto* legend = plainLabel("compareLegend", QStringLiteral("What the marks mean"), this);
+    legend->setText(kMarksLegend);
+
+    auto [table, tableLayout] = splitterPane(this);
+    tableLayout->addLayout(columnCommands);
+    tableLayout->addWidget(view_, 1);
+    tableLayout->addWidget(legend);
+    return table;
+}
+
+QHBoxLayout* CompareTab::makeColumnCommands() {
     QLabel* tableLabel = buddyLabel("Ta&ble:", view_, this);
     leftButton_ = makeButton("Move &left", "compareLeft", QStringLiteral("Move the current column left"), this);
     leftButton_->setToolTip(QStringLiteral("Moves the current column one place left (Alt+Left in the table)"));
@@ -188,14 +200,7 @@ QWidget* CompareTab::makeTable() {
     columnCommands->addStretch(1);
     for (QPushButton* button : {leftButton_, rightButton_, removeButton_, openButton_})
         columnCommands->addWidget(button);
-    auto* legend = plainLabel("compareLegend", QStringLiteral("What the marks mean"), this);
-    legend->setText(kMarksLegend);
-
-    auto [table, tableLayout] = splitterPane(this);
-    tableLayout->addLayout(columnCommands);
-    tableLayout->addWidget(view_, 1);
-    tableLayout->addWidget(legend);
-    return table;
+    return columnCommands;
 }
 
 QWidget* CompareTab::makeChart() {

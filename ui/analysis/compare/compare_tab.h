@@ -18,6 +18,7 @@
 class QChartView;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QTimer;
 class QLabel;
 class QLineEdit;
@@ -89,7 +90,9 @@ private:
     // The parts of the tab, made and laid out when it is made.
     QWidget* makeChooser();  // the list of scenarios, the data file's status, Add and Reload
     QWidget* makeTable();    // the column commands, the table and the legend of its marks
-    QWidget* makeChart();    // the chart, its notes and the note for the printed page
+    // The table's caption, Only differences, the base column and the current column's commands.
+    QHBoxLayout* makeColumnCommands();
+    QWidget* makeChart();  // the chart, its notes and the note for the printed page
     void layOut(QWidget* chooser, QWidget* table, QWidget* chartBox);
     void connectCommands();
 

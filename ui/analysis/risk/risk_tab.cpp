@@ -453,8 +453,7 @@ void RiskTab::addCorrelation() {
     row.rho->setAlignment(Qt::AlignRight);
     row.rho->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("-0.0000")));
     connect(row.rho, &QLineEdit::editingFinished, this, [this] { guarded([&] { readForm(); }); });
-    row.rhoLabel = new QLabel(QString(QChar(0x03C1)) + QStringLiteral(" ="), this);
-    row.rhoLabel->setBuddy(row.rho);
+    row.rhoLabel = buddyLabel("\u03C1 =", row.rho, this);
     row.remove = new QPushButton(QStringLiteral("Remove"), this);
     row.remove->setObjectName(QStringLiteral("riskRemoveCorrelation"));
     row.remove->setAccessibleName(QStringLiteral("Remove the correlation"));
