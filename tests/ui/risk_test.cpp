@@ -19,9 +19,11 @@
 #include "model/csv.h"
 #include "model/risk.h"
 #include "model/risk_setup.h"
-#include "ui/analysis/analysis_common.h"
 #include "ui/analysis/analysis_window.h"
+#include "ui/analysis/captions.h"
+#include "ui/analysis/choice_boxes.h"
 #include "ui/analysis/risk/risk_tab.h"
+#include "ui/analysis/typed_values.h"
 #include "window_fixture.h"
 
 using namespace gainwise;

@@ -67,7 +67,6 @@ public:
 
     // Adds a tab, which the window then owns; the title may carry a mnemonic ("&Grid").
     void addPage(AnalysisPage* page, const QString& title);
-    AnalysisPage* currentPage() const;
     QTabWidget* tabs() const { return tabs_; }
 
     // Adds an entry to the File menu, after the page commands and before Close. The action's
@@ -90,16 +89,11 @@ public:
     void saveAsCsv();
     void copy();
     void print();
-    // Export PDF: the page Print would print, written to a PDF file the user names (on the
-    // paper of the regional settings); nothing when the user cancels. Throws gainwise::Error
-    // when the file cannot be written.
-    void exportPdf();
 
     // Asks for the name of a file to write; an empty name means the user cancelled. Replaced
     // by tests, which cannot answer a modal dialog.
     using SaveFileChooser = std::function<QString(QWidget* parent, const QString& suggestedName)>;
     void setSaveFileChooser(SaveFileChooser chooser);
-    const SaveFileChooser& saveFileChooser() const { return chooseSaveFile_; }
     // The same for a file to read (`filter` as QFileDialog takes it).
     using OpenFileChooser = std::function<QString(QWidget* parent, const QString& filter)>;
     void setOpenFileChooser(OpenFileChooser chooser);
@@ -115,6 +109,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    AnalysisPage* currentPage() const;
+    // Export PDF: the page Print would print, written to a PDF file the user names (on the
+    // paper of the regional settings); nothing when the user cancels. Throws gainwise::Error
+    // when the file cannot be written.
+    void exportPdf();
     void updateCommands();
 
     ScenarioHost& host_;

@@ -12,11 +12,14 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <limits>
 
 #include "model/format.h"
-#include "ui/analysis/analysis_common.h"
-#include "ui/analysis/grid/grid_printout.h"
+#include "ui/analysis/captions.h"
+#include "ui/analysis/labels.h"
+#include "ui/analysis/page_layout.h"
 #include "ui/analysis/scenario_host.h"
+#include "ui/kit/text.h"
 
 namespace gainwise::ui {
 
@@ -96,34 +99,32 @@ double drawAssumptions(QPainter& painter, const std::vector<Assumption>& assumpt
     while (columns.size() > fitting) columns = intoColumns(lines, ++height);
     const double lineHeight = metrics.lineSpacing();
     // Where there is too little room even for one column, the block shrinks to the width.
-    const double scale = std::min(1.0, width / columnWidth);
-
-    painter.save();
-    painter.translate(0, top);
-    painter.scale(scale, scale);
-    for (std::size_t column = 0; column < columns.size(); ++column)
-        for (std::size_t row = 0; row < columns[column].size(); ++row) {
-            const double left = static_cast<double>(column) * (columnWidth + columnGap);
-            const double y = static_cast<double>(row) * lineHeight;
-            const BlockLine& line = columns[column][row];
-            painter.setPen(Qt::black);
-            if (!line.input) {
-                painter.setFont(bold);
-                painter.drawText(
-                    QRectF(left, y, columnWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                    groupHeading(line.group) + (line.continued ? QStringLiteral(" (continued)") : QString()));
-                continue;
+    const QSizeF oneColumn(columnWidth, static_cast<double>(height) * lineHeight);
+    const QRectF room(0, top, width, std::numeric_limits<double>::infinity());
+    const double scale = drawFitted(painter, oneColumn, room, [&] {
+        for (std::size_t column = 0; column < columns.size(); ++column)
+            for (std::size_t row = 0; row < columns[column].size(); ++row) {
+                const double left = static_cast<double>(column) * (columnWidth + columnGap);
+                const double y = static_cast<double>(row) * lineHeight;
+                const BlockLine& line = columns[column][row];
+                painter.setPen(Qt::black);
+                if (!line.input) {
+                    painter.setFont(bold);
+                    painter.drawText(
+                        QRectF(left, y, columnWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                        groupHeading(line.group) + (line.continued ? QStringLiteral(" (continued)") : QString()));
+                    continue;
+                }
+                painter.setFont(plain);
+                painter.drawText(QRectF(left, y, captionWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                                 line.input->caption);
+                painter.drawText(QRectF(left + captionWidth + gap, y, valueWidth, lineHeight),
+                                 Qt::AlignRight | Qt::AlignVCenter, line.input->value);
+                painter.setPen(kUnitInk);
+                painter.drawText(QRectF(left + captionWidth + 2 * gap + valueWidth, y, unitWidth, lineHeight),
+                                 Qt::AlignLeft | Qt::AlignVCenter, line.input->unit);
             }
-            painter.setFont(plain);
-            painter.drawText(QRectF(left, y, captionWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                             line.input->caption);
-            painter.drawText(QRectF(left + captionWidth + gap, y, valueWidth, lineHeight),
-                             Qt::AlignRight | Qt::AlignVCenter, line.input->value);
-            painter.setPen(kUnitInk);
-            painter.drawText(QRectF(left + captionWidth + 2 * gap + valueWidth, y, unitWidth, lineHeight),
-                             Qt::AlignLeft | Qt::AlignVCenter, line.input->unit);
-        }
-    painter.restore();
+    });
     return static_cast<double>(height) * lineHeight * scale;
 }
 
@@ -202,8 +203,7 @@ QHBoxLayout* makeNoteRow(const QString& objectName, QWidget* parent, QLineEdit**
     note->setPlaceholderText(QStringLiteral("optional: one line printed under the title"));
     note->setToolTip(QStringLiteral("One line that Print and Export PDF put under the page's title"));
     note->setMaxLength(200);
-    auto* label = new QLabel(QStringLiteral("&Note for the printed page:"), parent);
-    label->setBuddy(note);
+    QLabel* label = buddyLabel("&Note for the printed page:", note, parent);
     auto* row = new QHBoxLayout;
     row->addWidget(label);
     row->addWidget(note, 1);

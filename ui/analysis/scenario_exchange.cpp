@@ -36,8 +36,7 @@ QString importProblems(const QString& path, const std::vector<CsvProblem>& probl
     return message;
 }
 
-}  // namespace
-
+// The commands themselves, as the menu runs them (errors are thrown for the guard to show).
 void exportScenariosToCsv(AnalysisWindow& window) {
     const std::string dataFile = window.host().scenarioFilePath();
     window.saveCsv(QStringLiteral("Gainwise scenarios.csv"), [&] { return exportScenarios(dataFile); });
@@ -62,6 +61,8 @@ void importScenariosFromCsv(AnalysisWindow& window) {
     window.showNotice(report.added == 1 ? QStringLiteral("1 scenario added to %1").arg(name)
                                         : QStringLiteral("%1 scenarios added to %2").arg(report.added).arg(name));
 }
+
+}  // namespace
 
 void addScenarioExchange(AnalysisWindow& window) {
     struct Entry {

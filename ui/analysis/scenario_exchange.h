@@ -9,8 +9,4 @@ class AnalysisWindow;
 // menu. Both work on the data file the files panel uses (Gainwise.dat in the current folder).
 void addScenarioExchange(AnalysisWindow& window);
 
-// The commands themselves, as the menu runs them (errors are thrown for the guard to show).
-void exportScenariosToCsv(AnalysisWindow& window);
-void importScenariosFromCsv(AnalysisWindow& window);
-
 }  // namespace gainwise::ui

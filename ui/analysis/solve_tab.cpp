@@ -8,19 +8,20 @@
 #include <QVBoxLayout>
 
 #include "model/whatif.h"
-#include "ui/analysis/analysis_common.h"
+#include "ui/analysis/captions.h"
+#include "ui/analysis/choice_boxes.h"
+#include "ui/analysis/labels.h"
+#include "ui/analysis/typed_values.h"
 #include "ui/kit/guard.h"
+#include "ui/kit/text.h"
 
 namespace gainwise::ui {
 
 namespace {
 
 QLabel* answerLabel(const char* name, const QString& accessibleName, QWidget* parent) {
-    auto* label = new QLabel(parent);
+    QLabel* label = plainTextLabel(accessibleName, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setAccessibleName(accessibleName);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     label->setFocusPolicy(Qt::StrongFocus);  // so that the answer is read out on Tab
     return label;
@@ -38,11 +39,6 @@ SolveTab::SolveTab(ScenarioHost& host, QWidget* parent)
     setObjectName(QStringLiteral("solveTab"));
     setAccessibleName(QStringLiteral("Solve"));
 
-    auto label = [this](const char* text, QWidget* buddy) {
-        auto* made = new QLabel(QString::fromUtf8(text), this);
-        made->setBuddy(buddy);
-        return made;
-    };
     inputChoice_ = new QComboBox(this);
     inputChoice_->setObjectName(QStringLiteral("solveInput"));
     inputChoice_->setAccessibleName(QStringLiteral("Input to find"));
@@ -65,11 +61,11 @@ SolveTab::SolveTab(ScenarioHost& host, QWidget* parent)
     findButton->setAccessibleName(QStringLiteral("Find the value"));
 
     auto* question = new QHBoxLayout;
-    question->addWidget(label("Find the &input", inputChoice_));
+    question->addWidget(buddyLabel("Find the &input", inputChoice_, this));
     question->addWidget(inputChoice_);
-    question->addWidget(label("that makes the &result", resultChoice_));
+    question->addWidget(buddyLabel("that makes the &result", resultChoice_, this));
     question->addWidget(resultChoice_);
-    question->addWidget(label("e&qual to", target_));
+    question->addWidget(buddyLabel("e&qual to", target_, this));
     question->addWidget(target_);
     question->addWidget(findButton);
     question->addStretch(1);

@@ -34,8 +34,6 @@ public:
 
     // Answers the question as the fields ask it; a refused target leaves the last answer.
     void solve();
-    // Sets the answer's input in the main window as a move of its bar by the user does.
-    void useAnswer();
 
     struct Answer {
         int slot = 0;
@@ -52,6 +50,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Sets the answer's input in the main window as a move of its bar by the user does.
+    void useAnswer();
     void showAnswer();
     void solveLater();
 

@@ -5,7 +5,8 @@
 #include <QFont>
 #include <algorithm>
 
-#include "ui/analysis/analysis_common.h"
+#include "ui/analysis/captions.h"
+#include "ui/kit/text.h"
 
 namespace gainwise::ui {
 
@@ -17,6 +18,13 @@ const QColor kBestShade(190, 234, 196);
 
 constexpr int kResultsHeadingLine = -1;
 constexpr int kInputsHeadingLine = -2;
+
+// A marked cell's text and the headings' in the table: the view's font, bold.
+QFont boldFont() {
+    QFont bold;
+    bold.setBold(true);
+    return bold;
+}
 
 }  // namespace
 
@@ -170,11 +178,7 @@ QVariant CompareModel::data(const QModelIndex& index, int role) const {
                                                                      : int(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::FontRole:
         if (marked == NoMark) return {};
-        {
-            QFont bold;
-            bold.setBold(true);
-            return bold;
-        }
+        return boldFont();
     case Qt::BackgroundRole:
         if (marked & BestNetReturn) return QBrush(kBestShade);
         if (marked & Differs) return QBrush(kDiffersShade);
@@ -262,11 +266,7 @@ QVariant CompareRowsModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::AccessibleTextRole:  // the row's heading shows it
         return row == kResultsHeadingLine ? kResultsHeading : kInputsHeading;
-    case Qt::FontRole: {
-        QFont bold;
-        bold.setBold(true);
-        return bold;
-    }
+    case Qt::FontRole: return boldFont();
     case Qt::TextAlignmentRole: return int(Qt::AlignLeft | Qt::AlignVCenter);
     default: return {};
     }
@@ -278,11 +278,7 @@ QVariant CompareRowsModel::headerData(int section, Qt::Orientation orientation, 
     const int row = sourceRow(section);
     if (row >= 0) return source_.headerData(row, orientation, role);
     if (role == Qt::DisplayRole) return row == kResultsHeadingLine ? kResultsHeading : kInputsHeading;
-    if (role == Qt::FontRole) {
-        QFont bold;
-        bold.setBold(true);
-        return bold;
-    }
+    if (role == Qt::FontRole) return boldFont();
     return {};
 }
 

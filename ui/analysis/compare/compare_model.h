@@ -73,10 +73,10 @@ public:
     QString rowCaption(int row) const;
     QString rowUnit(int row) const;
     QString columnHeading(int column) const;
-    // The marks of a cell in words, for screen readers and tooltips; empty without any.
-    static QString marksInWords(int marks);
 
 private:
+    // The marks of a cell in words, for screen readers and tooltips; empty without any.
+    static QString marksInWords(int marks);
     // Texts, marks and row headings from the columns, for the rows as they stand.
     void computeCells();
     // After a column's values changed: adds or removes the fault row, then tells the view of
@@ -106,7 +106,6 @@ public:
     explicit CompareRowsModel(CompareModel& source, QObject* parent = nullptr);
 
     void setOnlyDifferences(bool only);
-    bool onlyDifferences() const { return only_; }
     // The comparison's row of a line, or -1 for a heading.
     int sourceRow(int line) const { return lines_.at(static_cast<std::size_t>(line)); }
     int lineOf(int sourceRow) const;  // -1 when the row is not listed

@@ -2,7 +2,6 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QGraphicsScene>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
@@ -12,7 +11,7 @@
 
 #include "ui/analysis/compare/compare_model.h"
 #include "ui/analysis/compare/cost_chart.h"
-#include "ui/analysis/grid/grid_printout.h"
+#include "ui/analysis/page_layout.h"
 
 namespace gainwise::ui {
 
@@ -36,6 +35,7 @@ struct TableMeasure {
     int rows = 0;
     double width() const { return std::accumulate(columnWidths.begin(), columnWidths.end(), headingWidth); }
     double height() const { return (rows + 1) * rowHeight; }
+    QSizeF size() const { return {width(), height()}; }
 };
 
 TableMeasure measure(const ComparePrintout& page, const QFontMetricsF& plain, const QFontMetricsF& bold) {
@@ -57,11 +57,6 @@ TableMeasure measure(const ComparePrintout& page, const QFontMetricsF& plain, co
     }
     table.rowHeight = plain.height() + table.padding;
     return table;
-}
-
-double fitScale(const TableMeasure& table, double width, double height) {
-    if (table.width() <= 0 || table.height() <= 0) return 1;
-    return std::min({1.0, width / table.width(), height / table.height()});
 }
 
 void drawTable(QPainter& painter, const ComparePrintout& page, const TableMeasure& table) {
@@ -112,22 +107,6 @@ void drawTable(QPainter& painter, const ComparePrintout& page, const TableMeasur
         }
 }
 
-// The chart laid out as on a screen of 96 dots an inch at the area's size on paper, then drawn
-// scaled into the area, so that its text comes out at about the size it has on screen.
-void drawChart(QPainter& painter, const QRectF& area, const ComparePrintout& page) {
-    const double dpi = painter.device()->logicalDpiX();
-    const QRectF layout(0, 0, area.width() / dpi * 96, area.height() / dpi * 96);
-    QGraphicsScene scene;
-    auto* chart = new CostChart(page.settings);  // the scene owns it
-    chart->setScenarios(page.scenarios);
-    chart->setBackgroundRoundness(0);
-    chart->setDropShadowEnabled(false);
-    scene.addItem(chart);
-    chart->setGeometry(layout);
-    scene.setSceneRect(layout);
-    scene.render(&painter, area, layout, Qt::KeepAspectRatio);
-}
-
 }  // namespace
 
 ComparePrintout comparePrintout(const CompareModel& model, Handout head, QString legend, FormatSettings settings) {
@@ -162,15 +141,10 @@ ComparePrintout comparePrintout(const CompareModel& model, Handout head, QString
 }
 
 PageOrientation orientationFor(const ComparePrintout& page) {
-    // Measured in points, as for the grid: a font of 8 pixels stands for the page's 8 points, on a
-    // printable area of about 7.5 x 9.5 inches.
-    QFont plain = tableFont(), bold = tableFont(true);
-    plain.setPixelSize(static_cast<int>(kTablePoints));
-    bold.setPixelSize(static_cast<int>(kTablePoints));
-    const TableMeasure table = measure(page, QFontMetricsF(plain), QFontMetricsF(bold));
-    const double portrait = fitScale(table, 7.5 * 72, kTableShare * 9.5 * 72);
-    const double landscape = fitScale(table, 10 * 72, kTableShare * 7 * 72);
-    return landscape > portrait ? PageOrientation::Landscape : PageOrientation::Portrait;
+    // Measured in points, as for the grid: a font of 8 pixels stands for the page's 8 points.
+    const TableMeasure table = measure(page, QFontMetricsF(fontMeasuringInPoints(kTablePoints)),
+                                       QFontMetricsF(fontMeasuringInPoints(kTablePoints, true)));
+    return orientationToFit(table.size(), kTableShare);
 }
 
 void drawComparePage(QPainter& painter, const ComparePrintout& page) {
@@ -182,19 +156,11 @@ void drawComparePage(QPainter& painter, const ComparePrintout& page) {
     const QFontMetricsF metrics = painter.fontMetrics();
     top += metrics.lineSpacing() / 2;
 
-    const double legendHeight =
-        page.legend.isEmpty() ? 0
-                              : painter.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, page.legend).height() +
-                                    metrics.lineSpacing();
+    const double legendHeight = footParagraphHeight(painter, page.legend, width);
     const double room = height - top - legendHeight;
     const TableMeasure table = measure(page, metrics, QFontMetricsF(tableFont(true), painter.device()));
-    const double scale = fitScale(table, width, room * kTableShare);
-
-    painter.save();
-    painter.translate(0, top);
-    painter.scale(scale, scale);
-    drawTable(painter, page, table);
-    painter.restore();
+    const double scale = drawFitted(painter, table.size(), QRectF(0, top, width, room * kTableShare),
+                                    [&] { drawTable(painter, page, table); });
 
     // The chart with its legend at its right.
     const double chartTop = top + table.height() * scale + metrics.lineSpacing();
@@ -203,7 +169,9 @@ void drawComparePage(QPainter& painter, const ComparePrintout& page) {
     const QRectF chartArea(0, chartTop, width - key.width() - 2 * metrics.averageCharWidth(),
                            height - legendHeight - chartTop);
     if (!page.scenarios.empty() && chartArea.height() > 0) {
-        drawChart(painter, chartArea, page);
+        auto* chart = new CostChart(page.settings);
+        chart->setScenarios(page.scenarios);
+        drawChart(painter, chartArea, chart);
         painter.setFont(tableFont());
         drawCostLegend(painter, QPointF(width - key.width(), chartArea.center().y() - key.height() / 2));
     }

@@ -1,8 +1,6 @@
 #include "ui/analysis/compare/compare_tab.h"
 
-#include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QAbstractListModel>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,22 +14,23 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <set>
-#include <unordered_map>
 
+#include "storage/rematch.h"
 #include "storage/scenario_file.h"
-#include "ui/analysis/analysis_common.h"
+#include "ui/analysis/compare/compare_delegate.h"
+#include "ui/analysis/compare/compare_list_model.h"
 #include "ui/analysis/compare/compare_model.h"
 #include "ui/analysis/compare/compare_printout.h"
 #include "ui/analysis/compare/cost_chart.h"
 #include "ui/analysis/handout.h"
+#include "ui/analysis/labels.h"
+#include "ui/analysis/table_views.h"
 #include "ui/kit/guard.h"
 
 namespace gainwise::ui {
@@ -39,97 +38,11 @@ namespace gainwise::ui {
 namespace {
 
 const QString kOnScreenHeading = QStringLiteral("On screen");
-const QString kOnScreenLine = QStringLiteral("On screen (main window)");
 const QString kMarksLegend = QStringLiteral(
     "Bold on yellow: differs from the base column (the difference in brackets). Green with a star (\u2605): "
     "the best net return.");
 // A frame of a 60 Hz screen: the chart follows the inputs on screen at most this often.
 constexpr int kChartFrameMs = static_cast<int>(FramedTableView::kFrameMs);
-
-// A record as the lists name it: its name as the files panel shows it, with its place in the
-// file when other records have the same name.
-QString recordHeading(const std::string& name, std::size_t place, bool likeNamed) {
-    const QString number = QString::number(place + 1);
-    if (name.empty()) return QStringLiteral("Record ") + number + QStringLiteral(" (no name)");
-    QString heading = QString::fromStdString(nameToUtf8(name));
-    if (likeNamed) heading += QStringLiteral(" (record ") + number + QLatin1Char(')');
-    return heading;
-}
-
-}  // namespace
-
-// The lines to choose from: the scenario on screen, then every record of the data file in file
-// order. Lines are made when the list shows them, so that a long file lists quickly.
-class ScenarioListModel : public QAbstractListModel {
-public:
-    using QAbstractListModel::QAbstractListModel;
-
-    void setRecords(std::vector<ScenarioRecord> records) {
-        beginResetModel();
-        records_ = std::move(records);
-        std::unordered_map<std::string_view, int> counts;
-        counts.reserve(records_.size());
-        for (const ScenarioRecord& record : records_) ++counts[record.name];
-        likeNamed_.assign(records_.size(), false);
-        for (std::size_t place = 0; place < records_.size(); ++place)
-            likeNamed_[place] = counts[records_[place].name] > 1;
-        endResetModel();
-    }
-
-    const std::vector<ScenarioRecord>& records() const { return records_; }
-
-    QString heading(std::size_t place) const { return recordHeading(records_[place].name, place, likeNamed_[place]); }
-    ComparedSource source(std::size_t place) const { return {place, records_[place], likeNamed_[place]}; }
-
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : 1 + static_cast<int>(records_.size());
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid() || index.row() >= rowCount())
-            return {};
-        return index.row() == 0 ? kOnScreenLine : heading(static_cast<std::size_t>(index.row() - 1));
-    }
-
-private:
-    std::vector<ScenarioRecord> records_;
-    std::vector<bool> likeNamed_;
-};
-
-namespace {
-
-// Draws a cell as the style does, then the star of the best net return and the rule over a
-// heading.
-class CompareCellDelegate : public QStyledItemDelegate {
-public:
-    CompareCellDelegate(const CompareRowsModel& rows, QObject* parent) : QStyledItemDelegate(parent), rows_(rows) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
-        painter->save();
-        if (index.data(CompareModel::MarkRole).toInt() & CompareModel::BestNetReturn) {
-            const bool selected = option.state & QStyle::State_Selected;
-            painter->setPen(selected ? option.palette.color(QPalette::HighlightedText) : QColor(Qt::black));
-            const int pad = option.fontMetrics.averageCharWidth() / 2;
-            painter->drawText(option.rect.adjusted(pad, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                              QStringLiteral("\u2605"));
-        }
-        if (rows_.isHeading(index.row()) && index.row() > 0) {
-            painter->setPen(QPen(option.palette.color(QPalette::WindowText), 2));
-            painter->drawLine(option.rect.topLeft(), option.rect.topRight());
-        }
-        painter->restore();
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.rwidth() += 2 * option.fontMetrics.horizontalAdvance(QStringLiteral("\u2605 "));  // room for the star
-        return size;
-    }
-
-private:
-    const CompareRowsModel& rows_;
-};
 
 QPushButton* makeButton(const char* text, const char* name, const QString& accessibleName, QWidget* parent) {
     auto* button = new QPushButton(QString::fromUtf8(text), parent);
@@ -142,38 +55,6 @@ std::vector<ComparedSource> currentSources(const CompareModel& model) {
     std::vector<ComparedSource> sources;
     for (const ComparedColumn& column : model.columns()) sources.push_back(column.source);
     return sources;
-}
-
-// Where each compared column's record is in the file as it now is: the same record (name and
-// values) at its place, else the same record moved (the nearest to its old place), else a record
-// of the same name at its place (changed there), else nowhere. The scenario on screen is nowhere
-// in the file.
-std::vector<std::optional<std::size_t>> findAgain(const std::vector<ComparedColumn>& columns,
-                                                  const std::vector<ScenarioRecord>& records) {
-    std::vector<std::optional<std::size_t>> found(columns.size());
-    std::set<std::size_t> taken;
-    auto pass = [&](const std::function<bool(const ComparedSource&, std::size_t place)>& matches) {
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            const ComparedSource& source = columns[c].source;
-            if (!source.place || found[c]) continue;
-            const auto distance = [&](std::size_t place) {
-                return place > *source.place ? place - *source.place : *source.place - place;
-            };
-            for (std::size_t place = 0; place < records.size(); ++place)
-                if (!taken.count(place) && matches(source, place) &&
-                    (!found[c] || distance(place) < distance(*found[c])))
-                    found[c] = place;
-            if (found[c]) taken.insert(*found[c]);
-        }
-    };
-    pass([&](const ComparedSource& source, std::size_t place) {
-        return place == *source.place && records[place] == source.record;
-    });
-    pass([&](const ComparedSource& source, std::size_t place) { return records[place] == source.record; });
-    pass([&](const ComparedSource& source, std::size_t place) {
-        return place == *source.place && records[place].name == source.record.name;
-    });
-    return found;
 }
 
 QString listingStatus(bool fileFound, std::size_t count, int gone) {
@@ -205,11 +86,8 @@ std::pair<QWidget*, QVBoxLayout*> splitterPane(QWidget* parent) {
 }
 
 QLabel* plainLabel(const char* name, const QString& accessibleName, QWidget* parent) {
-    auto* label = new QLabel(parent);
+    QLabel* label = plainTextLabel(accessibleName, parent);  // names from the data file
     label->setObjectName(QString::fromLatin1(name));
-    label->setAccessibleName(accessibleName);
-    label->setTextFormat(Qt::PlainText);  // names from the data file
-    label->setWordWrap(true);
     return label;
 }
 
@@ -219,8 +97,16 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
     : AnalysisPage(parent), host_(host), settings_(host.formatSettings()) {
     setObjectName(QStringLiteral("compareTab"));
     setAccessibleName(QStringLiteral("Compare"));
+    // Left the scenarios to choose from; right the table, its column commands and the chart.
+    QWidget* chooser = makeChooser();
+    QWidget* table = makeTable();
+    QWidget* chart = makeChart();
+    layOut(chooser, table, chart);
+    connectCommands();
+    showColumns({ComparedSource{}}, 0);
+}
 
-    // Left: the scenarios to choose from.
+QWidget* CompareTab::makeChooser() {
     listModel_ = new ScenarioListModel(this);
     list_ = new QListView(this);
     list_->setObjectName(QStringLiteral("compareChoices"));
@@ -235,14 +121,14 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
     list_->setTextElideMode(Qt::ElideMiddle);  // a long name keeps its place in the file in sight
     // Wide enough for the line of the scenario on screen and names of a usual length; a longer
     // name is elided in the middle and reads whole in its tooltip.
-    list_->setMinimumWidth(list_->fontMetrics().horizontalAdvance(kOnScreenLine + QStringLiteral("MMMMMMMM")));
-    auto* listLabel = new QLabel(QStringLiteral("Sa&ved scenarios:"), this);
-    listLabel->setBuddy(list_);
+    list_->setMinimumWidth(
+        list_->fontMetrics().horizontalAdvance(ScenarioListModel::kOnScreenLine + QStringLiteral("MMMMMMMM")));
+    QLabel* listLabel = buddyLabel("Sa&ved scenarios:", list_, this);
     status_ = plainLabel("compareStatus", QStringLiteral("Data file"), this);
     addButton_ = makeButton("&Add to comparison", "compareAdd",
                             QStringLiteral("Add the selected scenarios to the comparison"), this);
-    auto* reloadButton = makeButton("&Reload", "compareReload", QStringLiteral("Read the data file again"), this);
-    reloadButton->setToolTip(
+    reloadButton_ = makeButton("&Reload", "compareReload", QStringLiteral("Read the data file again"), this);
+    reloadButton_->setToolTip(
         QStringLiteral("Reads the saved scenarios again, as another program may have changed them (F5)"));
 
     auto [chooser, chooserLayout] = splitterPane(this);
@@ -250,9 +136,11 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
     chooserLayout->addWidget(list_, 1);
     chooserLayout->addWidget(status_);
     chooserLayout->addWidget(addButton_);
-    chooserLayout->addWidget(reloadButton);
+    chooserLayout->addWidget(reloadButton_);
+    return chooser;
+}
 
-    // Right: the table, its column commands and the chart.
+QWidget* CompareTab::makeTable() {
     model_ = new CompareModel(settings_, this);
     auto* view = new FramedTableView(this);  // follows the scenario on screen at most once a frame
     view->onCopy = [this] { Q_EMIT copyRequested(); };
@@ -265,20 +153,24 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
     rows_ = new CompareRowsModel(*model_, this);
     view_->setModel(rows_);
     view_->setItemDelegate(new CompareCellDelegate(*rows_, view_));
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    view_->setTabKeyNavigation(false);  // Tab leaves the table; the arrow keys move inside it
-    view_->setWordWrap(false);
-    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 4);
+    setUpReadOnlyTable(view_, view_->fontMetrics().height() + 4, QStringLiteral("Select the whole table"));
     // Twenty rows under two-line headings at the least; the window opens big enough for them.
     view_->setMinimumHeight(20 * view_->verticalHeader()->defaultSectionSize() + 2 * view_->fontMetrics().height() +
                             12);
     view_->horizontalHeader()->setSectionsMovable(true);  // dragging a heading moves the column
-    for (QAbstractButton* corner : view_->findChildren<QAbstractButton*>())
-        corner->setAccessibleName(QStringLiteral("Select the whole table"));
-    auto* tableLabel = new QLabel(QStringLiteral("Ta&ble:"), this);
-    tableLabel->setBuddy(view_);
+    QHBoxLayout* columnCommands = makeColumnCommands();
+    auto* legend = plainLabel("compareLegend", QStringLiteral("What the marks mean"), this);
+    legend->setText(kMarksLegend);
+
+    auto [table, tableLayout] = splitterPane(this);
+    tableLayout->addLayout(columnCommands);
+    tableLayout->addWidget(view_, 1);
+    tableLayout->addWidget(legend);
+    return table;
+}
+
+QHBoxLayout* CompareTab::makeColumnCommands() {
+    QLabel* tableLabel = buddyLabel("Ta&ble:", view_, this);
     leftButton_ = makeButton("Move &left", "compareLeft", QStringLiteral("Move the current column left"), this);
     leftButton_->setToolTip(QStringLiteral("Moves the current column one place left (Alt+Left in the table)"));
     rightButton_ = makeButton("Move r&ight", "compareRight", QStringLiteral("Move the current column right"), this);
@@ -299,8 +191,7 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
     baseChoice_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     baseChoice_->setMinimumContentsLength(12);
     baseChoice_->view()->setAccessibleName(QStringLiteral("Columns to measure against"));
-    auto* baseLabel = new QLabel(QStringLiteral("Bas&e:"), this);
-    baseLabel->setBuddy(baseChoice_);
+    QLabel* baseLabel = buddyLabel("Bas&e:", baseChoice_, this);
     auto* columnCommands = new QHBoxLayout;
     columnCommands->addWidget(tableLabel);
     columnCommands->addWidget(onlyDifferences_);
@@ -309,14 +200,10 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
     columnCommands->addStretch(1);
     for (QPushButton* button : {leftButton_, rightButton_, removeButton_, openButton_})
         columnCommands->addWidget(button);
-    auto* legend = plainLabel("compareLegend", QStringLiteral("What the marks mean"), this);
-    legend->setText(kMarksLegend);
+    return columnCommands;
+}
 
-    auto [table, tableLayout] = splitterPane(this);
-    tableLayout->addLayout(columnCommands);
-    tableLayout->addWidget(view_, 1);
-    tableLayout->addWidget(legend);
-
+QWidget* CompareTab::makeChart() {
     chart_ = new CostChart(settings_);
     chartView_ = new QChartView(chart_, this);  // takes the chart
     chartView_->setObjectName(QStringLiteral("compareChart"));
@@ -324,8 +211,7 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
     chartView_->setRenderHint(QPainter::Antialiasing);
     chartView_->setFocusPolicy(Qt::StrongFocus);  // so that screen readers read its description on Tab
     chartView_->setMinimumHeight(fontMetrics().height() * 9);
-    auto* chartLabel = new QLabel(QStringLiteral("C&hart:"), this);
-    chartLabel->setBuddy(chartView_);
+    QLabel* chartLabel = buddyLabel("C&hart:", chartView_, this);
     chartNotes_ = plainLabel("compareChartNotes", QStringLiteral("Notes on the chart"), this);
     auto [chartBox, chartLayout] = splitterPane(this);
     chartLayout->addWidget(chartLabel);
@@ -335,7 +221,10 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
     chartLayout->addLayout(chartRow, 1);
     chartLayout->addWidget(chartNotes_);
     chartLayout->addLayout(makeNoteRow(QStringLiteral("compareNote"), this, &note_));
+    return chartBox;
+}
 
+void CompareTab::layOut(QWidget* chooser, QWidget* table, QWidget* chartBox) {
     auto* right = new QSplitter(Qt::Vertical, this);
     right->addWidget(table);
     right->addWidget(chartBox);
@@ -352,8 +241,10 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
     split->setSizes({fontMetrics().averageCharWidth() * 24, fontMetrics().averageCharWidth() * 120});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(split);
+}
 
-    // Commands: each runs under the guard, as every user event does.
+// Commands: each runs under the guard, as every user event does.
+void CompareTab::connectCommands() {
     auto run = [this](auto&& command) { return [this, command] { guarded([&] { command(); }); }; };
     connect(addButton_, &QPushButton::clicked, this, run([this] { addChosenLines(); }));
     // Enter or a double click: the selected lines, or the line itself when none is selected.
@@ -365,7 +256,7 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
                 addLines({index.row()});
         });
     });
-    connect(reloadButton, &QPushButton::clicked, this, run([this] { reload(); }));
+    connect(reloadButton_, &QPushButton::clicked, this, run([this] { reload(); }));
     addShortcut(QKeySequence::Refresh, this, Qt::WidgetWithChildrenShortcut, run([this] { reload(); }));
     connect(leftButton_, &QPushButton::clicked, this,
             run([this] { moveColumn(currentColumn(), currentColumn() - 1); }));
@@ -398,8 +289,6 @@ CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
     connect(chartTimer_, &QTimer::timeout, this, [this] { guarded([&] { updateChart(); }); });
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateButtons(); });
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateButtons(); });
-
-    showColumns({ComparedSource{}}, 0);
 }
 
 CompareTab::~CompareTab() = default;
@@ -439,7 +328,14 @@ void CompareTab::reload() {
     }
 
     const std::vector<ComparedColumn>& columns = model_->columns();
-    const std::vector<std::optional<std::size_t>> found = findAgain(columns, records);
+    std::vector<std::optional<EarlierRecord>> earlier;
+    for (const ComparedColumn& column : columns) {
+        if (column.source.onScreen())
+            earlier.emplace_back();  // found nowhere in the file
+        else
+            earlier.push_back(EarlierRecord{*column.source.place, column.source.record});
+    }
+    const std::vector<std::optional<std::size_t>> found = findAgain(earlier, records);
     listModel_->setRecords(std::move(records));
     std::vector<ComparedSource> sources;
     const int wasCurrent = currentColumn();

@@ -18,6 +18,7 @@
 class QChartView;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QTimer;
 class QLabel;
 class QLineEdit;
@@ -60,7 +61,6 @@ public:
     // list order; a line already compared is not added again. The first column added becomes the
     // current one (or, when every line was compared already, the first line's column).
     void addLines(std::vector<int> lines);
-    void addChosenLines();  // the lines selected in the list
     // The current column's commands.
     void removeColumn(int column);
     void moveColumn(int from, int to);
@@ -87,6 +87,17 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The parts of the tab, made and laid out when it is made.
+    QWidget* makeChooser();  // the list of scenarios, the data file's status, Add and Reload
+    QWidget* makeTable();    // the column commands, the table and the legend of its marks
+    // The table's caption, Only differences, the base column and the current column's commands.
+    QHBoxLayout* makeColumnCommands();
+    QWidget* makeChart();  // the chart, its notes and the note for the printed page
+    void layOut(QWidget* chooser, QWidget* table, QWidget* chartBox);
+    void connectCommands();
+
+    void addChosenLines();  // the lines selected in the list
+
     std::vector<QString> headings(const std::vector<ComparedSource>& sources) const;
     void showColumns(std::vector<ComparedSource> sources, int current);
     void updateOnScreen();
@@ -113,6 +124,7 @@ private:
     QLabel* chartNotes_ = nullptr;
     QLineEdit* note_ = nullptr;  // printed under the title
     QPushButton* addButton_ = nullptr;
+    QPushButton* reloadButton_ = nullptr;
     QPushButton* leftButton_ = nullptr;
     QPushButton* rightButton_ = nullptr;
     QPushButton* removeButton_ = nullptr;

@@ -11,7 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/analysis/analysis_common.h"
+#include "ui/analysis/captions.h"
+#include "ui/kit/text.h"
 
 namespace gainwise::ui {
 
@@ -45,9 +46,9 @@ QString whyNoBar(const ComparedScenario& scenario) {
            QStringLiteral(" before the cost per head");
 }
 
-}  // namespace
-
 QColor costPartColour(CostPart part) { return kPartColours[static_cast<std::size_t>(part)]; }
+
+}  // namespace
 
 QSizeF costLegendSize(const QFontMetricsF& metrics) {
     double width = metrics.horizontalAdvance(kSaleValueName);

@@ -23,8 +23,6 @@ class QValueAxis;
 
 namespace gainwise::ui {
 
-QColor costPartColour(CostPart part);
-
 // The chart's legend, drawn beside it rather than in it (Qt Charts cuts the scenarios' names short
 // when its own legend takes room from them): the sale value's mark, then a swatch and a caption
 // for each part, in the order they lie along a bar.

@@ -5,7 +5,8 @@
 #include <cstdlib>
 
 #include "model/whatif.h"
-#include "ui/analysis/analysis_common.h"
+#include "ui/analysis/captions.h"
+#include "ui/kit/text.h"
 
 namespace gainwise::ui {
 

@@ -7,6 +7,8 @@
 #include <QPen>
 #include <algorithm>
 
+#include "ui/analysis/page_layout.h"
+
 namespace gainwise::ui {
 
 namespace {
@@ -21,6 +23,7 @@ struct TableMeasure {
     int rows = 0, columns = 0;
     double width() const { return headingWidth + columns * cellWidth; }
     double height() const { return (rows + 1) * rowHeight; }
+    QSizeF size() const { return {width(), height()}; }
 };
 
 TableMeasure measure(const GridPrintout& page, const QFontMetricsF& metrics) {
@@ -39,83 +42,9 @@ TableMeasure measure(const GridPrintout& page, const QFontMetricsF& metrics) {
     return table;
 }
 
-// How far the table must shrink to fit (never grown).
-double fitScale(const TableMeasure& table, double width, double height) {
-    if (table.width() <= 0 || table.height() <= 0) return 1;
-    return std::min({1.0, width / table.width(), height / table.height()});
-}
-
-}  // namespace
-
-QFont pageFont(double points, bool bold) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
-double drawParagraph(QPainter& painter, const QString& text, double top, double width) {
-    if (text.isEmpty()) return 0;
-    const QRectF area(0, top, width, 1e6);
-    const QRectF used = painter.boundingRect(area, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
-    painter.drawText(area, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
-    return used.height();
-}
-
-GridPrintout gridPrintout(const GridModel& model, Handout head, QString subtitle, QString legend,
-                          const FormatSettings& settings) {
-    GridPrintout page;
-    const GridData& grid = model.grid();
-    head.assumptions = assumptionsOf(grid.base, {grid.rowSlot, grid.columnSlot}, settings);
-    page.head = std::move(head);
-    page.subtitle = std::move(subtitle);
-    page.legend = std::move(legend);
-    for (int row = 0; row < model.rowCount(); ++row) page.rowHeadings.append(model.rowHeading(row));
-    for (int column = 0; column < model.columnCount(); ++column)
-        page.columnHeadings.append(model.columnHeading(column));
-    for (int row = 0; row < model.rowCount(); ++row)
-        for (int column = 0; column < model.columnCount(); ++column) {
-            page.cells.append(model.cellText(row, column));
-            page.shades.push_back(model.shade(row, column));
-            const GridModel::Mark mark = model.mark(row, column);
-            if (mark != GridModel::Mark::None) {
-                page.markedRow = row;
-                page.markedColumn = column;
-                page.markedBetween = mark == GridModel::Mark::Nearest;
-            }
-        }
-    return page;
-}
-
-PageOrientation orientationFor(const GridPrintout& page) {
-    // Measured in points: a font of 9 pixels stands for the 9-point font of the page. The
-    // printable area of a Letter or A4 sheet with common margins is about 7.5 x 9.5 inches.
-    QFont font = pageFont(kTablePoints);
-    font.setPixelSize(static_cast<int>(kTablePoints));
-    const TableMeasure table = measure(page, QFontMetricsF(font));
-    const double portrait = fitScale(table, 7.5 * 72, 9.5 * 72);
-    const double landscape = fitScale(table, 10 * 72, 7 * 72);
-    return landscape > portrait ? PageOrientation::Landscape : PageOrientation::Portrait;
-}
-
-void drawGridPage(QPainter& painter, const GridPrintout& page) {
-    const double width = painter.device()->width();
-    const double height = painter.device()->height();
-
-    double top = drawHandoutHead(painter, page.head, width);
-    painter.setFont(pageFont(kTablePoints));
-    top += drawParagraph(painter, page.subtitle, top, width);
-    const QFontMetricsF metrics = painter.fontMetrics();
-    top += metrics.lineSpacing();
-
-    const QRectF legendArea = painter.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, page.legend);
-    const double legendHeight = page.legend.isEmpty() ? 0 : legendArea.height() + metrics.lineSpacing();
-    const TableMeasure table = measure(page, metrics);
-    const double scale = fitScale(table, width, height - top - legendHeight);
-
-    painter.save();
-    painter.translate(0, top);
-    painter.scale(scale, scale);
+// The table at full scale from (0, 0): the headings shaded, the cells in their shades, the rules,
+// and the frame round the cell of the scenario on screen.
+void drawTable(QPainter& painter, const GridPrintout& page, const TableMeasure& table) {
     const double pad = table.padding;
     auto cellRect = [&](int row, int column) {  // row and column -1: the headings
         return QRectF(column < 0 ? 0 : table.headingWidth + column * table.cellWidth, (row + 1) * table.rowHeight,
@@ -150,7 +79,54 @@ void drawGridPage(QPainter& painter, const GridPrintout& page) {
         painter.setPen(QPen(Qt::black, table.rowHeight / 8, page.markedBetween ? Qt::DashLine : Qt::SolidLine));
         painter.drawRect(cellRect(page.markedRow, page.markedColumn));
     }
-    painter.restore();
+}
+
+}  // namespace
+
+GridPrintout gridPrintout(const GridModel& model, Handout head, QString subtitle, QString legend,
+                          const FormatSettings& settings) {
+    GridPrintout page;
+    const GridData& grid = model.grid();
+    head.assumptions = assumptionsOf(grid.base, {grid.rowSlot, grid.columnSlot}, settings);
+    page.head = std::move(head);
+    page.subtitle = std::move(subtitle);
+    page.legend = std::move(legend);
+    for (int row = 0; row < model.rowCount(); ++row) page.rowHeadings.append(model.rowHeading(row));
+    for (int column = 0; column < model.columnCount(); ++column)
+        page.columnHeadings.append(model.columnHeading(column));
+    for (int row = 0; row < model.rowCount(); ++row)
+        for (int column = 0; column < model.columnCount(); ++column) {
+            page.cells.append(model.cellText(row, column));
+            page.shades.push_back(model.shade(row, column));
+            const GridModel::Mark mark = model.mark(row, column);
+            if (mark != GridModel::Mark::None) {
+                page.markedRow = row;
+                page.markedColumn = column;
+                page.markedBetween = mark == GridModel::Mark::Nearest;
+            }
+        }
+    return page;
+}
+
+PageOrientation orientationFor(const GridPrintout& page) {
+    // Measured in points: a font of 9 pixels stands for the 9-point font of the page.
+    return orientationToFit(measure(page, QFontMetricsF(fontMeasuringInPoints(kTablePoints))).size());
+}
+
+void drawGridPage(QPainter& painter, const GridPrintout& page) {
+    const double width = painter.device()->width();
+    const double height = painter.device()->height();
+
+    double top = drawHandoutHead(painter, page.head, width);
+    painter.setFont(pageFont(kTablePoints));
+    top += drawParagraph(painter, page.subtitle, top, width);
+    const QFontMetricsF metrics = painter.fontMetrics();
+    top += metrics.lineSpacing();
+
+    const double legendHeight = footParagraphHeight(painter, page.legend, width);
+    const TableMeasure table = measure(page, metrics);
+    const double scale = drawFitted(painter, table.size(), QRectF(0, top, width, height - top - legendHeight),
+                                    [&] { drawTable(painter, page, table); });
 
     painter.setPen(Qt::black);
     drawParagraph(painter, page.legend, top + table.height() * scale + metrics.lineSpacing(), width);

@@ -12,7 +12,6 @@
 #include "ui/analysis/grid/grid_model.h"
 #include "ui/analysis/handout.h"
 
-class QFont;
 class QPainter;
 
 namespace gainwise::ui {
@@ -38,10 +37,5 @@ PageOrientation orientationFor(const GridPrintout& page);
 
 // Draws the page on the painter's device, from its top-left corner across its whole width.
 void drawGridPage(QPainter& painter, const GridPrintout& page);
-
-// What the analysis window's printed pages share: their font, and paragraphs of text wrapped to
-// the page's width from `top` down (returns the height they took).
-QFont pageFont(double points, bool bold = false);
-double drawParagraph(QPainter& painter, const QString& text, double top, double width);
 
 }  // namespace gainwise::ui

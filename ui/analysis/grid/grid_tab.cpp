@@ -1,151 +1,38 @@
 #include "ui/analysis/grid/grid_tab.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLinearGradient>
 #include <QPainter>
-#include <QPen>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <memory>
-#include <set>
 
 #include "model/grid_csv.h"
 #include "model/whatif.h"
-#include "ui/analysis/analysis_common.h"
+#include "ui/analysis/captions.h"
+#include "ui/analysis/choice_boxes.h"
+#include "ui/analysis/grid/grid_legend.h"
 #include "ui/analysis/grid/grid_model.h"
 #include "ui/analysis/grid/grid_printout.h"
+#include "ui/analysis/grid/grid_view.h"
 #include "ui/analysis/handout.h"
+#include "ui/analysis/labels.h"
+#include "ui/analysis/table_views.h"
+#include "ui/analysis/typed_values.h"
 #include "ui/kit/guard.h"
+#include "ui/kit/text.h"
 
 namespace gainwise::ui {
 
 namespace {
-
-const QString kFramedText = QStringLiteral("Framed: the scenario on screen (dashed: the cell nearest to it).");
-const QColor kSelectedShade(50, 50, 50);
-
-}  // namespace
-
-// What colour means in the grid: orange for a loss, blue for a profit, deeper for more. The
-// largest amount, which changes with nearly every change of the main window, is in the words
-// (tooltip, screen readers, paper) rather than painted, so that the legend is not drawn again
-// each time.
-class GridLegend : public QWidget {
-public:
-    explicit GridLegend(QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("gridLegend"));
-        setAccessibleName(QStringLiteral("Colour legend"));
-        setMinimumHeight(fontMetrics().height() + 4);
-    }
-
-    void setAmounts(const QString& subject, const QString& largestAmount) {
-        if (subject != subject_) update();
-        subject_ = subject;
-        largest_ = largestAmount;
-        setAccessibleDescription(text());
-        setToolTip(text());
-    }
-
-    // The legend in words.
-    QString text() const {
-        return subject_ +
-               QStringLiteral(
-                   ": orange cells lose money, blue cells make money; the deeper the shade, "
-                   "the larger the amount, up to ") +
-               largest_ + QStringLiteral(" either way. ") + kFramedText;
-    }
-
-    QSize sizeHint() const override { return {fontMetrics().averageCharWidth() * 50, fontMetrics().height() + 4}; }
-    QSize minimumSizeHint() const override {
-        return {fontMetrics().averageCharWidth() * 30, fontMetrics().height() + 4};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const QFontMetrics metrics = fontMetrics();
-        const QString left = subject_ + QStringLiteral(": loss");
-        const QString right = QStringLiteral("profit");
-        const int leftWidth = metrics.horizontalAdvance(left), rightWidth = metrics.horizontalAdvance(right);
-        const int gap = metrics.averageCharWidth();
-        const QRect bar(leftWidth + gap, 2, std::max(20, width() - leftWidth - rightWidth - 2 * gap), height() - 4);
-        QLinearGradient gradient(bar.topLeft(), bar.topRight());
-        gradient.setColorAt(0, returnShade(-1, 1).background);
-        gradient.setColorAt(0.5, returnShade(0, 1).background);
-        gradient.setColorAt(1, returnShade(1, 1).background);
-        painter.fillRect(bar, gradient);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawRect(bar.adjusted(0, 0, -1, -1));
-        painter.drawText(QRect(0, 0, leftWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, left);
-        painter.drawText(QRect(bar.right() + gap, 0, rightWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, right);
-    }
-
-private:
-    QString subject_, largest_;
-};
-
-namespace {
-
-// Draws a cell straight from the grid model: its shade (or the selection's highlight), its
-// text, and a frame round the cell of the scenario on screen (dashed round the nearest cell
-// when the scenario lies between the grid's values). A grid repaints after every change of
-// the main window, so this stays with plain fills and one line of text per cell.
-class GridCellDelegate : public QStyledItemDelegate {
-public:
-    explicit GridCellDelegate(const GridModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const int row = index.row(), column = index.column();
-        const QPalette& palette = option.palette;
-        const bool selected = option.state & QStyle::State_Selected;
-        QColor ink = palette.color(QPalette::Text);
-        const std::optional<CellShade> shade = model_.shade(row, column);
-        if (selected && shade) {
-            // The usual highlight is blue, which here means profit: a selected cell is darkened
-            // instead, keeping a hint of its own colour.
-            painter->fillRect(option.rect, mixColours(shade->background, kSelectedShade, 0.6));
-            ink = Qt::white;
-        } else if (selected) {
-            painter->fillRect(option.rect, palette.brush(QPalette::Highlight));
-            ink = palette.color(QPalette::HighlightedText);
-        } else if (shade) {
-            painter->fillRect(option.rect, shade->background);
-            ink = shade->text;
-        }
-        painter->setPen(ink);
-        const int pad = option.fontMetrics.averageCharWidth();
-        painter->drawText(option.rect.adjusted(pad, 0, -pad, 0), Qt::AlignRight | Qt::AlignVCenter,
-                          model_.cellText(row, column));
-
-        const GridModel::Mark mark = model_.mark(row, column);
-        if (mark != GridModel::Mark::None) {
-            painter->setPen(QPen(palette.color(QPalette::WindowText), 2,
-                                 mark == GridModel::Mark::Scenario ? Qt::SolidLine : Qt::DashLine));
-            painter->drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
-        }
-        if (option.state & QStyle::State_HasFocus) {
-            painter->setPen(QPen(ink, 1, Qt::DotLine));
-            painter->drawRect(option.rect.adjusted(2, 2, -3, -3));
-        }
-    }
-
-private:
-    const GridModel& model_;
-};
 
 QString unitOf(int slot) { return qText(inputSpec(slot).unit); }
 
@@ -177,12 +64,11 @@ GridTab::GridTab(ScenarioHost& host, QWidget* parent)
                  {"column", "&Across the columns:", "fro&m", "t&o", "va&lues", "ste&p", "across the columns"});
     axes->setColumnStretch(11, 1);
 
-    auto* resultLabel = new QLabel(QStringLiteral("Res&ult shown:"), this);
     resultChoice_ = new QComboBox(this);
     resultChoice_->setObjectName(QStringLiteral("gridResult"));
     resultChoice_->setAccessibleName(QStringLiteral("Result shown in the grid"));
     fillResultChoices(resultChoice_, Result::NetReturn);
-    resultLabel->setBuddy(resultChoice_);
+    QLabel* resultLabel = buddyLabel("Res&ult shown:", resultChoice_, this);
     legend_ = new GridLegend(this);
     auto* resultRow = new QHBoxLayout;
     resultRow->addWidget(resultLabel);
@@ -191,24 +77,10 @@ GridTab::GridTab(ScenarioHost& host, QWidget* parent)
     resultRow->addWidget(legend_, 1);
 
     model_ = new GridModel(settings_, this);
-    auto* view = new FramedTableView(this);
+    FramedTableView* view = makeGridView(*model_, this);
     view->onCopy = [this] { Q_EMIT copyRequested(); };
     view_ = view;
-    view_->setObjectName(QStringLiteral("gridView"));
-    view_->setAccessibleName(QStringLiteral("What-if grid"));
-    view_->setModel(model_);
-    view_->setItemDelegate(new GridCellDelegate(*model_, view_));
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    view_->setTabKeyNavigation(false);  // Tab leaves the grid; the arrow keys move inside it
-    view_->setWordWrap(false);
-    for (QHeaderView* header : {view_->horizontalHeader(), view_->verticalHeader()})
-        header->setSectionResizeMode(QHeaderView::Fixed);
-    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
-    for (QAbstractButton* corner : view_->findChildren<QAbstractButton*>())
-        corner->setAccessibleName(QStringLiteral("Select the whole grid"));
-    auto* gridLabel = new QLabel(QStringLiteral("Gr&id:"), this);
-    gridLabel->setBuddy(view_);
+    QLabel* gridLabel = buddyLabel("Gr&id:", view_, this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(axes);
@@ -243,11 +115,6 @@ GridTab::~GridTab() = default;
 void GridTab::buildAxisRow(QGridLayout* layout, int row, AxisControls& controls, const AxisTexts& texts) {
     const QString stem = QString::fromLatin1(texts.name);
     const QString words = QString::fromLatin1(texts.words);
-    auto label = [this](const char* text, QWidget* buddy) {
-        auto* made = new QLabel(QString::fromUtf8(text), this);
-        made->setBuddy(buddy);
-        return made;
-    };
     controls.input = new QComboBox(this);
     controls.input->setObjectName(stem + QStringLiteral("Input"));
     controls.input->setAccessibleName(QStringLiteral("Input ") + words);
@@ -277,15 +144,15 @@ void GridTab::buildAxisRow(QGridLayout* layout, int row, AxisControls& controls,
     controls.message->setObjectName(stem + QStringLiteral("Message"));
 
     int column = 0;
-    layout->addWidget(label(texts.inputLabel, controls.input), row, column++);
+    layout->addWidget(buddyLabel(texts.inputLabel, controls.input, this), row, column++);
     layout->addWidget(controls.input, row, column++);
-    layout->addWidget(label(texts.fromLabel, controls.first), row, column++);
+    layout->addWidget(buddyLabel(texts.fromLabel, controls.first, this), row, column++);
     layout->addWidget(controls.first, row, column++);
-    layout->addWidget(label(texts.toLabel, controls.last), row, column++);
+    layout->addWidget(buddyLabel(texts.toLabel, controls.last, this), row, column++);
     layout->addWidget(controls.last, row, column++);
     layout->addWidget(controls.count, row, column++);
-    layout->addWidget(label(texts.countLabel, controls.count), row, column++);
-    layout->addWidget(label(texts.stepLabel, controls.step), row, column++);
+    layout->addWidget(buddyLabel(texts.countLabel, controls.count, this), row, column++);
+    layout->addWidget(buddyLabel(texts.stepLabel, controls.step, this), row, column++);
     layout->addWidget(controls.step, row, column++);
     layout->addItem(new QSpacerItem(fontMetrics().averageCharWidth(), 0), row, column++);
     layout->addWidget(controls.message, row, column++);
@@ -485,7 +352,7 @@ PrintedPage GridTab::printedPage() const {
                              unitOf(grid.rowSlot) + QStringLiteral("). Across the columns: ") +
                              inputCaption(grid.columnSlot) + QStringLiteral(" (") + unitOf(grid.columnSlot) +
                              QStringLiteral(").");
-    const QString legend = model_->colouredByReturn() ? legend_->text() : kFramedText;
+    const QString legend = model_->colouredByReturn() ? legend_->text() : GridLegend::kFramedText;
     auto page = std::make_shared<GridPrintout>(gridPrintout(*model_, head, subtitle, legend, settings_));
     return {[page](QPainter& painter) { drawGridPage(painter, *page); }, orientationFor(*page)};
 }

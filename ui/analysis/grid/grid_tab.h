@@ -45,6 +45,10 @@ public:
     const GridModel& model() const { return *model_; }
     QTableView* view() const { return view_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
     // One axis as last accepted: the input, its first and last values and how many values.
     struct Axis {
         int slot = 0;
@@ -52,13 +56,6 @@ public:
         int count = 9;
         std::vector<std::int32_t> positions;
     };
-    const Axis& rowAxis() const { return rows_.axis; }
-    const Axis& columnAxis() const { return columns_.axis; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
     struct AxisControls {
         Axis axis;
         QComboBox* input = nullptr;

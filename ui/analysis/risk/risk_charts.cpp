@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "model/format.h"
-#include "ui/analysis/analysis_common.h"
+#include "ui/analysis/captions.h"
 #include "ui/analysis/grid/grid_model.h"
 
 namespace gainwise::ui {

@@ -1,34 +1,15 @@
 #include "ui/analysis/risk/risk_printout.h"
 
-#include <QChart>
 #include <QFont>
 #include <QFontMetricsF>
-#include <QGraphicsScene>
 #include <QPaintDevice>
 #include <QPainter>
 #include <algorithm>
 
+#include "ui/analysis/page_layout.h"
 #include "ui/analysis/risk/risk_charts.h"
 
 namespace gainwise::ui {
-
-namespace {
-
-// The chart laid out as on a screen of 96 dots an inch at the area's size on paper, then drawn
-// scaled into the area, so that its text comes out at about the size it has on screen.
-void drawChart(QPainter& painter, const QRectF& area, QChart* chart) {
-    const double dpi = painter.device()->logicalDpiX();
-    const QRectF layout(0, 0, area.width() / dpi * 96, area.height() / dpi * 96);
-    QGraphicsScene scene;
-    chart->setBackgroundRoundness(0);
-    chart->setDropShadowEnabled(false);
-    scene.addItem(chart);  // the scene owns it
-    chart->setGeometry(layout);
-    scene.setSceneRect(layout);
-    scene.render(&painter, area, layout, Qt::KeepAspectRatio);
-}
-
-}  // namespace
 
 void drawRiskPage(QPainter& painter, const RiskPrintout& page) {
     const QRect paper = painter.viewport();
@@ -39,6 +20,7 @@ void drawRiskPage(QPainter& painter, const RiskPrintout& page) {
     heading.setBold(true);
     QFont title = heading;
     title.setPointSizeF(13);
+    const double bodyLine = QFontMetricsF(body, painter.device()).lineSpacing();
 
     double y = 0;
     auto line = [&](const QString& text, const QFont& font, double x = 0, double columnWidth = -1) {
@@ -52,13 +34,13 @@ void drawRiskPage(QPainter& painter, const RiskPrintout& page) {
     };
     painter.setPen(Qt::black);
     line(page.title, title);
-    y += QFontMetricsF(body, painter.device()).lineSpacing() * 0.5;
+    y += bodyLine * 0.5;
     line(QStringLiteral("Assumptions"), heading);
     line(page.assumptions.join(QStringLiteral("; ")), body);
-    y += QFontMetricsF(body, painter.device()).lineSpacing() * 0.5;
+    y += bodyLine * 0.5;
     line(QStringLiteral("Uncertain inputs and their distributions"), heading);
     for (const QString& text : page.uncertain) line(text, body);
-    y += QFontMetricsF(body, painter.device()).lineSpacing() * 0.5;
+    y += bodyLine * 0.5;
     line(QStringLiteral("Figures"), heading);
     // Two columns of caption and value.
     const double half = width / 2;
@@ -74,10 +56,10 @@ void drawRiskPage(QPainter& painter, const RiskPrintout& page) {
         y = rowTop;
         painter.drawText(QRectF(x + captionWidth, y, half * 0.34, height - y), Qt::AlignRight | Qt::AlignTop,
                          page.figures[i].second);
-        y += QFontMetricsF(body, painter.device()).lineSpacing();
+        y += bodyLine;
         bottom = std::max(bottom, y);
     }
-    y = bottom + QFontMetricsF(body, painter.device()).lineSpacing();
+    y = bottom + bodyLine;
 
     // The two charts share what is left of the page, one above the other.
     const double left = height - y;

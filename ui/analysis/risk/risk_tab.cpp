@@ -29,10 +29,14 @@
 #include "model/csv.h"
 #include "model/format.h"
 #include "model/result_names.h"
-#include "ui/analysis/analysis_common.h"
+#include "ui/analysis/captions.h"
+#include "ui/analysis/choice_boxes.h"
+#include "ui/analysis/labels.h"
 #include "ui/analysis/risk/risk_charts.h"
 #include "ui/analysis/risk/risk_printout.h"
+#include "ui/analysis/typed_values.h"
 #include "ui/kit/guard.h"
+#include "ui/kit/text.h"
 
 namespace gainwise::ui {
 
@@ -104,11 +108,6 @@ RiskTab::RiskTab(ScenarioHost& host, QWidget* parent)
     correlationsLayout->addLayout(addCorrelationRow);
 
     // Trials, seed, result, risk level, Run.
-    auto label = [this](const char* text, QWidget* buddy) {
-        auto* made = new QLabel(QString::fromUtf8(text), this);
-        made->setBuddy(buddy);
-        return made;
-    };
     trials_ = new QSpinBox(this);
     trials_->setObjectName(QStringLiteral("riskTrials"));
     trials_->setAccessibleName(QStringLiteral("Number of trials"));
@@ -160,14 +159,15 @@ RiskTab::RiskTab(ScenarioHost& host, QWidget* parent)
     message_->setObjectName(QStringLiteral("riskMessage"));
 
     auto* settingsGrid = new QGridLayout;
-    settingsGrid->addWidget(label("&Trials:", trials_), 0, 0);
+    settingsGrid->addWidget(buddyLabel("&Trials:", trials_, this), 0, 0);
     settingsGrid->addWidget(trials_, 0, 1);
-    settingsGrid->addWidget(label("S&eed:", seed_), 0, 2);
+    settingsGrid->addWidget(buddyLabel("S&eed:", seed_, this), 0, 2);
     settingsGrid->addWidget(seed_, 0, 3);
     settingsGrid->addWidget(newSeed, 0, 4);
-    settingsGrid->addWidget(label("Figures of the result (&mean, sd, percentiles):", resultChoice_), 1, 0, 1, 3);
+    settingsGrid->addWidget(buddyLabel("Figures of the result (&mean, sd, percentiles):", resultChoice_, this), 1, 0, 1,
+                            3);
     settingsGrid->addWidget(resultChoice_, 1, 3, 1, 2);
-    settingsGrid->addWidget(label("Risk le&vel X for the risk-rated prices:", level_), 2, 0, 1, 3);
+    settingsGrid->addWidget(buddyLabel("Risk le&vel X for the risk-rated prices:", level_, this), 2, 0, 1, 3);
     settingsGrid->addWidget(level_, 2, 3);
     settingsGrid->setColumnStretch(5, 1);
     auto* runRow = new QHBoxLayout;
@@ -453,8 +453,7 @@ void RiskTab::addCorrelation() {
     row.rho->setAlignment(Qt::AlignRight);
     row.rho->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("-0.0000")));
     connect(row.rho, &QLineEdit::editingFinished, this, [this] { guarded([&] { readForm(); }); });
-    row.rhoLabel = new QLabel(QString(QChar(0x03C1)) + QStringLiteral(" ="), this);
-    row.rhoLabel->setBuddy(row.rho);
+    row.rhoLabel = buddyLabel("\u03C1 =", row.rho, this);
     row.remove = new QPushButton(QStringLiteral("Remove"), this);
     row.remove->setObjectName(QStringLiteral("riskRemoveCorrelation"));
     row.remove->setAccessibleName(QStringLiteral("Remove the correlation"));

@@ -51,9 +51,6 @@ public:
     // The setup as the fields give it (the inputs not uncertain as on screen); nullopt, with the
     // refusal shown beside the fields, when one of them is refused.
     std::optional<RiskSetupForm> readForm();
-    // Fills the fields from a form: its uncertain inputs, correlations, trials, seed, result and
-    // risk level (what it leaves out stays as it is; a scenario and set values are not used here).
-    void showForm(const RiskSetupForm& form);
 
     // Reads the fields and starts a run off the window's thread; a run still going is dropped.
     void run();
@@ -62,12 +59,9 @@ public:
     bool running() const { return current_ != nullptr; }
 
     // Rows of the table of uncertain inputs and of correlations.
-    void addInput(int slot);  // a distribution around the value on screen
     void removeInput(int row);
-    void addCorrelation();
     void removeCorrelation(int row);
     int inputCount() const { return static_cast<int>(inputRows_.size()); }
-    int correlationCount() const { return static_cast<int>(correlationRows_.size()); }
     QComboBox* inputChoice(int row) const { return inputRows_[static_cast<std::size_t>(row)].input; }
     QComboBox* shapeChoice(int row) const { return inputRows_[static_cast<std::size_t>(row)].shape; }
     // The distribution's values: mean and sd, min and max, or min, most likely and max.
@@ -104,6 +98,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Fills the fields from a form: its uncertain inputs, correlations, trials, seed, result and
+    // risk level (what it leaves out stays as it is; a scenario and set values are not used here).
+    void showForm(const RiskSetupForm& form);
+    void addInput(int slot);  // a distribution around the value on screen
+    void addCorrelation();
+    int correlationCount() const { return static_cast<int>(correlationRows_.size()); }
+
     struct InputRow {
         QComboBox* input = nullptr;
         QComboBox* shape = nullptr;

@@ -1,0 +1,56 @@
+// The analysis window's tables: views whose copy keys run the window's Copy, a view that paints
+// at most once a frame, the read-only set-up they share, and what Copy takes from them.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QTableView>
+#include <functional>
+#include <set>
+
+class QAbstractItemView;
+
+namespace gainwise::ui {
+
+// A table view whose copy keys copy what the window's Copy does (the cells with their headings),
+// not only the current cell as Qt's own view does.
+class CopyKeysTableView : public QTableView {
+public:
+    using QTableView::QTableView;
+    std::function<void()> onCopy;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// A CopyKeysTableView that paints changed cells at most once a frame: a dragged bar changes a
+// table far more often than a screen can show, and painting a table costs more than computing
+// it. The model itself is always up to date.
+class FramedTableView : public CopyKeysTableView {
+public:
+    using CopyKeysTableView::CopyKeysTableView;
+    static constexpr qint64 kFrameMs = 16;  // a frame at 60 per second
+
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QElapsedTimer lastPaint_;
+    bool framePending_ = false;
+};
+
+// A table to read and copy from, not to edit: cells are selected in blocks, Tab leaves the table
+// (the arrow keys move inside it), a cell keeps to one line, rows are `rowHeight` high and cannot
+// be resized, and the corner button is named `cornerName` for screen readers.
+void setUpReadOnlyTable(QTableView* view, int rowHeight, const QString& cornerName);
+
+// What Copy takes from a table: the rows and columns of the selected cells, or every row and
+// column when no cell is selected.
+struct CopiedBlock {
+    std::set<int> rows, columns;
+};
+CopiedBlock copiedBlock(const QAbstractItemView* view);
+
+}  // namespace gainwise::ui
