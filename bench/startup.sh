@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Times whole-process start-up: Gainwise (window shown, splash OK, quit) against a minimal Qt
-# program with as many widgets. Usage: bench/startup.sh [build-dir] [runs]
+# program with as many widgets, and against the same program with the fonts Gainwise's design
+# uses (each font a program loads costs fontconfig's matching and FreeType's loading).
+# Usage: bench/startup.sh [build-dir] [runs]
 set -euo pipefail
 build_dir=${1:-build}
 runs=${2:-30}
 export QT_QPA_PLATFORM=offscreen
 
 widgets=$(GAINWISE_COUNT_WIDGETS=1 "$build_dir/startup_probe" 2>/dev/null)
+mapfile -t fonts < <(GAINWISE_LIST_FONTS=1 "$build_dir/startup_probe" 2>/dev/null)
 
 # Median wall time in milliseconds of a command run $runs times (after one warm-up run).
 median_ms() {
@@ -31,13 +34,18 @@ median_peak_kb() {
     rm -f "$file"
 }
 
-# Side by side, alternating, so that a change in the machine's load weighs on both alike.
+# One after the other, in one run, so that the machine's load weighs on all alike.
 gainwise=$(median_ms "$build_dir/startup_probe")
 minimal=$(median_ms "$build_dir/minimal_window" "$widgets")
+fonted=$(median_ms "$build_dir/minimal_window" "$widgets" "${fonts[@]}")
 gainwise_kb=$(median_peak_kb "$build_dir/startup_probe")
 minimal_kb=$(median_peak_kb "$build_dir/minimal_window" "$widgets")
-echo "widgets in Gainwise's window: $widgets"
-echo "Gainwise start-up (median of $runs): $gainwise ms, peak memory $gainwise_kb kB"
-echo "minimal window    (median of $runs): $minimal ms, peak memory $minimal_kb kB"
+fonted_kb=$(median_peak_kb "$build_dir/minimal_window" "$widgets" "${fonts[@]}")
+echo "widgets in Gainwise's window: $widgets; fonts: ${#fonts[@]}"
+echo "Gainwise start-up (median of $runs):            $gainwise ms, peak memory $gainwise_kb kB"
+echo "minimal window    (median of $runs):            $minimal ms, peak memory $minimal_kb kB"
+echo "minimal window with Gainwise's fonts:          $fonted ms, peak memory $fonted_kb kB"
 awk -v g="$gainwise" -v m="$minimal" -v gk="$gainwise_kb" -v mk="$minimal_kb" \
-    'BEGIN { printf "ratio: %.2f wall time, %.2f peak memory\n", g / m, gk / mk }'
+    'BEGIN { printf "ratio to the minimal window: %.2f wall time, %.2f peak memory\n", g / m, gk / mk }'
+awk -v g="$gainwise" -v m="$fonted" -v gk="$gainwise_kb" -v mk="$fonted_kb" \
+    'BEGIN { printf "ratio to it with the same fonts: %.2f wall time, %.2f peak memory\n", g / m, gk / mk }'

@@ -2,6 +2,7 @@
 // (42 recalculations), then quit. Run it under the offscreen platform; bench/startup.sh
 // times it against bench/minimal_window.
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <cstdio>
 
@@ -18,6 +19,19 @@ int main(int argc, char* argv[]) {
         if (window.cellupdateCount() != 42) std::fprintf(stderr, "unexpected start-up\n");
         if (qEnvironmentVariableIsSet("GAINWISE_COUNT_WIDGETS"))
             std::printf("%lld\n", static_cast<long long>(window.findChildren<QWidget*>().size()));
+        // The distinct fonts its widgets use, for a yardstick that loads the same ones.
+        if (qEnvironmentVariableIsSet("GAINWISE_LIST_FONTS")) {
+            QSet<QString> fonts;
+            for (const QWidget* widget : window.findChildren<QWidget*>()) {
+                const QFont font = widget->font();
+                fonts.insert(QStringLiteral("%1:%2:%3:%4")
+                                 .arg(font.family())
+                                 .arg(font.pixelSize())
+                                 .arg(int(font.bold()))
+                                 .arg(int(font.italic())));
+            }
+            for (const QString& font : fonts) std::printf("%s\n", qPrintable(font));
+        }
         QApplication::quit();
     });
     const int status = QApplication::exec();

@@ -11,8 +11,8 @@ namespace {
 using K = ControlKind;
 constexpr FontSpec kParentFont{};
 constexpr FontSpec kArial19{"Arial", 19};
-constexpr FontSpec kCommandFont{"Arial", 19, true, true};
-constexpr FontSpec kHeadingFont{"Arial", 19, true, true};
+// The commands and the phase headings.
+constexpr FontSpec kBoldItalic19{"Arial", 19, true, true};
 constexpr bool kHidden = false;
 constexpr std::string_view kSevenUnderscores = "_______";
 
@@ -23,14 +23,14 @@ constexpr ControlLayout kControls[] = {
     {"Label52",            "",           K::Label,        338,   0,    0,   0, {"Arial", 21, true, true}, "FILE"},
     {"dateLabel",          "",           K::Label,        850,   2,    0,   0, kParentFont,     "________"},
     {"caseLabel",          "",           K::Label,        410,   0,    0,   0, kParentFont,     "_____________________________________________________"},
-    {"Button4",            "",           K::Button,       888, 616,   83,  33, kCommandFont,    "ABOUT"},
+    {"Button4",            "",           K::Button,       888, 616,   83,  33, kBoldItalic19,   "ABOUT"},
     {"Panel1",             "",           K::Panel,          0,   0,  305, 251, kArial19,        ""},
     {"inputs",             "Panel1",     K::InputRows,      0,   0,    0,   0, kParentFont,     ""},
     {"Panel2",             "",           K::Panel,        312,  40,  297, 211, kParentFont,     ""},
-    {"Label6",             "Panel2",     K::Label,         88,  12,    0,   0, kHeadingFont,    "PASTURE PHASE"},
+    {"Label6",             "Panel2",     K::Label,         88,  12,    0,   0, kBoldItalic19,   "PASTURE PHASE"},
     {"inputs",             "Panel2",     K::InputRows,      0,   0,    0,   0, kParentFont,     ""},
     {"Panel3",             "",           K::Panel,        618,  24,  351, 227, kParentFont,     ""},
-    {"Label11",            "Panel3",     K::Label,        172,   4,    0,   0, kHeadingFont,    "PEN PHASE"},
+    {"Label11",            "Panel3",     K::Label,        172,   4,    0,   0, kBoldItalic19,   "PEN PHASE"},
     {"inputs",             "Panel3",     K::InputRows,      0,   0,    0,   0, kParentFont,     ""},
     {"Panel5",             "",           K::OutputPanel,    8, 432,  840, 265, kArial19,        ""},
     {"saleWtlabel",        "Panel5",     K::ValueLabel,     0,  36,   77,   0, kParentFont,     kSevenUnderscores},
@@ -69,10 +69,10 @@ constexpr ControlLayout kControls[] = {
     {"Label44",            "closePanel", K::Label,         32,  24,    0,   0, kParentFont,     "Are you sure you want to Exit?"},
     {"Button1",            "closePanel", K::Button,       184,  80,   81,  65, kParentFont,     "Yes"},
     {"Button2",            "closePanel", K::Button,       296,  80,   89,  65, kParentFont,     "No"},
-    {"filesButton",        "",           K::Button,       888, 436,   81,  37, kCommandFont,    "FILES"},
-    {"helpButton",         "",           K::Button,       888, 524,   81,  37, kCommandFont,    "HELP"},
-    {"printButton",        "",           K::Button,       888, 480,   81,  33, kCommandFont,    "PRINT"},
-    {"closeButton",        "",           K::Button,       888, 568,   81,  33, kCommandFont,    "EXIT"},
+    {"filesButton",        "",           K::Button,       888, 436,   81,  37, kBoldItalic19,   "FILES"},
+    {"helpButton",         "",           K::Button,       888, 524,   81,  37, kBoldItalic19,   "HELP"},
+    {"printButton",        "",           K::Button,       888, 480,   81,  33, kBoldItalic19,   "PRINT"},
+    {"closeButton",        "",           K::Button,       888, 568,   81,  33, kBoldItalic19,   "EXIT"},
     {"filesPanel",         "",           K::FilesPanel,   174, 446,  631, 211, kParentFont,     "", kHidden},
     {"openButton",         "filesPanel", K::Button,        16,  20,  105,  51, kParentFont,     "OPEN"},
     {"saveButton",         "filesPanel", K::Button,       136,  20,   89,  51, kParentFont,     "SAVE"},
