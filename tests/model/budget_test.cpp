@@ -16,13 +16,7 @@ namespace {
 
 using Labels = std::vector<std::pair<std::string, std::string>>;
 
-std::tm dayOf(int year, int month, int day) {
-    std::tm date{};
-    date.tm_year = year - 1900;
-    date.tm_mon = month - 1;
-    date.tm_mday = day;
-    return date;
-}
+using testing::dayOf;
 
 const std::tm kToday = dayOf(2026, 12, 16);
 

@@ -1,9 +1,20 @@
-// Regional settings used across the tests, written out rather than read from the machine.
+// Regional settings and dates used across the tests, written out rather than read from the machine.
 #pragma once
+
+#include <ctime>
 
 #include "model/model.h"
 
 namespace gainwise::testing {
+
+// A calendar day as the budget's date takes it.
+inline std::tm dayOf(int year, int month, int day) {
+    std::tm date{};
+    date.tm_year = year - 1900;
+    date.tm_mon = month - 1;
+    date.tm_mday = day;
+    return date;
+}
 
 // Dollar before the amount, comma groups, decimal point, negative amounts in parentheses.
 inline FormatSettings dollarsWithParentheses() {
