@@ -245,7 +245,7 @@ void CompareTab::layOut(QWidget* chooser, QWidget* table, QWidget* chartBox) {
 
 // Commands: each runs under the guard, as every user event does.
 void CompareTab::connectCommands() {
-    auto run = [this](auto&& command) { return [this, command] { guarded([&] { command(); }); }; };
+    auto run = [](auto&& command) { return [command] { guarded([&] { command(); }); }; };
     connect(addButton_, &QPushButton::clicked, this, run([this] { addChosenLines(); }));
     // Enter or a double click: the selected lines, or the line itself when none is selected.
     connect(list_, &QListView::activated, this, [this](const QModelIndex& index) {
@@ -270,7 +270,7 @@ void CompareTab::connectCommands() {
         {QKeySequence(Qt::Key_Delete), removeButton_},
     };
     for (const auto& [keys, button] : tableKeys)
-        addShortcut(keys, view_, Qt::WidgetShortcut, [button] { button->click(); });
+        addShortcut(keys, view_, Qt::WidgetShortcut, [button = button] { button->click(); });
     connect(view_->horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
         // The header only shows the move; the columns themselves move in the model.
         QHeaderView* header = view_->horizontalHeader();
@@ -487,7 +487,8 @@ void CompareTab::removeColumn(int column) {
     sources.erase(sources.begin() + column);
     const int base = model_->baseColumn();  // the base stays with its column, or goes to the first
     model_->setBaseColumn(column == base ? 0 : column < base ? base - 1 : base);
-    showColumns(std::move(sources), std::min(column, static_cast<int>(sources.size()) - 1));
+    const int current = std::min(column, static_cast<int>(sources.size()) - 1);  // before sources moves away
+    showColumns(std::move(sources), current);
 }
 
 void CompareTab::moveColumn(int from, int to) {
