@@ -7,6 +7,7 @@
 #include "model/comparison.h"
 #include "model/csv.h"
 #include "model/inputs.h"
+#include "positions_fixtures.h"
 #include "settings_fixtures.h"
 
 namespace gainwise {
@@ -16,10 +17,7 @@ using testing::dollarsWithMinus;
 using testing::dollarsWithParentheses;
 using testing::germanLike;
 
-Positions with(Positions positions, int slot, std::int32_t position) {
-    positions[static_cast<std::size_t>(slot)] = position;
-    return positions;
-}
+using testing::with;
 
 // No days on pasture or in the pen: the budget stops at the average daily gain.
 Positions noDays() { return with(with(startupPositions(), Slot::pasDays, 0), Slot::penDays, 0); }

@@ -14,6 +14,7 @@
 #include "model/result_names.h"
 #include "model/typed_value.h"
 #include "model/whatif.h"
+#include "positions_fixtures.h"
 #include "settings_fixtures.h"
 
 namespace gainwise {
@@ -94,10 +95,7 @@ TEST(ResultNames, follow_the_result_order_and_find_each_key) {
     }
 }
 
-Positions with(Positions positions, int slot, std::int32_t position) {
-    positions[static_cast<std::size_t>(slot)] = position;
-    return positions;
-}
+using testing::with;
 
 double readBack(const std::string& text) {
     double value = 0;

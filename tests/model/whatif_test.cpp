@@ -12,6 +12,7 @@
 #include "model/monotone_search.h"
 #include "model/result_names.h"
 #include "model/whatif.h"
+#include "positions_fixtures.h"
 #include "tests/storage/market_2026.h"
 
 namespace gainwise {
@@ -25,10 +26,7 @@ void expectSameBudget(const BudgetResult& actual, const BudgetResult& expected, 
             << where << ", result " << i;
 }
 
-Positions with(Positions positions, int slot, std::int32_t position) {
-    positions[static_cast<std::size_t>(slot)] = position;
-    return positions;
-}
+using testing::with;
 
 TEST(BudgetGrid, cells_are_row_major_clamped_and_exactly_the_budgets_of_their_positions) {
     const Positions base = startupPositions();

@@ -32,12 +32,8 @@ namespace gainwise {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testing::longRun;
 using namespace std::chrono_literals;
-
-bool longRun() {
-    const char* flag = std::getenv("GAINWISE_LONG_STORAGE_TESTS");
-    return flag && *flag && std::string(flag) != "0";
-}
 
 long secondsToRun() {
     if (const char* text = std::getenv("GAINWISE_CONCURRENCY_SECONDS")) {

@@ -32,6 +32,7 @@ namespace gainwise {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testing::sleepFor;
 
 constexpr std::size_t kRecords = 100'000;
 
@@ -40,12 +41,6 @@ std::uint64_t fromEnvironment(const char* name, std::uint64_t otherwise) {
     std::uint64_t value = 0;
     if (!text || std::from_chars(text, text + std::strlen(text), value).ec != std::errc()) return otherwise;
     return value;
-}
-
-void sleepFor(Clock::duration duration) {
-    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count();
-    timespec left{static_cast<time_t>(nanoseconds / 1'000'000'000), static_cast<long>(nanoseconds % 1'000'000'000)};
-    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {}
 }
 
 class CrashTest : public testing::StorageTest {

@@ -330,7 +330,8 @@ TEST_F(FileErrors, a_file_of_more_than_a_million_records_is_refused_by_whole_fil
         makeSparseFile(dataPath(), size);
         ScenarioFile file(dataPath());
         file.open();
-        for (const auto& [name, command] : wholeFile) EXPECT_EQ(outcome([&] { command(file); }), tooLarge) << name;
+        for (const auto& [name, command] : wholeFile)
+            EXPECT_EQ(outcome(std::bind_front(command, std::ref(file))), tooLarge) << name;
         const std::size_t count = static_cast<std::size_t>(size) / kRecordSize;
         EXPECT_EQ(outcome([&] { file.append(sampleRecord(5)); }), capMessage(count, 1));
         EXPECT_EQ(outcome([&] { file.importAll(two); }), capMessage(count, 2));
@@ -418,7 +419,7 @@ TEST_F(FileErrors, every_operation_on_a_file_that_is_not_open_fails_with_error_1
             ScenarioFile file(dataPath());
             state.bringAbout(file);
             EXPECT_FALSE(file.isOpen());
-            EXPECT_EQ(outcome([&] { operation(file); }), "I/O error 103");
+            EXPECT_EQ(outcome(std::bind_front(operation, std::ref(file))), "I/O error 103");
             state.undo();
         }
     }
@@ -474,14 +475,14 @@ TEST_F(FileErrors, a_file_removed_is_not_found_and_a_file_replaced_is_opened_afr
             putFileBytes(in("expected.dat"), replacement);
             ScenarioFile fresh(in("expected.dat"));
             fresh.open();
-            const std::string freshOutcome = outcome([&] { operation(fresh); });
+            const std::string freshOutcome = outcome(std::bind_front(operation, std::ref(fresh)));
 
             if (c.pathNamesAFileAfterwards) {
-                EXPECT_EQ(outcome([&] { operation(file); }), freshOutcome);
+                EXPECT_EQ(outcome(std::bind_front(operation, std::ref(file))), freshOutcome);
                 EXPECT_TRUE(file.isOpen());
                 EXPECT_EQ(fileBytes(dataPath()), fileBytes(in("expected.dat"))) << "not done to the new file";
             } else {
-                EXPECT_EQ(outcome([&] { operation(file); }), "File not found");
+                EXPECT_EQ(outcome(std::bind_front(operation, std::ref(file))), "File not found");
                 EXPECT_FALSE(file.isOpen());
                 EXPECT_FALSE(exists(dataPath()));
             }

@@ -32,11 +32,8 @@ namespace gainwise {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool longRun() {
-    const char* flag = std::getenv("GAINWISE_LONG_STORAGE_TESTS");
-    return flag && *flag && std::string(flag) != "0";
-}
+using testing::longRun;
+using testing::sleepFor;
 
 std::uint64_t seedFromEnvironment() {
     const char* text = std::getenv("GAINWISE_CRASH_SEED");
@@ -44,13 +41,6 @@ std::uint64_t seedFromEnvironment() {
     if (!text || std::from_chars(text, text + std::strlen(text), value).ec != std::errc())
         return std::random_device{}();
     return value;
-}
-
-void sleepFor(Clock::duration duration) {
-    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count();
-    if (nanoseconds <= 0) return;
-    timespec left{static_cast<time_t>(nanoseconds / 1'000'000'000), static_cast<long>(nanoseconds % 1'000'000'000)};
-    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {}
 }
 
 class ImportCrash : public testing::StorageTest {

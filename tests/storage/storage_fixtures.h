@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -216,5 +217,19 @@ private:
     pid_t pid_ = -1;
     Clock::time_point started_;
 };
+
+// The writers' and crash tests run for minutes instead of seconds with GAINWISE_LONG_STORAGE_TESTS=1.
+inline bool longRun() {
+    const char* flag = std::getenv("GAINWISE_LONG_STORAGE_TESTS");
+    return flag && *flag && std::string(flag) != "0";
+}
+
+// Sleeps the whole duration, through the signals of children that end meanwhile.
+inline void sleepFor(std::chrono::steady_clock::duration duration) {
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count();
+    if (nanoseconds <= 0) return;
+    timespec left{static_cast<time_t>(nanoseconds / 1'000'000'000), static_cast<long>(nanoseconds % 1'000'000'000)};
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {}
+}
 
 }  // namespace gainwise::testing

@@ -64,7 +64,7 @@ TEST_F(WriterLockTest, every_write_waits_for_the_lock_and_gives_up_as_the_caller
             calls.push_back(waited);
             return waited < 300ms;
         });
-        EXPECT_EQ(outcome([&] { write(file); }), "Data file busy: " + dataPath());
+        EXPECT_EQ(outcome(std::bind_front(write, std::ref(file))), "Data file busy: " + dataPath());
         ASSERT_GE(calls.size(), 4u);
         EXPECT_LT(calls.front(), 50ms) << "the first call comes at once";
         EXPECT_GE(calls.back(), 300ms);

@@ -610,7 +610,7 @@ private:
         for (const auto& [name, text] : texts.labels) {
             if (name == "dateLabel") continue;
             const auto label = std::find_if(resultLabels_.begin(), resultLabels_.end(),
-                                            [&](const auto& entry) { return entry.first == name; });
+                                            [&name = name](const auto& entry) { return entry.first == name; });
             if (label->second->text() != QString::fromStdString(text))
                 return fail(QStringLiteral("%1 shows '%2', the bars give '%3'")
                                 .arg(qs(name), label->second->text(), QString::fromStdString(text)));

@@ -12,10 +12,6 @@ namespace gainwise::ui {
 
 namespace {
 
-// Pale enough for black text; told apart without colour by the bold text and the star.
-const QColor kDiffersShade(255, 241, 168);
-const QColor kBestShade(190, 234, 196);
-
 constexpr int kResultsHeadingLine = -1;
 constexpr int kInputsHeadingLine = -2;
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <cstddef>
@@ -15,6 +16,11 @@
 #include "storage/scenario_record.h"
 
 namespace gainwise::ui {
+
+// The marks' shades, on screen and on paper: pale enough for black text; told apart without
+// colour by the bold text and the star.
+inline const QColor kDiffersShade(255, 241, 168);
+inline const QColor kBestShade(190, 234, 196);
 
 // What a column stands for: a record of the data file as it was last read, or the inputs in the
 // main window ("On screen").

@@ -22,8 +22,6 @@ constexpr double kTablePoints = 8;
 constexpr double kTableShare = 0.6;
 const QColor kHeadingShade(225, 225, 225);
 const QColor kRuleColour(150, 150, 150);
-const QColor kDiffersShade(255, 241, 168);
-const QColor kBestShade(190, 234, 196);
 const QString kStar = QStringLiteral("\u2605 ");
 
 QFont tableFont(bool bold = false) { return pageFont(kTablePoints, bold); }

@@ -37,7 +37,9 @@ QString chartText(const QString& plain) {
 
 double legendRowHeight(const QFontMetricsF& metrics) { return metrics.height() * 1.25; }
 
-QString money(double value, const FormatSettings& settings) { return resultText(Result::CostPerHead, value, settings); }
+QString moneyPerHead(double value, const FormatSettings& settings) {
+    return resultText(Result::CostPerHead, value, settings);
+}
 
 QString headingOf(const ComparedScenario& scenario) { return QString::fromStdString(scenario.heading); }
 
@@ -240,7 +242,7 @@ void CostChart::showTip(bool shown, int index, int part) {
     const ComparedScenario& scenario = scenarios_[static_cast<std::size_t>(index)];
     const QString text = headingOf(scenario) + QStringLiteral(": ") +
                          qText(kCostParts[static_cast<std::size_t>(part)].caption) + QStringLiteral(" ") +
-                         money(scenario.split.parts[static_cast<std::size_t>(part)], settings_);
+                         moneyPerHead(scenario.split.parts[static_cast<std::size_t>(part)], settings_);
     // Wrapped in a paragraph so that the tip is always read as rich text, the name escaped in it.
     setToolTip(QStringLiteral("<p style='white-space:pre'>") + chartText(text) + QStringLiteral("</p>"));
 }
@@ -253,9 +255,9 @@ QString CostChart::description() const {
             lines << headingOf(scenario) + QStringLiteral(": no bar, ") + whyNoBar(scenario) + QLatin1Char('.');
             continue;
         }
-        lines << headingOf(scenario) + QStringLiteral(": cost ") + money(split.costPerHead, settings_) +
-                     QStringLiteral(", sale value ") + money(split.saleValue, settings_) +
-                     QStringLiteral(", net return ") + money(split.saleValue - split.costPerHead, settings_) +
+        lines << headingOf(scenario) + QStringLiteral(": cost ") + moneyPerHead(split.costPerHead, settings_) +
+                     QStringLiteral(", sale value ") + moneyPerHead(split.saleValue, settings_) +
+                     QStringLiteral(", net return ") + moneyPerHead(split.saleValue - split.costPerHead, settings_) +
                      QLatin1Char('.');
     }
     return lines.join(QLatin1Char(' '));

@@ -22,7 +22,9 @@ namespace {
 constexpr int kBins = 40;
 constexpr int kCurvePoints = 201;
 
-QString money(double value, const FormatSettings& settings) { return resultText(Result::NetReturn, value, settings); }
+QString netReturnText(double value, const FormatSettings& settings) {
+    return resultText(Result::NetReturn, value, settings);
+}
 
 QString boxValueText(int slot, double value, const FormatSettings& settings) {
     const InputSpec& input = inputSpec(slot);
@@ -204,15 +206,15 @@ QString returnChartDescription(const std::vector<double>& sorted, std::optional<
                        "the share of trials at or below each net return as a line. ") +
                    probabilityText(probabilityOfProfit, settings) + QLatin1Char('.');
     if (!sorted.empty())
-        text += QStringLiteral(" Net returns from ") + money(sorted.front(), settings) + QStringLiteral(" to ") +
-                money(sorted.back(), settings) + QLatin1Char('.');
+        text += QStringLiteral(" Net returns from ") + netReturnText(sorted.front(), settings) +
+                QStringLiteral(" to ") + netReturnText(sorted.back(), settings) + QLatin1Char('.');
     return text;
 }
 
 QString tornadoLine(const TornadoBar& bar, const FormatSettings& settings) {
     auto end = [&](double value, const std::optional<double>& at) {
         return boxValueText(bar.slot, value, settings) + QStringLiteral(": ") +
-               (at ? money(*at, settings) : QStringLiteral("the budget faults"));
+               (at ? netReturnText(*at, settings) : QStringLiteral("the budget faults"));
     };
     return inputCaption(bar.slot) + QStringLiteral(" at ") + end(bar.valueAtP10, bar.atP10) + QStringLiteral("; at ") +
            end(bar.valueAtP90, bar.atP90);
