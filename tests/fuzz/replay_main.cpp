@@ -1,5 +1,5 @@
 // Runs a fuzz harness once over each file given, or each file in each folder given, without
-// libFuzzer: so that every build replays the seed corpora, and GCC's sanitizers see them too.
+// libFuzzer: so that every build replays the seed corpora, under GCC as well as clang.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
