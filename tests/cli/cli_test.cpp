@@ -801,7 +801,9 @@ TEST_F(CliHostile, hostile_command_lines_are_refused_and_leave_the_files_as_they
         if (c.afterwards) c.afterwards(work());
 
         EXPECT_EQ(fs::file_size(watched, none), sizeBefore);
-        if (sizeBefore < (1u << 26)) EXPECT_TRUE(fileBytes(watched) == before) << watched << " changed";
+        if (sizeBefore < (1u << 26)) {
+            EXPECT_TRUE(fileBytes(watched) == before) << watched << " changed";
+        }
         for (const auto& entry : fs::directory_iterator(work()))
             EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << "left " << entry.path();
     }

@@ -50,16 +50,6 @@ QByteArray fileBytes() {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// "ok", or the message of the Error the step threw.
-QString outcome(const std::function<void()>& step) {
-    try {
-        step();
-        return QStringLiteral("ok");
-    } catch (const Error& error) {
-        return QString::fromUtf8(error.what());
-    }
-}
-
 // Another writer holding the data file's lock: a WriterLock of this process (as a second
 // ScenarioFile or an import holds it) or of a child process, until release().
 class LockHolder {
