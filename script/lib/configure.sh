@@ -9,7 +9,10 @@
 # starts afresh.
 configure_tree() {
     local dir=$1 compiler
-    compiler=$(command -v "$2")
+    compiler=$(command -v "$2") || {
+        echo "$(basename "$0"): the compiler $2 is missing; script/bootstrap installs it" >&2
+        return 1
+    }
     shift 2
     local cache=$dir/CMakeCache.txt
     if [[ -f "$cache" ]] && ! { grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$cache" &&
