@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "model/risk.h"
+#include "model/risk_prices.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "model/calculation_values.h"
 #include "model/risk.h"
+#include "model/risk_prices.h"
 #include "model/risk_setup.h"
 
 namespace gainwise {

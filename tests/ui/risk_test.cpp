@@ -18,6 +18,7 @@
 
 #include "model/csv.h"
 #include "model/risk.h"
+#include "model/risk_prices.h"
 #include "model/risk_setup.h"
 #include "ui/analysis/analysis_window.h"
 #include "ui/analysis/captions.h"

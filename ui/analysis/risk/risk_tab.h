@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "model/risk.h"
+#include "model/risk_prices.h"
 #include "model/risk_setup.h"
 #include "ui/analysis/analysis_window.h"
 #include "ui/analysis/scenario_host.h"

@@ -1,0 +1,166 @@
+#include "cli/cli_common.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <ostream>
+
+#include "model/typed_value.h"
+#include "storage/scenario_csv.h"
+
+namespace gainwise::cli {
+namespace {
+
+std::string allStems() {
+    std::string stems;
+    for (const InputSpec& input : kInputs) stems += (stems.empty() ? "" : ", ") + std::string(input.stem);
+    return stems;
+}
+
+// The conversion's message, quoting at most 80 characters of the text.
+Misuse unreadableMisuse(const Error& unreadable, std::string_view text) {
+    std::string message = unreadable.what();
+    if (const std::size_t at = message.find(text); at != std::string::npos && text.size() > kQuotedCharacters)
+        message.replace(at, text.size(), quotedPart(text));
+    return Misuse(message);
+}
+
+std::size_t characters(std::string_view utf8) {
+    return static_cast<std::size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+}  // namespace
+
+const InputSpec& inputNamed(std::string_view stem) {
+    if (const InputSpec* input = findInput(stem)) return *input;
+    throw Misuse("Unknown input '" + quotedPart(stem) + "'; the inputs are " + allStems());
+}
+
+const ResultName& resultNamed(std::string_view key) {
+    if (const ResultName* name = findResult(key)) return *name;
+    std::string keys;
+    for (const ResultName& name : kResultNames) keys += (keys.empty() ? "" : ", ") + std::string(name.key);
+    throw Misuse("Unknown result '" + quotedPart(key) + "'; the results are " + keys);
+}
+
+double valueFor(const InputSpec& input, std::string_view text) {
+    try {
+        return typedValue(input, text, pointDecimalSettings());
+    } catch (const RefusedValue&) {
+        throw;
+    } catch (const Error& unreadable) {
+        throw unreadableMisuse(unreadable, text);
+    }
+}
+
+double plainNumber(std::string_view text) {
+    try {
+        return textToFloat(text, pointDecimalSettings());
+    } catch (const Error& unreadable) {
+        throw unreadableMisuse(unreadable, text);
+    }
+}
+
+std::uint64_t wholeOption(const std::string& option, const std::string& text, std::uint64_t lowest,
+                          std::uint64_t highest, const std::string& range) {
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < lowest || value > highest)
+        throw Misuse(option + " takes " + range + "; not '" + text + "'");
+    return value;
+}
+
+Positions basePositions(const BaseOptions& options) {
+    Positions positions = startupPositions();
+    if (options.hasScenario) {
+        ScenarioFile file(options.file);
+        file.openForReading();
+        std::vector<std::size_t> found;
+        std::string stored;
+        bool storable = true;
+        try {
+            stored = storedName(options.scenario);
+        } catch (const Error&) {
+            storable = false;  // no stored name can match a name that cannot be stored
+        }
+        // A file error is the file's fault, not a missing scenario: it goes through.
+        if (storable) found = file.find(stored);
+        if (found.empty()) throw Error("No scenario named '" + quotedPart(options.scenario) + "' in " + options.file);
+        // The last of that name, as OPEN leaves it on screen, each bar clamping its value.
+        const ScenarioRecord record = file.read(found.back());
+        for (const InputSpec& input : kInputs)
+            positions[static_cast<std::size_t>(input.slot)] =
+                input.clamp(record.slots[static_cast<std::size_t>(input.slot)]);
+    }
+    for (const std::string& set : options.sets) {
+        const std::size_t equals = set.find('=');
+        if (equals == std::string::npos)
+            throw Misuse("--set takes STEM=VALUE, as in purchPrice=85; not '" + quotedPart(set) + "'");
+        const InputSpec& input = inputNamed(std::string_view(set).substr(0, equals));
+        positions[static_cast<std::size_t>(input.slot)] =
+            positionOfValue(input, valueFor(input, std::string_view(set).substr(equals + 1)));
+    }
+    return positions;
+}
+
+nlohmann::ordered_json jsonValue(const InputSpec& input, std::int32_t position) {
+    if (position % input.displayDivisor == 0) return position / input.displayDivisor;
+    return static_cast<double>(position) / input.displayDivisor;
+}
+
+std::string readAll(const std::string& path) {
+    const int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw Error("Cannot read " + path + ": " + std::strerror(errno));
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            const int err = errno;
+            if (fd != STDIN_FILENO) ::close(fd);
+            if (got < 0)
+                throw Error("Cannot read " + (path == "-" ? std::string("standard input") : path) + ": " +
+                            std::strerror(err));
+            return text;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat first, second;
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+std::string trimmedLeft(std::string text) {
+    text.erase(0, text.find_first_not_of(' '));
+    return text;
+}
+
+void writeAligned(std::ostream& out, const TextSections& sections) {
+    std::size_t captionWidth = 0, valueWidth = 0;
+    for (const auto& [heading, lines] : sections)
+        for (const auto& [caption, value] : lines) {
+            captionWidth = std::max(captionWidth, characters(caption));
+            valueWidth = std::max(valueWidth, characters(value));
+        }
+    bool first = true;
+    for (const auto& [heading, lines] : sections) {
+        out << (first ? "" : "\n") << heading << '\n';
+        first = false;
+        for (const auto& [caption, value] : lines)
+            out << "  " << caption
+                << std::string(captionWidth - characters(caption) + 2 + valueWidth - characters(value), ' ') << value
+                << '\n';
+    }
+}
+
+}  // namespace gainwise::cli

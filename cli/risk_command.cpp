@@ -1,0 +1,221 @@
+// `risk`: the budget with some inputs drawn from distributions: the probability of a profit,
+// the spread of a result, the tornado and the risk-rated prices.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <ostream>
+
+#include "cli/cli_common.h"
+#include "model/budget.h"
+#include "model/format.h"
+#include "model/risk.h"
+#include "model/risk_prices.h"
+#include "model/risk_setup.h"
+
+namespace gainwise::cli {
+namespace {
+
+// The setup file, then the command line over it: scalars replace, a --vary replaces that input's
+// distribution, a --correlate that pair's rho, a --set comes after the file's.
+struct RiskRequest {
+    RiskSetup setup;
+    std::optional<double> level;
+    int threads = 0;
+};
+
+RiskRequest riskRequest(const RiskOptions& options) {
+    RiskSetupForm form;
+    if (!options.setup.empty()) {
+        try {
+            form = readRiskSetupForm(readAll(options.setup));
+        } catch (const RiskSetupError& bad) {
+            throw Misuse(options.setup + ": " + bad.what());
+        }
+    }
+    BaseOptions base = options;
+    if (!options.hasScenario && form.scenario) {
+        base.scenario = *form.scenario;
+        base.hasScenario = true;
+    }
+    base.sets.clear();
+    for (const auto& [stem, value] : form.sets) base.sets.push_back(stem + "=" + value);
+    base.sets.insert(base.sets.end(), options.sets.begin(), options.sets.end());
+
+    RiskRequest request;
+    RiskSetup& setup = request.setup;
+    setup.base = basePositions(base);
+    setup.inputs = form.inputs;
+    for (const std::string& vary : options.vary) {
+        const std::size_t equals = vary.find('=');
+        if (equals == std::string::npos)
+            throw Misuse("--vary takes STEM=DISTRIBUTION, as in sellPrice=normal:75:5; not '" + vary + "'");
+        const InputSpec& input = inputNamed(std::string_view(vary).substr(0, equals));
+        Distribution distribution;
+        try {
+            distribution = parseDistribution(std::string_view(vary).substr(equals + 1));
+        } catch (const RiskSetupError& bad) {
+            throw Misuse("--vary " + vary + ": " + bad.what());
+        }
+        const auto same = std::find_if(setup.inputs.begin(), setup.inputs.end(),
+                                       [&](const UncertainInput& in) { return in.slot == input.slot; });
+        if (same != setup.inputs.end())
+            same->distribution = distribution;
+        else
+            setup.inputs.push_back({input.slot, distribution});
+    }
+    setup.correlations = form.correlations;
+    for (const std::string& correlate : options.correlate) {
+        const std::size_t colon = correlate.find(':'), equals = correlate.find('=');
+        if (colon == std::string::npos || equals == std::string::npos || equals < colon)
+            throw Misuse("--correlate takes STEMA:STEMB=RHO, as in sellPrice:penFeed=0.3; not '" + correlate + "'");
+        const InputSpec& first = inputNamed(std::string_view(correlate).substr(0, colon));
+        const InputSpec& second = inputNamed(std::string_view(correlate).substr(colon + 1, equals - colon - 1));
+        const double rho = plainNumber(std::string_view(correlate).substr(equals + 1));
+        const auto same =
+            std::find_if(setup.correlations.begin(), setup.correlations.end(), [&](const RankCorrelation& c) {
+                return std::minmax(c.first, c.second) == std::minmax(first.slot, second.slot);
+            });
+        if (same != setup.correlations.end())
+            *same = {first.slot, second.slot, rho};
+        else
+            setup.correlations.push_back({first.slot, second.slot, rho});
+    }
+
+    const std::string trialRange = "a whole number from 1 to " + std::to_string(kMostRiskTrials);
+    setup.trials = !options.trials.empty()
+                       ? static_cast<int>(wholeOption("--trials", options.trials, 1, kMostRiskTrials, trialRange))
+                       : form.trials.value_or(kDefaultRiskTrials);
+    setup.seed = !options.seed.empty() ? wholeOption("--seed", options.seed, 0, kRiskSeedLimit - 1,
+                                                     "a whole number below " + std::to_string(kRiskSeedLimit))
+                 : form.seed           ? *form.seed
+                                       : freshRiskSeed();
+    setup.result =
+        !options.result.empty() ? resultNamed(options.result).result : form.result.value_or(Result::NetReturn);
+    if (!options.threads.empty())
+        request.threads =
+            static_cast<int>(wholeOption("--threads", options.threads, 1, 1024, "a whole number from 1 to 1024"));
+    if (!options.riskRated.empty()) {
+        const double level = plainNumber(options.riskRated);
+        if (!(level >= 1 && level <= 99))
+            throw Misuse("--risk-rated takes a percentage from 1 to 99; not '" + options.riskRated + "'");
+        request.level = level;
+    } else {
+        request.level = form.riskRated;
+    }
+    return request;
+}
+
+nlohmann::ordered_json jsonOrNull(const std::optional<double>& value) {
+    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+}
+
+void writeRiskJson(std::ostream& out, const RiskFigures& f, const std::vector<TornadoBar>& bars,
+                   const std::optional<RiskRatedPrices>& prices) {
+    nlohmann::ordered_json json;
+    json["trials"] = f.trials;
+    json["seed"] = f.seed;
+    json["faulted"] = f.faulted;
+    json["result"] = std::string(resultName(f.result).key);
+    json["probabilityOfProfit"] = jsonOrNull(f.probabilityOfProfit);
+    json["meanLoss"] = jsonOrNull(f.meanLoss);
+    json["mean"] = jsonOrNull(f.mean);
+    json["sd"] = jsonOrNull(f.sd);
+    auto& percentiles = json["percentiles"] = nlohmann::ordered_json::object();
+    for (std::size_t k = 0; k < kRiskPercentiles.size(); ++k)
+        percentiles[std::to_string(kRiskPercentiles[k])] = jsonOrNull(f.percentiles[k]);
+    auto& tornadoJson = json["tornado"] = nlohmann::ordered_json::array();
+    for (const TornadoBar& bar : bars)
+        tornadoJson.push_back({{"input", std::string(kInputs[static_cast<std::size_t>(bar.slot)].stem)},
+                               {"atP10", jsonOrNull(bar.atP10)},
+                               {"atP90", jsonOrNull(bar.atP90)}});
+    if (prices) {
+        json["riskRatedPurchase"] = jsonOrNull(prices->purchase);
+        json["riskRatedSale"] = jsonOrNull(prices->sale);
+    }
+    out << json.dump(2) << '\n';
+}
+
+// One figure a line under four headings, captions left and values right, in the user's
+// regional settings.
+void writeRiskText(std::ostream& out, const RiskFigures& f, const std::vector<TornadoBar>& bars,
+                   const std::optional<RiskRatedPrices>& prices, double level) {
+    const FormatSettings settings = FormatSettings::fromSystem();
+    const auto figure = [&](const std::optional<double>& value, ResultFormat format) {
+        return value ? trimmedLeft(formatResult(*value, format, settings)) : std::string("none");
+    };
+    const ResultFormat resultFormat = resultSpec(f.result).format;
+    TextSections sections;
+
+    sections.push_back({"Trials",
+                        {{"Trials", trimmedLeft(formatNumber(f.trials, 0, 1, settings))},
+                         {"Seed", std::to_string(f.seed)},
+                         {"Trials whose budget faults", trimmedLeft(formatNumber(f.faulted, 0, 1, settings))}}});
+    sections.push_back(
+        {"Profit and loss",
+         {{"Probability of a profit",
+           f.probabilityOfProfit ? formatNumber(*f.probabilityOfProfit * 100, 1, 1, settings) + " %" : "none"},
+          {"Mean loss of the losing trials", figure(f.meanLoss, ResultFormat::Money)}}});
+    TextLines spread{{"Mean", figure(f.mean, resultFormat)}, {"Standard deviation", figure(f.sd, resultFormat)}};
+    for (std::size_t k = 0; k < kRiskPercentiles.size(); ++k)
+        spread.emplace_back(
+            kRiskPercentiles[k] == 50 ? "Median" : std::to_string(kRiskPercentiles[k]) + "th percentile",
+            figure(f.percentiles[k], resultFormat));
+    sections.push_back({std::string(resultName(f.result).caption), spread});
+    TextLines tornadoLines;
+    for (const TornadoBar& bar : bars) {
+        const InputSpec& input = kInputs[static_cast<std::size_t>(bar.slot)];
+        const int decimals = input.displayDivisor == 100 ? 2 : input.displayDivisor == 10 ? 1 : 0;
+        for (const auto& [value, at] : {std::pair{bar.valueAtP10, bar.atP10}, std::pair{bar.valueAtP90, bar.atP90}}) {
+            const double shown = decimals == 0 ? std::nearbyint(value) : value;
+            tornadoLines.emplace_back(
+                std::string(input.caption) + " at " + trimmedLeft(formatNumber(shown, decimals, 1, settings)),
+                figure(at, ResultFormat::Money));
+        }
+    }
+    sections.push_back({"Net return with each uncertain input at its 10th and 90th percentile", tornadoLines});
+    if (prices) {
+        const std::string share = formatNumber(level, level == std::floor(level) ? 0 : 2, 1, settings);
+        sections.push_back({"Prices with a profit in at least " + share + " % of the trials",
+                            {{"Highest purchase price, $/cwt", figure(prices->purchase, ResultFormat::Money)},
+                             {"Lowest average selling price, $/cwt", figure(prices->sale, ResultFormat::Money)}}});
+    }
+
+    writeAligned(out, sections);
+}
+
+}  // namespace
+
+int risk(const RiskOptions& options, std::ostream& out, std::ostream& err) {
+    const RiskRequest request = riskRequest(options);
+    RiskRunOptions runOptions;
+    runOptions.threads = request.threads;
+    std::optional<RiskRatedPrices> prices;
+    std::optional<RiskRun> run;
+    std::vector<TornadoBar> bars;
+    try {
+        checkRiskSetup(request.setup);
+        if (request.level) prices = riskRatedPrices(request.setup, *request.level, runOptions);
+        run = runRisk(request.setup, runOptions);
+        bars = tornado(request.setup);
+    } catch (const RiskSetupError& bad) {
+        throw Misuse(bad.what());
+    }
+    const RiskFigures& figures = run->figures;
+    if (options.format == "json")
+        writeRiskJson(out, figures, bars, prices);
+    else
+        writeRiskText(out, figures, bars, prices, request.level.value_or(0));
+    if (prices) {
+        if (!prices->purchaseMessage.empty()) err << prices->purchaseMessage << '\n';
+        if (!prices->saleMessage.empty()) err << prices->saleMessage << '\n';
+    }
+    if (figures.faulted == figures.trials) {
+        err << "Every trial's budget faults: there are no figures\n";
+        return kFault;
+    }
+    if (figures.faulted > 0)
+        err << figures.faulted << " of " << figures.trials << " trials fault and are left out of the figures\n";
+    return kDone;
+}
+
+}  // namespace gainwise::cli
