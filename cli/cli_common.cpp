@@ -1,7 +1,6 @@
 #include "cli/cli_common.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -132,12 +131,6 @@ std::string readAll(const std::string& path) {
         }
         text.append(buffer, static_cast<std::size_t>(got));
     }
-}
-
-bool sameFile(const std::string& a, const std::string& b) {
-    struct stat first, second;
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
 }
 
 std::string trimmedLeft(std::string text) {

@@ -41,8 +41,6 @@ nlohmann::ordered_json jsonValue(const InputSpec& input, std::int32_t position);
 
 // The whole of a file, or of standard input for "-".
 std::string readAll(const std::string& path);
-// Whether both paths name one existing file.
-bool sameFile(const std::string& a, const std::string& b);
 
 std::string trimmedLeft(std::string text);
 

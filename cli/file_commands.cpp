@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/cli_common.h"
+#include "storage/posix_file.h"
 #include "storage/scenario_csv.h"
 
 namespace gainwise::cli {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/message_text.h"
 #include "storage/scenario_file.h"
 #include "storage/scenario_record.h"
 
@@ -30,11 +31,6 @@ struct CsvProblem {
 // or "line 5: 27 fields where the heading has 28". A field quoted in it shows at most 80
 // characters, then "…".
 std::string describe(const CsvProblem& problem);
-
-// At most this many characters of a field are quoted in a message.
-inline constexpr std::size_t kQuotedCharacters = 80;
-// `text` cut after 80 characters (whole UTF-8 characters), "…" marking the cut.
-std::string quotedPart(std::string_view text);
 
 // Rows with problems that are described one by one; the rest are only counted.
 inline constexpr std::size_t kBadRowsDescribed = 20;
