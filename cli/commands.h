@@ -32,6 +32,7 @@ struct BaseOptions {
     std::string scenario;
     bool hasScenario = false;
     std::vector<std::string> sets;  // "STEM=VALUE"
+    std::string plan;               // a market plan's file, empty for none
 };
 
 struct BudgetOptions : BaseOptions {
@@ -58,6 +59,13 @@ struct RiskOptions : BaseOptions {
     std::string format = "text";  // text or json
 };
 
+// `sale-date`: the budget over a range of pen or pasture days.
+struct SaleDateOptions : BaseOptions {
+    std::string days = "penDays";  // penDays or pasDays
+    std::string from, to, step;    // empty: 0, the bar's upper end, 1
+    std::string format = "text";   // text, csv or json
+};
+
 struct FileOptions {
     std::string file = kScenarioFileName;
     std::string csv = "-";              // export's --output, import's IN.csv; "-" is standard output or input
@@ -77,6 +85,7 @@ int budget(const BudgetOptions& options, std::ostream& out, std::ostream& err);
 int grid(const GridOptions& options, std::ostream& out, std::ostream& err);
 int solve(const SolveOptions& options, std::ostream& out, std::ostream& err);
 int risk(const RiskOptions& options, std::ostream& out, std::ostream& err);
+int saleDate(const SaleDateOptions& options, std::ostream& out, std::ostream& err);
 int list(const FileOptions& options, std::ostream& out, std::ostream& err);
 int exportCsv(const FileOptions& options, std::ostream& out, std::ostream& err);
 int importCsv(const FileOptions& options, std::ostream& out, std::ostream& err);

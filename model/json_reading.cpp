@@ -101,9 +101,7 @@ std::string jsonPlace(const std::string& where, std::string_view key) {
     return where.empty() ? quotedPart(key) : where + "." + quotedPart(key);
 }
 
-std::string jsonPlace(const std::string& where, std::size_t index) {
-    return where + "[" + std::to_string(index) + "]";
-}
+std::string jsonPlace(const std::string& where, std::size_t index) { return where + "[" + std::to_string(index) + "]"; }
 
 void refuseUnknownKeys(const JsonDocument& object, std::initializer_list<std::string_view> keys,
                        const std::string& where) {

@@ -103,8 +103,8 @@ PriceSlide slideIn(const JsonDocument& value) {
     const std::string kindText = textIn(requiredMember(value, "kind", where), "priceSlide.kind");
     const std::optional<SlideKind> kind = slideKindNamed(kindText);
     if (!kind)
-        throw refused("priceSlide.kind",
-                      "'" + quotedPart(kindText) + "' is no kind of slide; the kinds are none, dollars, percent, table");
+        throw refused("priceSlide.kind", "'" + quotedPart(kindText) +
+                                             "' is no kind of slide; the kinds are none, dollars, percent, table");
     refuseUnknownKeys(value, {"kind", "baseWeight", "perHundred", "window", "twoWay", "prices"}, where);
     const SlideKeys keys = keysOf(*kind);
     for (const std::string_view field : kSlideFields) {
@@ -160,9 +160,8 @@ std::optional<CalendarDate> dateFromIso(std::string_view text) {
         int value = 0;
         const char* first = text.data() + at;
         const auto [end, error] = std::from_chars(first, first + length, value);
-        if (error != std::errc() || end != first + length || !std::all_of(first, end, [](char c) {
-                return c >= '0' && c <= '9';
-            }))
+        if (error != std::errc() || end != first + length ||
+            !std::all_of(first, end, [](char c) { return c >= '0' && c <= '9'; }))
             return std::nullopt;
         return value;
     };
@@ -186,6 +185,14 @@ CalendarDate localToday() {
     localtime_r(&now, &local);
     return CalendarDate{year{local.tm_year + 1900}, month{static_cast<unsigned>(local.tm_mon + 1)},
                         day{static_cast<unsigned>(local.tm_mday)}};
+}
+
+std::tm calendarTm(CalendarDate date) {
+    std::tm tm{};
+    tm.tm_year = static_cast<int>(date.year()) - 1900;
+    tm.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
+    tm.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
+    return tm;
 }
 
 std::string_view slideKindName(SlideKind kind) {
@@ -230,8 +237,8 @@ std::string marketPlanJson(const MarketPlan& plan) {
     JsonDocument json = JsonDocument::object();
     const PriceSlide& slide = plan.priceSlide;
     if (slide.kind != SlideKind::None) {
-        JsonDocument& out = json["priceSlide"] = {{"kind", std::string(slideKindName(slide.kind))},
-                                                  {"baseWeight", slide.baseWeight}};
+        JsonDocument& out =
+            json["priceSlide"] = {{"kind", std::string(slideKindName(slide.kind))}, {"baseWeight", slide.baseWeight}};
         if (slide.kind == SlideKind::Table) {
             out["prices"] = JsonDocument::array();
             for (const auto& [weight, price] : slide.prices) out["prices"].push_back({weight, price});
@@ -247,22 +254,22 @@ std::string marketPlanJson(const MarketPlan& plan) {
     return json.dump(2) + "\n";
 }
 
+double tableValue(const PriceSlide& slide, double weight) {
+    const auto& points = slide.prices;
+    if (points.empty()) return 1;
+    if (weight <= points.front().first) return points.front().second;
+    if (weight >= points.back().first) return points.back().second;
+    const auto above = std::upper_bound(points.begin(), points.end(), weight,
+                                        [](double w, const auto& point) { return w < point.first; });
+    const auto below = above - 1;
+    return below->second + (above->second - below->second) * (weight - below->first) / (above->first - below->first);
+}
+
 SlideLine slideLine(const PriceSlide& slide, double weight) {
     const double w0 = slide.baseWeight;
     switch (slide.kind) {
     case SlideKind::None: break;
-    case SlideKind::Table: {
-        const auto& points = slide.prices;
-        const auto t = [&](double w) {
-            if (w <= points.front().first) return points.front().second;
-            if (w >= points.back().first) return points.back().second;
-            const auto above = std::upper_bound(points.begin(), points.end(), w,
-                                                [](double x, const auto& point) { return x < point.first; });
-            const auto below = above - 1;
-            return below->second + (above->second - below->second) * (w - below->first) / (above->first - below->first);
-        };
-        return {t(weight) / t(w0), 0};
-    }
+    case SlideKind::Table: return {tableValue(slide, weight) / tableValue(slide, w0), 0};
     case SlideKind::Dollars:
     case SlideKind::Percent: {
         double beyond = 0;
@@ -288,7 +295,8 @@ double seasonalIndexOn(const MarketPlan& plan, CalendarDate date) {
     const auto& index = *plan.seasonalIndex;
     const double a = index[static_cast<unsigned>(year_month_day(from).month()) - 1];
     const double b = index[static_cast<unsigned>(year_month_day(to).month()) - 1];
-    const double share = static_cast<double>((sys_days(date) - from).count()) / static_cast<double>((to - from).count());
+    const double share =
+        static_cast<double>((sys_days(date) - from).count()) / static_cast<double>((to - from).count());
     return a + (b - a) * share;
 }
 

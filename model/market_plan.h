@@ -12,6 +12,7 @@
 
 #include <array>
 #include <chrono>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,8 @@ std::optional<CalendarDate> dateFromIso(std::string_view text);
 std::string isoDate(CalendarDate date);
 // Today in the local time zone.
 CalendarDate localToday();
+// The date as the C library's broken-down time, for formatDate.
+std::tm calendarTm(CalendarDate date);
 
 enum class SlideKind { None, Dollars, Percent, Table };
 std::string_view slideKindName(SlideKind kind);  // "none", "dollars", "percent", "table"
@@ -85,6 +88,8 @@ struct SlideLine {
     double perP0 = 1, offsetPerCwt = 0;
 };
 SlideLine slideLine(const PriceSlide& slide, double weight);
+// T(weight) of a table slide: linear between its points, flat beyond them.
+double tableValue(const PriceSlide& slide, double weight);
 // The slide's price at pay weight `weight` from the Sell price `p0`, both $/cwt; never below 0.
 double slidPrice(const PriceSlide& slide, double p0, double weight);
 // The seasonal index on `date`: linear by days between the 15ths of two months, December to

@@ -8,18 +8,6 @@
 #include "model/whatif.h"
 
 namespace gainwise {
-namespace {
-
-std::tm asTm(CalendarDate date) {
-    std::tm tm{};
-    tm.tm_year = static_cast<int>(date.year()) - 1900;
-    tm.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
-    tm.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
-    return tm;
-}
-
-}  // namespace
-
 std::optional<double> SaleDateRow::netReturn() const {
     if (!reached(budget, Result::NetReturn)) return std::nullopt;
     return budget[Result::NetReturn];
@@ -57,8 +45,7 @@ SaleDateTable saleDateTable(const Positions& base, const SalePricing& pricing, i
         const double gain = next.budget[Result::SaleWeight] - row.budget[Result::SaleWeight];
         if (gain == 0) continue;
         row.marginalValueOfGain = (next.budget.saleValue - row.budget.saleValue) / gain * 100;
-        row.marginalCostOfGain =
-            (next.budget[Result::CostPerHead] - row.budget[Result::CostPerHead]) / gain * 100;
+        row.marginalCostOfGain = (next.budget[Result::CostPerHead] - row.budget[Result::CostPerHead]) / gain * 100;
     }
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
         const std::optional<double> net = table.rows[i].netReturn();
@@ -67,12 +54,11 @@ SaleDateTable saleDateTable(const Positions& base, const SalePricing& pricing, i
     return table;
 }
 
-std::string bestDaySentence(const SaleDateTable& table, const BudgetResult& scenario,
-                            const FormatSettings& settings) {
+std::string bestDaySentence(const SaleDateTable& table, const BudgetResult& scenario, const FormatSettings& settings) {
     if (!table.best) return "No day of the range has a net return: every budget faults before it.";
     const SaleDateRow& best = table.rows[*table.best];
     const std::string days = table.slot == Slot::penDays ? " pen days" : " pasture days";
-    std::string sentence = "Best: sell on " + formatDate(asTm(best.date), settings) + " after " +
+    std::string sentence = "Best: sell on " + formatDate(calendarTm(best.date), settings) + " after " +
                            std::to_string(best.days) + days + " at " +
                            formatNumber(best.budget[Result::SaleWeight], 0, 1, settings) + " lb";
     if (!reached(scenario, Result::NetReturn)) return sentence + ".";

@@ -41,7 +41,6 @@ SaleDateTable saleDateTable(const Positions& base, const SalePricing& pricing, i
 
 // "Best: sell on 3 Apr 2027 after 62 pen days at 842 lb, $41.20/head more than the scenario's
 // day." in the user's regional settings; `scenario` is the budget of `base` as it stands.
-std::string bestDaySentence(const SaleDateTable& table, const BudgetResult& scenario,
-                            const FormatSettings& settings);
+std::string bestDaySentence(const SaleDateTable& table, const BudgetResult& scenario, const FormatSettings& settings);
 
 }  // namespace gainwise

@@ -10,6 +10,8 @@
 // No Qt here.
 #pragma once
 
+#include <vector>
+
 #include "model/market_plan.h"
 #include "model/model.h"
 
@@ -39,10 +41,16 @@ public:
     double price(double p0, double weight, int totalDays) const { return line(weight, totalDays).at(p0); }
 
 private:
+    double seasonAfter(int totalDays) const;
+
     MarketPlan plan_;
     bool prices_;
     CalendarDate purchase_, reference_;
-    double referenceIndex_;
+    double referenceIndex_ = 1;
+    double baseTableValue_ = 1;  // T(W0) of a table slide
+    // I(D) / I(R) for the day counts the bars can give, worked out once: a budget then prices its
+    // sale in a few operations.
+    std::vector<double> seasonByDays_;
 };
 
 }  // namespace gainwise

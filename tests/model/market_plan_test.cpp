@@ -36,9 +36,9 @@ MarketPlan planWith(PriceSlide slide) {
 // sale weight is exactly the pay weight the slide prices.
 Positions grownTo(int purchaseWeight, int saleWeight, std::int32_t sellPosition) {
     Positions p = startupPositions();
-    for (const auto& [slot, position] : {std::pair{Slot::purchWt, purchaseWeight}, std::pair{Slot::purchShrink, 0},
-                                         std::pair{Slot::saleShrink, 0}, std::pair{Slot::pasDays, 0},
-                                         std::pair{Slot::penDays, 100}, std::pair{Slot::sellPrice, 0}})
+    for (const auto& [slot, position] :
+         {std::pair{Slot::purchWt, purchaseWeight}, std::pair{Slot::purchShrink, 0}, std::pair{Slot::saleShrink, 0},
+          std::pair{Slot::pasDays, 0}, std::pair{Slot::penDays, 100}, std::pair{Slot::sellPrice, 0}})
         p = with(p, slot, position);
     p = with(p, Slot::penGain, saleWeight - purchaseWeight);  // lb a day in hundredths over 100 days
     return with(p, Slot::sellPrice, sellPosition);
@@ -141,14 +141,16 @@ TEST(PlannedBudget, without_a_plan_or_with_one_that_prices_nothing_every_result_
             ASSERT_EQ(priced.resultsReached, plain.resultsReached);
             ASSERT_EQ(priced.fault, plain.fault);
             for (std::size_t i = 0; i < plain.results.size(); ++i)
-                ASSERT_EQ(std::bit_cast<std::uint64_t>(priced.results[i]), std::bit_cast<std::uint64_t>(plain.results[i]));
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(priced.results[i]),
+                          std::bit_cast<std::uint64_t>(plain.results[i]));
         }
     }
 }
 
 TEST(PlannedBudget, the_sell_price_for_a_zero_return_is_the_typed_price_that_brings_it_under_every_kind) {
     MarketPlan seasonal = planWith(dollarSlide(700, 27));
-    seasonal.seasonalIndex = std::array<double, 12>{1.02, 1.04, 1.06, 1.05, 1.03, 1.0, 0.99, 0.99, 0.97, 0.95, 0.96, 0.98};
+    seasonal.seasonalIndex =
+        std::array<double, 12>{1.02, 1.04, 1.06, 1.05, 1.03, 1.0, 0.99, 0.99, 0.97, 0.95, 0.96, 0.98};
     seasonal.referenceDate = year{2026} / November / 1;
     const MarketPlan plans[] = {
         planWith(dollarSlide(700, 27)),
@@ -175,8 +177,8 @@ TEST(PlannedBudget, the_typed_price_holds_on_the_starting_scenarios_day_and_the_
     EXPECT_EQ(pricing.referenceDate(), year{2027} / May / 8);
     EXPECT_EQ(computeBudget(start, &pricing).salePrice, 0.75);
     const BudgetResult later = computeBudget(with(start, Slot::penDays, 160), &pricing);  // 7 Jul 2027
-    EXPECT_DOUBLE_EQ(later.salePrice, 0.75 * seasonalIndexOn(plan, year{2027} / July / 7) /
-                                          seasonalIndexOn(plan, year{2027} / May / 8));
+    EXPECT_DOUBLE_EQ(later.salePrice,
+                     0.75 * seasonalIndexOn(plan, year{2027} / July / 7) / seasonalIndexOn(plan, year{2027} / May / 8));
     // The risk engine's, the grid's and the solver's budgets are the same budgets.
     const std::vector<std::int32_t> days{100, 160};
     const auto grid =
@@ -254,7 +256,8 @@ TEST(MarketPlanReading, a_bad_plan_is_refused_naming_its_key) {
 
 TEST(SaleDate, the_best_day_is_the_highest_net_return_of_every_day_of_the_range_earliest_first) {
     MarketPlan seasonal = planWith({});
-    seasonal.seasonalIndex = std::array<double, 12>{1.02, 1.04, 1.06, 1.05, 1.03, 1.0, 0.99, 0.99, 0.97, 0.95, 0.96, 0.98};
+    seasonal.seasonalIndex =
+        std::array<double, 12>{1.02, 1.04, 1.06, 1.05, 1.03, 1.0, 0.99, 0.99, 0.97, 0.95, 0.96, 0.98};
     const MarketPlan plans[] = {
         planWith({}),
         planWith(dollarSlide(800, 27)),
