@@ -15,8 +15,8 @@ namespace {
 int dayOption(const std::string& option, const std::string& text, int fallback, int lowest, int highest,
               const std::string& range) {
     if (text.empty()) return fallback;
-    return static_cast<int>(wholeOption(option, text, static_cast<std::uint64_t>(lowest),
-                                        static_cast<std::uint64_t>(highest), range));
+    return static_cast<int>(
+        wholeOption(option, text, static_cast<std::uint64_t>(lowest), static_cast<std::uint64_t>(highest), range));
 }
 
 nlohmann::ordered_json rowJson(const SaleDateRow& row, bool marginals) {
@@ -44,8 +44,8 @@ void writeJson(std::ostream& out, const SaleDateTable& table) {
 }
 
 void writeCsv(std::ostream& out, const SaleDateTable& table) {
-    out << csvRecord({"days", "date", "saleWeight", "price", "netReturn", "marginalValueOfGain", "marginalCostOfGain",
-                      "fault"});
+    out << csvRecord(
+        {"days", "date", "saleWeight", "price", "netReturn", "marginalValueOfGain", "marginalCostOfGain", "fault"});
     const auto number = [](const std::optional<double>& value) { return value ? shortestNumber(*value) : ""; };
     for (const SaleDateRow& row : table.rows)
         out << csvRecord({std::to_string(row.days), isoDate(row.date), shortestNumber(row.budget[Result::SaleWeight]),
@@ -60,14 +60,13 @@ void writeText(std::ostream& out, const SaleDateTable& table, const std::string&
     const auto money = [&](const std::optional<double>& value) {
         return value ? trimmedLeft(formatMoney(*value, 2, 4, settings)) : std::string("-");
     };
-    std::vector<std::vector<std::string>> lines{{table.slot == Slot::penDays ? "Pen days" : "Pasture days",
-                                                 "Sale date", "Sale wt, lb", "Price, $/cwt", "Net return/hd",
-                                                 "Value of gain, $/cwt", "Cost of gain, $/cwt"}};
+    std::vector<std::vector<std::string>> lines{{table.slot == Slot::penDays ? "Pen days" : "Pasture days", "Sale date",
+                                                 "Sale wt, lb", "Price, $/cwt", "Net return/hd", "Value of gain, $/cwt",
+                                                 "Cost of gain, $/cwt"}};
     for (const SaleDateRow& row : table.rows)
         lines.push_back({std::to_string(row.days), formatDate(calendarTm(row.date), settings),
-                         trimmedLeft(formatNumber(row.budget[Result::SaleWeight], 0, 1, settings)),
-                         money(row.price()), money(row.netReturn()), money(row.marginalValueOfGain),
-                         money(row.marginalCostOfGain)});
+                         trimmedLeft(formatNumber(row.budget[Result::SaleWeight], 0, 1, settings)), money(row.price()),
+                         money(row.netReturn()), money(row.marginalValueOfGain), money(row.marginalCostOfGain)});
     std::vector<std::size_t> widths(lines.front().size(), 0);
     for (const auto& line : lines)
         for (std::size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], textWidth(line[c]));
@@ -85,14 +84,13 @@ int saleDate(const SaleDateOptions& options, std::ostream& out, std::ostream& er
     if (options.days != "penDays" && options.days != "pasDays")
         throw Misuse("--days takes penDays or pasDays; not '" + quotedPart(options.days) + "'");
     const InputSpec& days = inputNamed(options.days);
-    const std::string range = "a whole number of days from " + std::to_string(days.min) + " to " +
-                              std::to_string(days.max);
+    const std::string range =
+        "a whole number of days from " + std::to_string(days.min) + " to " + std::to_string(days.max);
     const int from = dayOption("--from", options.from, days.min, days.min, days.max, range);
     const int to = dayOption("--to", options.to, days.max, days.min, days.max, range);
-    const int step = dayOption("--step", options.step, 1, 1, days.max, "a whole number of days from 1 to " +
-                                                                       std::to_string(days.max));
-    if (from > to)
-        throw Misuse("--from " + std::to_string(from) + " lies after --to " + std::to_string(to));
+    const int step = dayOption("--step", options.step, 1, 1, days.max,
+                               "a whole number of days from 1 to " + std::to_string(days.max));
+    if (from > to) throw Misuse("--from " + std::to_string(from) + " lies after --to " + std::to_string(to));
 
     const Positions base = basePositions(options);
     // Without a plan the sale is priced as typed, bought today.

@@ -66,7 +66,7 @@ TEST_F(MarketCli, budget_prices_the_sale_by_the_plan_in_every_form) {
 }
 
 TEST_F(MarketCli, grid_solve_and_risk_price_by_the_plan_and_risk_stays_the_same_on_any_thread_count) {
-    const std::vector<std::string> grid{"grid", "--rows", "penDays=60:100:3", "--columns", "sellPrice=70:80:2",
+    const std::vector<std::string> grid{"grid",     "--rows",   "penDays=60:100:3", "--columns", "sellPrice=70:80:2",
                                         "--result", "netReturn"};
     std::vector<std::string> plannedGrid = grid;
     plannedGrid.insert(plannedGrid.end(), {"--plan", "plan.json"});
@@ -81,9 +81,9 @@ TEST_F(MarketCli, grid_solve_and_risk_price_by_the_plan_and_risk_stays_the_same_
                                          "netReturn", "--target", "0", "--format", "json"});
     EXPECT_NEAR(solved["value"].get<double>(), budget["results"]["zeroReturnSale"].get<double>(), 0.01);
 
-    const std::vector<std::string> risk{"risk",   "--plan",   "plan.json", "--vary", "penDays=uniform:60:140",
-                                        "--seed", "7",        "--format",  "json",   "--trials",
-                                        "3000",   "--risk-rated", "60"};
+    const std::vector<std::string> risk{
+        "risk",     "--plan", "plan.json", "--vary", "penDays=uniform:60:140", "--seed", "7",
+        "--format", "json",   "--trials",  "3000",   "--risk-rated",           "60"};
     std::vector<std::string> oneThread = risk, twoThreads = risk;
     oneThread.insert(oneThread.end(), {"--threads", "1"});
     twoThreads.insert(twoThreads.end(), {"--threads", "2"});
@@ -96,14 +96,13 @@ TEST_F(MarketCli, grid_solve_and_risk_price_by_the_plan_and_risk_stays_the_same_
 }
 
 TEST_F(MarketCli, sale_date_gives_every_row_the_best_day_and_nulls_where_nothing_follows) {
-    const ordered_json table = cliJson({"sale-date", "--plan", "plan.json", "--from", "10", "--to", "30", "--step",
-                                        "10", "--format", "json"});
+    const ordered_json table =
+        cliJson({"sale-date", "--plan", "plan.json", "--from", "10", "--to", "30", "--step", "10", "--format", "json"});
     EXPECT_EQ(keysOf(table), (std::vector<std::string>{"days", "rows", "best"}));
     EXPECT_EQ(table["days"], "penDays");
     ASSERT_EQ(table["rows"].size(), 3u);
-    EXPECT_EQ(keysOf(table["rows"][0]),
-              (std::vector<std::string>{"days", "date", "saleWeight", "price", "netReturn", "marginalValueOfGain",
-                                        "marginalCostOfGain"}));
+    EXPECT_EQ(keysOf(table["rows"][0]), (std::vector<std::string>{"days", "date", "saleWeight", "price", "netReturn",
+                                                                  "marginalValueOfGain", "marginalCostOfGain"}));
     EXPECT_EQ(table["rows"][0]["days"], 10);
     EXPECT_EQ(table["rows"][0]["date"], "2027-02-07");  // 100 pasture and 10 pen days after 20 Oct 2026
     EXPECT_TRUE(table["rows"][2]["marginalValueOfGain"].is_null());
@@ -113,15 +112,14 @@ TEST_F(MarketCli, sale_date_gives_every_row_the_best_day_and_nulls_where_nothing
     EXPECT_EQ(table["best"]["netReturn"], best);
 
     // A row whose budget faults: no days at all.
-    const ordered_json faulted = cliJson({"sale-date", "--set", "pasDays=0", "--days", "penDays", "--to", "1",
-                                          "--format", "json"});
+    const ordered_json faulted =
+        cliJson({"sale-date", "--set", "pasDays=0", "--days", "penDays", "--to", "1", "--format", "json"});
     EXPECT_EQ(faulted["rows"][0]["fault"], "Invalid floating point operation");
     EXPECT_TRUE(faulted["rows"][0]["netReturn"].is_null());
     EXPECT_EQ(faulted["best"]["days"], 1);
 
-    const Outcome text = runCli({"sale-date", "--plan", "plan.json", "--days", "pasDays", "--from", "90", "--to",
-                                 "110"},
-                                "en_US.UTF-8");
+    const Outcome text =
+        runCli({"sale-date", "--plan", "plan.json", "--days", "pasDays", "--from", "90", "--to", "110"}, "en_US.UTF-8");
     EXPECT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(text.out.rfind("Pasture days", 0), 0u) << text.out;
     EXPECT_NE(text.out.find("\nBest: sell on "), std::string::npos) << text.out;
