@@ -22,12 +22,9 @@ std::string allStems() {
     return stems;
 }
 
-// The conversion's message, quoting at most 80 characters of the text.
+// The conversion's message, quoting the text as messages quote outside text.
 Misuse unreadableMisuse(const Error& unreadable, std::string_view text) {
-    std::string message = unreadable.what();
-    if (const std::size_t at = message.find(text); at != std::string::npos && text.size() > kQuotedCharacters)
-        message.replace(at, text.size(), quotedPart(text));
-    return Misuse(message);
+    return Misuse(withQuotedPart(unreadable.what(), text));
 }
 
 }  // namespace
