@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ostream>
 
+#include "model/risk.h"
 #include "model/typed_value.h"
 #include "storage/posix_file.h"
 #include "storage/scenario_csv.h"
@@ -32,6 +33,11 @@ Misuse unreadableMisuse(const Error& unreadable, std::string_view text) {
 const InputSpec& inputNamed(std::string_view stem) {
     if (const InputSpec* input = findInput(stem)) return *input;
     throw Misuse("Unknown input '" + quotedPart(stem) + "'; the inputs are " + allStems());
+}
+
+int drawnSlotNamed(std::string_view stem) {
+    if (const std::optional<int> slot = riskInputSlot(stem)) return *slot;
+    throw Misuse("Unknown input '" + quotedPart(stem) + "'; the inputs are " + allStems() + ", futuresAtSale, basis");
 }
 
 const ResultName& resultNamed(std::string_view key) {
