@@ -15,13 +15,14 @@ Error refusedField(std::string_view field, const std::string& why) { return Erro
 
 void needAbove(std::string_view field, double value, double lowest, std::string_view what) {
     if (!(value > lowest) || !isFinite(value))
-        throw refusedField(field, std::string(what) + " above " + shortestNumber(lowest) + ", not " + shortestNumber(value));
+        throw refusedField(field,
+                           std::string(what) + " above " + shortestNumber(lowest) + ", not " + shortestNumber(value));
 }
 
 void needAtLeast(std::string_view field, double value, double lowest, std::string_view what) {
     if (!(value >= lowest) || !isFinite(value))
-        throw refusedField(field, std::string(what) + " of " + shortestNumber(lowest) + " or more, not " +
-                                      shortestNumber(value));
+        throw refusedField(
+            field, std::string(what) + " of " + shortestNumber(lowest) + " or more, not " + shortestNumber(value));
 }
 
 void needWhole(std::string_view field, double value, double lowest, std::string_view what) {
@@ -30,9 +31,7 @@ void needWhole(std::string_view field, double value, double lowest, std::string_
                                       shortestNumber(value));
 }
 
-std::string percentText(double fraction) {
-    return formatNumber(fraction * 100, 1, 1, FormatSettings{}) + " %";
-}
+std::string percentText(double fraction) { return formatNumber(fraction * 100, 1, 1, FormatSettings{}) + " %"; }
 
 }  // namespace
 
@@ -122,7 +121,8 @@ void checkProtection(const Protection& p) {
     case ProtectionKind::Lrp: {
         needAbove("targetWeight", p.targetWeight, 0, "a weight (lb per head)");
         if (p.targetWeight > kMostLrpTargetWeight)
-            throw refusedField("targetWeight", "LRP insures at most 1000 lb a head, not " + shortestNumber(p.targetWeight));
+            throw refusedField("targetWeight",
+                               "LRP insures at most 1000 lb a head, not " + shortestNumber(p.targetWeight));
         needAbove("expectedEndingValue", p.expectedEndingValue, 0, "a price ($/cwt)");
         needAbove("coveragePrice", p.coveragePrice, 0, "a price ($/cwt)");
         const double level = lrpCoverageLevel(p);
@@ -131,7 +131,8 @@ void checkProtection(const Protection& p) {
                                                     " of the expected ending value; LRP covers 70 % to 100 %");
         needAtLeast("costPerCwt", p.costPerCwt, 0, "a premium ($/cwt)");
         if (p.head) needWhole("head", *p.head, 1, "a number of head");
-        if (!(p.share > 0) || !(p.share <= 100)) throw refusedField("share", "a percentage above 0 and up to 100, not " + shortestNumber(p.share));
+        if (!(p.share > 0) || !(p.share <= 100))
+            throw refusedField("share", "a percentage above 0 and up to 100, not " + shortestNumber(p.share));
         if (p.subsidy && (!(*p.subsidy >= 0) || !(*p.subsidy <= 100)))
             throw refusedField("subsidy", "a percentage from 0 to 100, not " + shortestNumber(*p.subsidy));
         if (p.endDate && !p.endDate->ok()) throw refusedField("endDate", "not a date");

@@ -140,8 +140,11 @@ std::optional<RiskRun> simulate(const Sampling& sampling, const RiskRunOptions& 
                                  spread.mean,
                                  spread.sd,
                                  std::nullopt,
-                                 spread.percentiles};
+                                 spread.percentiles,
+                                 percentileOf(protectedReturns, 1),
+                                 {}};
         if (n > 0) strategy.meanProtectionPerHead = protectionSum / static_cast<double>(n);
+        if (options.keepStrategyReturns) strategy.netReturns = std::move(protectedReturns);
         run.strategies.push_back(std::move(strategy));
     }
     return run;
@@ -176,6 +179,10 @@ std::optional<int> riskInputSlot(std::string_view stem) {
     for (int slot = 0; slot < kRiskInputCount; ++slot)
         if (riskInputStem(slot) == stem) return slot;
     return std::nullopt;
+}
+
+std::optional<double> percentileOf(std::vector<double> values, int level) {
+    return percentilesOf(std::move(values), std::array<int, 1>{level})[0];
 }
 
 double calculationValueOf(int slot, double boxValue) {

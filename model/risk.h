@@ -115,6 +115,10 @@ struct StrategyFigures {
     std::optional<double> probabilityOfProfit, meanLoss, mean, sd;
     std::optional<double> meanProtectionPerHead;
     std::array<std::optional<double>, kRiskPercentiles.size()> percentiles;
+    std::optional<double> percentile1;  // the 1st percentile, for the worst years
+    // With RiskRunOptions::keepStrategyReturns: the net return with it of every trial without a
+    // fault, in trial order.
+    std::vector<double> netReturns;
 };
 
 struct RiskRun {
@@ -127,6 +131,10 @@ struct RiskRun {
     std::vector<std::vector<double>> draws;
 };
 
+// The `level` percentile (0..100) of the values, type 7 as the figures' percentiles; empty for no
+// values.
+std::optional<double> percentileOf(std::vector<double> values, int level);
+
 // Called with the chunks done and the chunk count; false cancels.
 using RiskProgress = std::function<bool(int done, int count)>;
 
@@ -134,6 +142,7 @@ struct RiskRunOptions {
     int threads = 0;  // 0: one per processor
     RiskProgress progress;
     bool keepDraws = false;
+    bool keepStrategyReturns = false;
 };
 
 // checkRiskSetup, then the trials. nullopt when cancelled.

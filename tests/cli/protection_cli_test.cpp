@@ -33,8 +33,9 @@ TEST_F(ProtectionCli, budget_lists_each_protection_at_the_given_or_expected_futu
     // The start-up scenario: 100 head at $75/cwt, sold on 8 May 2027, after the LRP endorsement.
     const Outcome expected = runCli({"budget", "--plan", "plan.json", "--format", "json"});
     ASSERT_EQ(expected.status, 0) << expected.err;
-    EXPECT_EQ(expected.err, "LRP: the endorsement ends on 1 Apr 2027, before the sale on 8 May 2027; it pays on the "
-                            "index of its own end\n");
+    EXPECT_EQ(expected.err,
+              "LRP: the endorsement ends on 1 Apr 2027, before the sale on 8 May 2027; it pays on the "
+              "index of its own end\n");
     const ordered_json at = ordered_json::parse(expected.out);
     ASSERT_EQ(at["strategies"].size(), 3u);
     std::vector<std::string> keys;
@@ -45,8 +46,8 @@ TEST_F(ProtectionCli, budget_lists_each_protection_at_the_given_or_expected_futu
     EXPECT_DOUBLE_EQ(at["strategies"][0]["floor"].get<double>(), 78 - 2 - 0.04);
     EXPECT_EQ(at["results"], cliJson({"budget", "--format", "json"})["results"]);  // no slide, no season
 
-    const ordered_json given = cliJson(
-        {"budget", "--plan", "plan.json", "--futures-at-sale", "70", "--basis", "-3", "--format", "json"});
+    const ordered_json given =
+        cliJson({"budget", "--plan", "plan.json", "--futures-at-sale", "70", "--basis", "-3", "--format", "json"});
     EXPECT_DOUBLE_EQ(given["salePrice"].get<double>(), 67);
     EXPECT_DOUBLE_EQ(given["strategies"][1]["protectionPerHead"].get<double>(), (500 * (6 - 2.1) - 20) / 100);
     EXPECT_DOUBLE_EQ(given["strategies"][1]["netReturn"].get<double>(),
@@ -54,9 +55,21 @@ TEST_F(ProtectionCli, budget_lists_each_protection_at_the_given_or_expected_futu
 }
 
 TEST_F(ProtectionCli, risk_adds_the_strategies_of_the_same_trials_on_any_thread_count) {
-    const std::vector<std::string> risk{"risk",   "--plan", "plan.json", "--vary", "futuresAtSale=normal:77:6",
-                                        "--vary", "basis=uniform:-4:0", "--correlate", "futuresAtSale:basis=0.3",
-                                        "--seed", "11", "--trials", "4000", "--format", "json"};
+    const std::vector<std::string> risk{"risk",
+                                        "--plan",
+                                        "plan.json",
+                                        "--vary",
+                                        "futuresAtSale=normal:77:6",
+                                        "--vary",
+                                        "basis=uniform:-4:0",
+                                        "--correlate",
+                                        "futuresAtSale:basis=0.3",
+                                        "--seed",
+                                        "11",
+                                        "--trials",
+                                        "4000",
+                                        "--format",
+                                        "json"};
     std::vector<std::string> one = risk, two = risk;
     one.insert(one.end(), {"--threads", "1"});
     two.insert(two.end(), {"--threads", "2"});
@@ -74,9 +87,9 @@ TEST_F(ProtectionCli, risk_adds_the_strategies_of_the_same_trials_on_any_thread_
     // The short hedge takes most of the futures price's swing out of the net return.
     EXPECT_LT(json["strategies"][0]["sd"].get<double>(), json["sd"].get<double>() / 2);
 
-    const Outcome text = runCli({"risk", "--plan", "plan.json", "--vary", "futuresAtSale=normal:77:6", "--seed", "1",
-                                 "--trials", "1000"},
-                                "en_US.UTF-8");
+    const Outcome text = runCli(
+        {"risk", "--plan", "plan.json", "--vary", "futuresAtSale=normal:77:6", "--seed", "1", "--trials", "1000"},
+        "en_US.UTF-8");
     EXPECT_NE(text.out.find("\nNet return per head with June put\n  Probability of a profit"), std::string::npos)
         << text.out;
     EXPECT_NE(text.out.find("Futures price at sale, $/cwt at "), std::string::npos) << text.out;

@@ -80,9 +80,9 @@ TEST(ProtectionPublished, put_at_134_for_2_with_a_10_dollar_basis_under_floors_a
 }
 
 TEST(ProtectionPublished, lrp_subsidy_bands_hold_at_both_of_their_ends) {
-    const std::pair<double, double> bands[] = {{0.70, 0.55},   {0.7999, 0.55}, {0.80, 0.50}, {0.8499, 0.50},
-                                               {0.85, 0.45},   {0.8999, 0.45}, {0.90, 0.40}, {0.9499, 0.40},
-                                               {0.95, 0.35},   {1.00, 0.35}};
+    const std::pair<double, double> bands[] = {{0.70, 0.55}, {0.7999, 0.55}, {0.80, 0.50}, {0.8499, 0.50},
+                                               {0.85, 0.45}, {0.8999, 0.45}, {0.90, 0.40}, {0.9499, 0.40},
+                                               {0.95, 0.35}, {1.00, 0.35}};
     for (const auto& [level, subsidy] : bands) EXPECT_EQ(lrpSubsidyAt(level), subsidy) << level;
     EXPECT_FALSE(lrpSubsidyAt(0.6999));
     EXPECT_FALSE(lrpSubsidyAt(1.0001));
@@ -253,8 +253,15 @@ TEST(ProtectedRisk, figures_are_the_same_to_the_bit_on_any_thread_count_and_unch
         EXPECT_EQ(bits(a.strategies[k].percentiles[0]), bits(b.strategies[k].percentiles[0])) << k;
         EXPECT_EQ(bits(a.strategies[k].meanProtectionPerHead), bits(b.strategies[k].meanProtectionPerHead)) << k;
     }
-    // A short hedge narrows the spread of the net return.
+    // A short hedge narrows the spread of the net return, and lifts its worst years.
     EXPECT_LT(*a.strategies[0].sd, *a.figures.sd);
+    EXPECT_GT(*a.strategies[0].percentile1, *percentileOf(a.netReturns, 1));
+    EXPECT_TRUE(a.strategies[0].netReturns.empty());
+    RiskRunOptions keeping = four;
+    keeping.keepStrategyReturns = true;
+    const RiskRun kept = *runRisk(hedged, keeping);
+    ASSERT_EQ(kept.strategies[1].netReturns.size(), kept.netReturns.size());
+    EXPECT_EQ(*percentileOf(kept.strategies[1].netReturns, 1), *kept.strategies[1].percentile1);
 }
 
 TEST(ProtectedRisk, market_prices_need_a_plan_and_cannot_be_drawn_with_the_sell_price) {
