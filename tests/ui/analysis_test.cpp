@@ -124,7 +124,12 @@ class AnalysisTest : public QObject {
         if (!analysis) qFatal("the analysis window did not open");
         return analysis;
     }
-    GridTab* grid() { return open()->findChild<GridTab*>(QStringLiteral("gridTab")); }
+    // The grid as the user next sees it: the changes of the main window reach the tab when the
+    // event loop comes round.
+    GridTab* grid() {
+        QCoreApplication::sendPostedEvents();
+        return open()->findChild<GridTab*>(QStringLiteral("gridTab"));
+    }
     SolveTab* solveTab() {
         AnalysisWindow* analysis = open();
         auto* tab = analysis->findChild<SolveTab*>(QStringLiteral("solveTab"));

@@ -101,8 +101,10 @@ class CompareTest : public QObject {
         if (!window_->analysisWindow() || !window_->analysisWindow()->isVisible()) window_->whatIfButtonClick();
         return window_->analysisWindow();
     }
-    // The Compare tab in front, which lists the data file the first time.
+    // The Compare tab in front, which lists the data file the first time, as the user next sees it:
+    // the changes of the main window reach the tab when the event loop comes round.
     CompareTab* tab() {
+        QCoreApplication::sendPostedEvents();
         auto* compare = analysis()->findChild<CompareTab*>(QStringLiteral("compareTab"));
         analysis()->tabs()->setCurrentWidget(compare);
         return compare;

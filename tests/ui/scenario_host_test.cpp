@@ -15,8 +15,8 @@
 #include "model/budget.h"
 #include "model/inputs.h"
 #include "storage/scenario_record.h"
-#include "ui/analysis/scenario_host.h"
 #include "ui/kit/guard.h"
+#include "ui/kit/scenario_host.h"
 
 extern "C" QWidget* gainwise_open_analysis_window(gainwise::ui::ScenarioHost& host);
 

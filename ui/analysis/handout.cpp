@@ -18,7 +18,7 @@
 #include "ui/analysis/captions.h"
 #include "ui/analysis/labels.h"
 #include "ui/analysis/page_layout.h"
-#include "ui/analysis/scenario_host.h"
+#include "ui/kit/scenario_host.h"
 #include "ui/kit/text.h"
 
 namespace gainwise::ui {

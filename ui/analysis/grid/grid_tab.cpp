@@ -53,8 +53,8 @@ struct GridTab::AxisTexts {
     const char* words;  // "down the rows"
 };
 
-GridTab::GridTab(ScenarioHost& host, QWidget* parent)
-    : AnalysisPage(parent), host_(host), settings_(host.formatSettings()) {
+GridTab::GridTab(ScenarioHost& host, PageServices& services, QWidget* parent)
+    : AnalysisPage(host, services, parent), settings_(host.formatSettings()) {
     setObjectName(QStringLiteral("gridTab"));
     setAccessibleName(QStringLiteral("Grid"));
 
@@ -170,12 +170,12 @@ GridTab::Axis GridTab::axisOver(int slot, int count, PositionRange range) const 
 }
 
 GridTab::Axis GridTab::defaultAxis(int slot, int count) const {
-    return axisOver(slot, count, defaultWhatIfRange(slot, host_.position(slot), count));
+    return axisOver(slot, count, defaultWhatIfRange(slot, host().position(slot), count));
 }
 
 GridTab::Axis GridTab::roundAxis(int slot, int count, double step) const {
     step = roundWhatIfStep(slot, step);
-    return axisOver(slot, count, roundWhatIfRange(slot, host_.position(slot), count, step));
+    return axisOver(slot, count, roundWhatIfRange(slot, host().position(slot), count, step));
 }
 
 void GridTab::showAxis(AxisControls& controls) {
@@ -246,23 +246,9 @@ void GridTab::axisStepEdited(AxisControls& controls) {
     refresh();
 }
 
-void GridTab::inputsChanged() {
-    if (!isVisible()) {
-        stale_ = true;
-        return;
-    }
-    refresh();
-}
-
-void GridTab::showEvent(QShowEvent* event) {
-    AnalysisPage::showEvent(event);
-    if (stale_) guarded([&] { refresh(); });
-}
-
 void GridTab::refresh() {
-    stale_ = false;
     GridData grid;
-    grid.base = host_.positions();
+    grid.base = host().positions();
     grid.rowSlot = rows_.axis.slot;
     grid.columnSlot = columns_.axis.slot;
     grid.rowPositions = rows_.axis.positions;
@@ -322,9 +308,8 @@ std::string GridTab::csvText() const {
     return gridCsv(grid.rowSlot, grid.rowPositions, grid.columnSlot, grid.columnPositions, grid.result, grid.cells);
 }
 
-QString GridTab::csvFileName() const {
-    return QStringLiteral("Gainwise what-if - ") + resultCaption(model_->grid().result).remove(QLatin1Char('/')) +
-           QStringLiteral(".csv");
+QString GridTab::suggestedFileStem() const {
+    return QStringLiteral("Gainwise what-if - ") + resultCaption(model_->grid().result).remove(QLatin1Char('/'));
 }
 
 QString GridTab::clipboardText() const {
@@ -344,7 +329,7 @@ QString GridTab::clipboardText() const {
 PrintedPage GridTab::printedPage() const {
     const GridData& grid = model_->grid();
     Handout head;
-    head.title = scenarioTitle(host_);
+    head.title = scenarioTitle(host());
     head.date = todayText(settings_);
     head.result = resultCaption(grid.result) + QStringLiteral(" (") + resultUnit(grid.result) + QLatin1Char(')');
     head.note = note_->text().simplified();

@@ -42,6 +42,8 @@ namespace gainwise::ui {
 
 namespace {
 
+// The JSON form `gainwise-cli risk --setup` reads.
+constexpr FileType kRiskSetupFile{"Risk setups (*.json)", "json", "Save risk setup"};
 constexpr int kProgressDelayMs = 250;                                   // a run shorter than this shows no progress bar
 const char* const kShapeWords[] = {"Triangular", "Normal", "Uniform"};  // DistributionShape order
 
@@ -74,8 +76,8 @@ std::string csvNumber(const std::optional<double>& value) { return value ? short
 
 }  // namespace
 
-RiskTab::RiskTab(ScenarioHost& host, QWidget* parent)
-    : AnalysisPage(parent), host_(host), settings_(host.formatSettings()) {
+RiskTab::RiskTab(ScenarioHost& host, PageServices& services, QWidget* parent)
+    : AnalysisPage(host, services, parent), host_(host), settings_(host.formatSettings()) {
     setObjectName(QStringLiteral("riskTab"));
     setAccessibleName(QStringLiteral("Risk"));
 
@@ -244,6 +246,14 @@ RiskTab::RiskTab(ScenarioHost& host, QWidget* parent)
     connect(progressDelay_, &QTimer::timeout, this, [this] {
         if (running()) progress_->show();
     });
+
+    auto* saveAction = new QAction(QStringLiteral("Save risk set&up..."), this);
+    saveAction->setObjectName(QStringLiteral("saveRiskSetupAction"));
+    connect(saveAction, &QAction::triggered, this, [this] { guarded([&] { saveSetup(); }); });
+    auto* openAction = new QAction(QStringLiteral("Open risk setu&p..."), this);
+    openAction->setObjectName(QStringLiteral("openRiskSetupAction"));
+    connect(openAction, &QAction::triggered, this, [this] { guarded([&] { openSetup(); }); });
+    fileActions_ = {saveAction, openAction};
 
     addInput(Slot::sellPrice);  // laid out, with the tab order, once every control is there
     for (int i = 0; i < kFigureLines; ++i) figureCaptions_[static_cast<std::size_t>(i)]->hide();
@@ -606,18 +616,15 @@ void RiskTab::restoreSetup() {
 }
 
 void RiskTab::saveSetup() {
-    auto* window = qobject_cast<AnalysisWindow*>(this->window());
-    if (!window) return;
     const std::optional<RiskSetupForm> form = readForm();
     if (!form) throw Error("The risk setup was not saved: " + message_->text().toStdString());
-    if (window->saveCsv(QStringLiteral("Gainwise risk setup.json"), [&] { return riskSetupJson(*form); }))
+    if (services().saveText(QStringLiteral("Gainwise risk setup"), kRiskSetupFile,
+                            [&] { return riskSetupJson(*form); }))
         keepSetup(*form);
 }
 
 void RiskTab::openSetup() {
-    auto* window = qobject_cast<AnalysisWindow*>(this->window());
-    if (!window) return;
-    const QString path = window->openFileChooser()(window, QStringLiteral("Risk setups (*.json);;All files (*)"));
+    const QString path = services().chooseFileToOpen(kRiskSetupFile);
     if (path.isEmpty()) return;
     RiskSetupForm form;
     try {
@@ -656,8 +663,8 @@ void RiskTab::run() {
     startRun(std::move(setup), form->riskRated);
 }
 
-// The last run's setup again, on the scenario now on screen.
-void RiskTab::rerun() {
+void RiskTab::refresh() {
+    if (!results_ && !running()) return;  // nothing run yet: nothing to follow
     if (!lastForm_) {
         run();
         return;
@@ -803,36 +810,9 @@ void RiskTab::cancel() {
                     : QStringLiteral("Cancelled"));
 }
 
-void RiskTab::inputsChanged() {
-    if (!results_ && !running()) return;  // nothing run yet: nothing to follow
-    if (!isVisible()) {
-        stale_ = true;
-        return;
-    }
-    runLater();
-}
-
-// One run for all the bars one command moves; a run still going is dropped for it.
-void RiskTab::runLater() {
-    if (runPending_) return;
-    runPending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            runPending_ = false;
-            stale_ = false;
-            guarded([&] { rerun(); });
-        },
-        Qt::QueuedConnection);
-}
-
 void RiskTab::showEvent(QShowEvent* event) {
-    AnalysisPage::showEvent(event);
     if (!restored_) guarded([&] { restoreSetup(); });
-    if (stale_) {
-        stale_ = false;
-        runLater();
-    }
+    AnalysisPage::showEvent(event);  // then a run on the scenario on screen, if it changed meanwhile
 }
 
 // ----- results
@@ -983,37 +963,6 @@ PrintedPage RiskTab::printedPage() const {
         page->tornado = r.tornado;
     }
     return {[page](QPainter& painter) { drawRiskPage(painter, *page); }, PageOrientation::Portrait};
-}
-
-// ----- the window
-
-void addRiskTab(AnalysisWindow& window) {
-    auto* tab = new RiskTab(window.host());
-    window.addPage(tab, QStringLiteral("&Risk"));
-    struct Entry {
-        const char* text;
-        const char* name;
-        void (RiskTab::*command)();
-    };
-    const Entry entries[] = {
-        {"Save risk set&up...", "saveRiskSetupAction", &RiskTab::saveSetup},
-        {"Open risk setu&p...", "openRiskSetupAction", &RiskTab::openSetup},
-    };
-    std::vector<QAction*> actions;
-    for (const Entry& entry : entries) {
-        auto* action = new QAction(QString::fromUtf8(entry.text), &window);
-        action->setObjectName(QString::fromLatin1(entry.name));
-        QObject::connect(action, &QAction::triggered, tab,
-                         [tab, command = entry.command] { guarded([&] { (tab->*command)(); }); });
-        window.addFileAction(action);
-        actions.push_back(action);
-    }
-    // Only while the Risk tab is in front.
-    auto follow = [&window, tab, actions] {
-        for (QAction* action : actions) action->setEnabled(window.tabs()->currentWidget() == tab);
-    };
-    QObject::connect(window.tabs(), &QTabWidget::currentChanged, tab, follow);
-    follow();
 }
 
 }  // namespace gainwise::ui

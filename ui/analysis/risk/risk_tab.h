@@ -19,8 +19,8 @@
 #include "model/risk.h"
 #include "model/risk_prices.h"
 #include "model/risk_setup.h"
-#include "ui/analysis/analysis_window.h"
-#include "ui/analysis/scenario_host.h"
+#include "ui/analysis/analysis_page.h"
+#include "ui/kit/scenario_host.h"
 
 class QChartView;
 class QComboBox;
@@ -37,17 +37,21 @@ namespace gainwise::ui {
 class RiskTab : public AnalysisPage {
     Q_OBJECT
 public:
-    explicit RiskTab(ScenarioHost& host, QWidget* parent = nullptr);
+    RiskTab(ScenarioHost& host, PageServices& services, QWidget* parent = nullptr);
     ~RiskTab() override;
 
     Commands commands() const override;
     // Every figure unrounded, as the shortest text that reads back to the same number.
     std::string csvText() const override;
-    QString csvFileName() const override { return QStringLiteral("Gainwise risk.csv"); }
+    QString suggestedFileStem() const override { return QStringLiteral("Gainwise risk"); }
     // The assumptions and the figures as shown, a caption and a value a line.
     QString clipboardText() const override;
     PrintedPage printedPage() const override;
-    void inputsChanged() override;
+    // Save risk setup and Open risk setup.
+    QList<QAction*> fileActions() const override { return fileActions_; }
+    // After a first run, the last run's setup again on the scenario now on screen; a run still
+    // going is dropped for it.
+    void refresh() override;
 
     // The setup as the fields give it (the inputs not uncertain as on screen); nullopt, with the
     // refusal shown beside the fields, when one of them is refused.
@@ -71,7 +75,7 @@ public:
     }
 
     // Save and open the setup as JSON (the form `gainwise-cli risk --setup` reads) through the
-    // analysis window's file choosers.
+    // window's file dialogs.
     void saveSetup();
     void openSetup();
     // Where the last setup is kept: $XDG_CONFIG_HOME/gainwise/risk.json, ~/.config without it.
@@ -135,7 +139,6 @@ private:
     void describeShape(InputRow& row);
     void fillAround(InputRow& row, double centre);
     void showDistribution(InputRow& row, const Distribution& distribution);
-    void runLater();
     void startRun(RiskSetup setup, std::optional<double> level);
     void progressed(std::uint64_t id, int phase, int done, int count);
     void finished(std::uint64_t id, std::shared_ptr<Results> results, QString error);
@@ -143,7 +146,6 @@ private:
     void showResults();
     void keepSetup(const RiskSetupForm& form);
     void restoreSetup();
-    void rerun();
     void work();
     void runJob(const Job& job);
     RiskSetupForm formOfResults() const;
@@ -183,13 +185,9 @@ private:
     std::optional<Job> next_;
     bool stopping_ = false;
     std::thread worker_;
-    bool stale_ = false;
-    bool runPending_ = false;
     bool restored_ = false;
     std::string keptJson_;  // what the config file was last given
+    QList<QAction*> fileActions_;
 };
-
-// Adds the Risk tab to the window, with Save and Open risk setup in its File menu.
-void addRiskTab(AnalysisWindow& window);
 
 }  // namespace gainwise::ui
