@@ -34,10 +34,10 @@
 #include "model/whatif.h"
 #include "storage/scenario_record.h"
 #include "ui/analysis/analysis_window.h"
-#include "ui/analysis/captions.h"
+#include "ui/analysis/common/captions.h"
 #include "ui/analysis/grid/grid_model.h"
 #include "ui/analysis/grid/grid_tab.h"
-#include "ui/analysis/solve_tab.h"
+#include "ui/analysis/solve/solve_tab.h"
 #include "ui/main_window/layout.h"
 #include "window_fixture.h"
 

@@ -35,7 +35,7 @@
 #include "storage/scenario_file.h"
 #include "storage/scenario_record.h"
 #include "ui/analysis/analysis_window.h"
-#include "ui/analysis/captions.h"
+#include "ui/analysis/common/captions.h"
 #include "ui/analysis/compare/compare_model.h"
 #include "ui/analysis/compare/compare_tab.h"
 #include "ui/analysis/compare/cost_chart.h"

@@ -21,10 +21,10 @@
 #include "model/risk_prices.h"
 #include "model/risk_setup.h"
 #include "ui/analysis/analysis_window.h"
-#include "ui/analysis/captions.h"
-#include "ui/analysis/choice_boxes.h"
+#include "ui/analysis/common/captions.h"
+#include "ui/analysis/common/choice_boxes.h"
+#include "ui/analysis/common/typed_values.h"
 #include "ui/analysis/risk/risk_tab.h"
-#include "ui/analysis/typed_values.h"
 #include "window_fixture.h"
 
 using namespace gainwise;

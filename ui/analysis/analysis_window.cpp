@@ -19,7 +19,7 @@
 #include "ui/analysis/grid/grid_tab.h"
 #include "ui/analysis/risk/risk_tab.h"
 #include "ui/analysis/scenario_exchange.h"
-#include "ui/analysis/solve_tab.h"
+#include "ui/analysis/solve/solve_tab.h"
 #include "ui/kit/guard.h"
 #include "ui/kit/product_settings.h"
 #include "ui/kit/text.h"

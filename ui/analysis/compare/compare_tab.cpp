@@ -23,14 +23,14 @@
 
 #include "storage/rematch.h"
 #include "storage/scenario_file.h"
+#include "ui/analysis/common/handout.h"
+#include "ui/analysis/common/labels.h"
+#include "ui/analysis/common/table_views.h"
 #include "ui/analysis/compare/compare_delegate.h"
 #include "ui/analysis/compare/compare_list_model.h"
 #include "ui/analysis/compare/compare_model.h"
 #include "ui/analysis/compare/compare_printout.h"
 #include "ui/analysis/compare/cost_chart.h"
-#include "ui/analysis/handout.h"
-#include "ui/analysis/labels.h"
-#include "ui/analysis/table_views.h"
 #include "ui/kit/guard.h"
 
 namespace gainwise::ui {
@@ -535,19 +535,18 @@ void CompareTab::updateChart() {
 std::string CompareTab::csvText() const { return comparisonCsv(model_->scenarios()); }
 
 QString CompareTab::clipboardText() const {
-    const auto [rows, columns] = copiedBlock(view_);
-    QString text = QStringLiteral("Input or result\tUnit");
-    for (int column : columns) text += QLatin1Char('\t') + model_->columnHeading(column);
-    text += QLatin1Char('\n');
-    for (int line : rows) {
-        const int row = rows_->sourceRow(line);
-        if (row < 0) continue;  // a heading
-        text += model_->rowCaption(row) + QLatin1Char('\t') + model_->rowUnit(row);
-        for (int column : columns)
-            text += QLatin1Char('\t') + (model_->hasValue(row, column) ? model_->cellText(row, column) : QString());
-        text += QLatin1Char('\n');
-    }
-    return text;
+    // The view's lines are the rows shown, with headings among them.
+    return copiedText(view_,
+                      {{QStringLiteral("Input or result"), QStringLiteral("Unit")},
+                       [this](int column) { return model_->columnHeading(column); },
+                       [this](int line) {
+                           const int row = rows_->sourceRow(line);
+                           return row < 0 ? QStringList() : QStringList{model_->rowCaption(row), model_->rowUnit(row)};
+                       },
+                       [this](int line, int column) {
+                           const int row = rows_->sourceRow(line);
+                           return model_->hasValue(row, column) ? model_->cellText(row, column) : QString();
+                       }});
 }
 
 PrintedPage CompareTab::printedPage() const {

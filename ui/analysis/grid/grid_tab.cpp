@@ -17,16 +17,16 @@
 
 #include "model/grid_csv.h"
 #include "model/whatif.h"
-#include "ui/analysis/captions.h"
-#include "ui/analysis/choice_boxes.h"
+#include "ui/analysis/common/captions.h"
+#include "ui/analysis/common/choice_boxes.h"
+#include "ui/analysis/common/handout.h"
+#include "ui/analysis/common/labels.h"
+#include "ui/analysis/common/table_views.h"
+#include "ui/analysis/common/typed_values.h"
 #include "ui/analysis/grid/grid_legend.h"
 #include "ui/analysis/grid/grid_model.h"
 #include "ui/analysis/grid/grid_printout.h"
 #include "ui/analysis/grid/grid_view.h"
-#include "ui/analysis/handout.h"
-#include "ui/analysis/labels.h"
-#include "ui/analysis/table_views.h"
-#include "ui/analysis/typed_values.h"
 #include "ui/kit/guard.h"
 #include "ui/kit/text.h"
 
@@ -313,17 +313,12 @@ QString GridTab::suggestedFileStem() const {
 }
 
 QString GridTab::clipboardText() const {
-    const auto [rows, columns] = copiedBlock(view_);
-    QString text = tableHeading();
-    for (int column : columns) text += QLatin1Char('\t') + model_->columnHeading(column);
-    text += QLatin1Char('\n');
-    for (int row : rows) {
-        text += model_->rowHeading(row);
-        for (int column : columns)
-            text += QLatin1Char('\t') + (model_->hasValue(row, column) ? model_->cellText(row, column) : QString());
-        text += QLatin1Char('\n');
-    }
-    return text;
+    return copiedText(view_, {{tableHeading()},
+                              [this](int column) { return model_->columnHeading(column); },
+                              [this](int row) { return QStringList{model_->rowHeading(row)}; },
+                              [this](int row, int column) {
+                                  return model_->hasValue(row, column) ? model_->cellText(row, column) : QString();
+                              }});
 }
 
 PrintedPage GridTab::printedPage() const {

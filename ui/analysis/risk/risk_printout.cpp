@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "ui/analysis/page_layout.h"
+#include "ui/analysis/common/page_layout.h"
 #include "ui/analysis/risk/risk_charts.h"
 
 namespace gainwise::ui {

@@ -1,4 +1,4 @@
-#include "ui/analysis/solve_tab.h"
+#include "ui/analysis/solve/solve_tab.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 
 #include "model/whatif.h"
-#include "ui/analysis/captions.h"
-#include "ui/analysis/choice_boxes.h"
-#include "ui/analysis/labels.h"
-#include "ui/analysis/typed_values.h"
+#include "ui/analysis/common/captions.h"
+#include "ui/analysis/common/choice_boxes.h"
+#include "ui/analysis/common/labels.h"
+#include "ui/analysis/common/typed_values.h"
 #include "ui/kit/guard.h"
 #include "ui/kit/text.h"
 
