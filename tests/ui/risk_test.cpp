@@ -24,6 +24,7 @@
 #include "ui/analysis/common/captions.h"
 #include "ui/analysis/common/choice_boxes.h"
 #include "ui/analysis/common/typed_values.h"
+#include "ui/analysis/risk/risk_setup_editor.h"
 #include "ui/analysis/risk/risk_tab.h"
 #include "window_fixture.h"
 
@@ -85,11 +86,12 @@ class RiskTest : public QObject {
     // The selling price normal around its value on screen, a known seed and number of trials.
     void setUpSellingPriceNormal(int trials, const QString& mean, const QString& sd) {
         RiskTab* tab = risk();
-        QCOMPARE(tab->inputCount(), 1);
-        QCOMPARE(ui::chosenSlot(tab->inputChoice(0)), Slot::sellPrice);
-        tab->shapeChoice(0)->setCurrentIndex(tab->shapeChoice(0)->findData(int(DistributionShape::Normal)));
-        type(tab->valueField(0, 0), mean);
-        type(tab->valueField(0, 1), sd);
+        QCOMPARE(tab->editor().inputCount(), 1);
+        QCOMPARE(ui::chosenSlot(tab->editor().inputChoice(0)), Slot::sellPrice);
+        tab->editor().shapeChoice(0)->setCurrentIndex(
+            tab->editor().shapeChoice(0)->findData(int(DistributionShape::Normal)));
+        type(tab->editor().valueField(0, 0), mean);
+        type(tab->editor().valueField(0, 1), sd);
         in<QSpinBox>("riskTrials")->setValue(trials);
         type(in<QLineEdit>("riskSeed"), QString::number(kSeed));
     }
@@ -132,21 +134,23 @@ private Q_SLOTS:
                    static_cast<double>(ui::inputSpec(slot).displayDivisor);
         };
         const auto valueOf = [&](int row, int which) {
-            return ui::readNumber(tab->valueField(row, which)->text(), window_->formatSettings()).value.value();
+            return ui::readNumber(tab->editor().valueField(row, which)->text(), window_->formatSettings())
+                .value.value();
         };
         QCOMPARE(valueOf(0, 0), screenValue(Slot::sellPrice));  // the mean
         QTest::mouseClick(in<QPushButton>("riskAddInput"), Qt::LeftButton);
-        QCOMPARE(tab->inputCount(), 2);
-        const int slot = ui::chosenSlot(tab->inputChoice(1));
+        QCOMPARE(tab->editor().inputCount(), 2);
+        const int slot = ui::chosenSlot(tab->editor().inputChoice(1));
         QVERIFY(slot != Slot::sellPrice);
-        tab->shapeChoice(1)->setCurrentIndex(tab->shapeChoice(1)->findData(int(DistributionShape::Triangular)));
+        tab->editor().shapeChoice(1)->setCurrentIndex(
+            tab->editor().shapeChoice(1)->findData(int(DistributionShape::Triangular)));
         QVERIFY(valueOf(1, 0) <= screenValue(slot));
         QCOMPARE(valueOf(1, 1), screenValue(slot));  // most likely
         QVERIFY(valueOf(1, 2) >= screenValue(slot));
         QVERIFY(valueOf(1, 2) > valueOf(1, 0));
         QTest::mouseClick(tab->findChildren<QPushButton*>(QStringLiteral("riskRemoveInput")).constLast(),
                           Qt::LeftButton);
-        QTRY_COMPARE(tab->inputCount(), 1);
+        QTRY_COMPARE(tab->editor().inputCount(), 1);
     }
 
     void a_run_with_the_selling_price_normal_gives_the_engines_figures() {
@@ -199,7 +203,7 @@ private Q_SLOTS:
         for (const auto& c : cases) {
             RiskTab* tab = risk();
             QVERIFY(!c.refusal.isEmpty());
-            QLineEdit* field = tab->valueField(0, c.field);
+            QLineEdit* field = tab->editor().valueField(0, c.field);
             const QString before = field->text();
             type(field, c.typed);
             const QString message = in<QLabel>("riskMessage")->text();
@@ -219,10 +223,11 @@ private Q_SLOTS:
 
     void a_distribution_that_makes_no_sense_is_refused_with_its_reason() {
         RiskTab* tab = risk();
-        tab->shapeChoice(0)->setCurrentIndex(tab->shapeChoice(0)->findData(int(DistributionShape::Triangular)));
-        type(tab->valueField(0, 0), QStringLiteral("90"));
-        type(tab->valueField(0, 1), QStringLiteral("80"));
-        type(tab->valueField(0, 2), QStringLiteral("95"));
+        tab->editor().shapeChoice(0)->setCurrentIndex(
+            tab->editor().shapeChoice(0)->findData(int(DistributionShape::Triangular)));
+        type(tab->editor().valueField(0, 0), QStringLiteral("90"));
+        type(tab->editor().valueField(0, 1), QStringLiteral("80"));
+        type(tab->editor().valueField(0, 2), QStringLiteral("95"));
         QVERIFY2(in<QLabel>("riskMessage")->text().contains(QStringLiteral("triangular needs min")),
                  qPrintable(in<QLabel>("riskMessage")->text()));
     }
@@ -281,12 +286,13 @@ private Q_SLOTS:
         RiskTab* tab = risk();
         setUpSellingPriceNormal(3000, QStringLiteral("81.5"), QStringLiteral("4.25"));
         QTest::mouseClick(in<QPushButton>("riskAddInput"), Qt::LeftButton);
-        tab->inputChoice(1)->setCurrentIndex(tab->inputChoice(1)->findData(Slot::pasGain));
-        tab->shapeChoice(1)->setCurrentIndex(tab->shapeChoice(1)->findData(int(DistributionShape::Uniform)));
+        tab->editor().inputChoice(1)->setCurrentIndex(tab->editor().inputChoice(1)->findData(Slot::pasGain));
+        tab->editor().shapeChoice(1)->setCurrentIndex(
+            tab->editor().shapeChoice(1)->findData(int(DistributionShape::Uniform)));
         QTest::mouseClick(in<QPushButton>("riskAddCorrelation"), Qt::LeftButton);
         type(tab->findChild<QLineEdit*>(QStringLiteral("riskRho")), QStringLiteral("0.3"));
         in<QSpinBox>("riskLevel")->setValue(65);
-        const std::optional<RiskSetupForm> saved = tab->readForm();
+        const std::optional<RiskSetupForm> saved = tab->editor().readForm();
         QVERIFY(saved);
         QCOMPARE(saved->inputs.size(), std::size_t{2});
         QCOMPARE(saved->correlations.size(), std::size_t{1});
@@ -301,18 +307,18 @@ private Q_SLOTS:
         QCOMPARE(riskSetupJson(written), riskSetupJson(*saved));
 
         // Changed on screen, then opened again.
-        tab->removeInput(1);
-        tab->removeCorrelation(0);
+        tab->editor().removeInput(1);
+        tab->editor().removeCorrelation(0);
         type(in<QLineEdit>("riskSeed"), QStringLiteral("7"));
         open()->setOpenFileChooser([&](QWidget*, const QString&) { return path; });
         open()->findChild<QAction*>(QStringLiteral("openRiskSetupAction"))->trigger();
-        QCOMPARE(riskSetupJson(*tab->readForm()), riskSetupJson(*saved));
+        QCOMPARE(riskSetupJson(*tab->editor().readForm()), riskSetupJson(*saved));
 
         // The next session finds it.
         QVERIFY(QFile::exists(RiskTab::configFilePath()));
         window_.reset();
         window_ = startedWindow();
-        QCOMPARE(riskSetupJson(*risk()->readForm()), riskSetupJson(*saved));
+        QCOMPARE(riskSetupJson(*risk()->editor().readForm()), riskSetupJson(*saved));
     }
 
     void an_unreadable_setup_is_an_error_and_changes_nothing() {
@@ -322,13 +328,13 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(R"({"vary": [{"input": "sellPrice", "distribution": "normal", "mean": 80}], "colour": 1})");
         file.close();
-        const std::string before = riskSetupJson(*risk()->readForm());
+        const std::string before = riskSetupJson(*risk()->editor().readForm());
         open()->setOpenFileChooser([&](QWidget*, const QString&) { return path; });
         open()->findChild<QAction*>(QStringLiteral("openRiskSetupAction"))->trigger();
         QCOMPARE(errors_->messages.size(), 1);
         QVERIFY2(errors_->messages[0].contains(path), qPrintable(errors_->messages[0]));
         errors_->messages.clear();
-        QCOMPARE(riskSetupJson(*risk()->readForm()), before);
+        QCOMPARE(riskSetupJson(*risk()->editor().readForm()), before);
     }
 
     void csv_copy_and_print_give_the_figures() {
@@ -390,11 +396,12 @@ private Q_SLOTS:
                 widget = widget->nextInFocusChain();
             return widget;
         };
-        QWidget* at = tab->inputChoice(0);
-        const QList<QWidget*> expected{tab->shapeChoice(0), tab->valueField(0, 0), tab->valueField(0, 1)};
+        QWidget* at = tab->editor().inputChoice(0);
+        const QList<QWidget*> expected{tab->editor().shapeChoice(0), tab->editor().valueField(0, 0),
+                                       tab->editor().valueField(0, 1)};
         for (QWidget* widget : expected) QCOMPARE(at = next(at), widget);
         at = next(next(at));  // Remove
-        QCOMPARE(at, tab->inputChoice(1));
+        QCOMPARE(at, tab->editor().inputChoice(1));
         at = next(next(next(next(next(at)))));  // the second row's shape, values and Remove
         QCOMPARE(at, in<QPushButton>("riskAddInput"));
         QCOMPARE(next(at), tab->findChild<QComboBox*>(QStringLiteral("riskCorrelationFirst")));
