@@ -16,17 +16,16 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include "analysis_fixture.h"
 #include "model/csv.h"
 #include "model/risk.h"
 #include "model/risk_prices.h"
 #include "model/risk_setup.h"
-#include "ui/analysis/analysis_window.h"
 #include "ui/analysis/common/captions.h"
 #include "ui/analysis/common/choice_boxes.h"
 #include "ui/analysis/common/typed_values.h"
 #include "ui/analysis/risk/risk_setup_editor.h"
 #include "ui/analysis/risk/risk_tab.h"
-#include "window_fixture.h"
 
 using namespace gainwise;
 using namespace gainwise::testing;
@@ -52,26 +51,13 @@ void compareFigures(const RiskFigures& shown, const RiskFigures& engine) {
 
 }  // namespace
 
-class RiskTest : public QObject {
+class RiskTest : public QObject, public FakeHostFixture {
     Q_OBJECT
 
     QTemporaryDir config_;
-    std::unique_ptr<TForm1> window_;
-    std::unique_ptr<RecordedErrors> errors_;
 
-    AnalysisWindow* open() {
-        if (!window_->analysisWindow() || !window_->analysisWindow()->isVisible()) window_->whatIfButtonClick();
-        AnalysisWindow* analysis = window_->analysisWindow();
-        if (!analysis) qFatal("the analysis window did not open");
-        return analysis;
-    }
-    RiskTab* risk() {
-        AnalysisWindow* analysis = open();
-        auto* tab = analysis->findChild<RiskTab*>(QStringLiteral("riskTab"));
-        if (!tab) qFatal("no Risk tab");
-        analysis->tabs()->setCurrentWidget(tab);
-        return tab;
-    }
+    RiskTab* risk() { return page<RiskTab>(); }
+    // A control of the Risk tab, in front.
     template <class T = QWidget>
     T* in(const char* name) {
         T* found = risk()->findChild<T*>(QString::fromLatin1(name));
@@ -104,7 +90,7 @@ class RiskTest : public QObject {
     }
     RiskSetup expectedSetup(double mean, double sd, int trials) {
         RiskSetup setup;
-        setup.base = window_->positions();
+        setup.base = host().positions();
         setup.inputs = {{Slot::sellPrice, {DistributionShape::Normal, mean, sd, 0}}};
         setup.trials = trials;
         setup.seed = kSeed;
@@ -118,24 +104,18 @@ private Q_SLOTS:
     }
     void init() {
         QFile::remove(RiskTab::configFilePath());
-        window_ = startedWindow();
-        errors_ = std::make_unique<RecordedErrors>();
+        setUp();
     }
-    void cleanup() {
-        QVERIFY2(errors_->messages.isEmpty(), qPrintable(errors_->messages.join(QLatin1Char('|'))));
-        window_.reset();
-        errors_.reset();
-    }
+    void cleanup() { tearDown(); }
 
     void a_new_row_starts_around_the_value_on_screen() {
         RiskTab* tab = risk();
         const auto screenValue = [&](int slot) {
-            return window_->positions()[static_cast<std::size_t>(slot)] /
+            return host().positions()[static_cast<std::size_t>(slot)] /
                    static_cast<double>(ui::inputSpec(slot).displayDivisor);
         };
         const auto valueOf = [&](int row, int which) {
-            return ui::readNumber(tab->editor().valueField(row, which)->text(), window_->formatSettings())
-                .value.value();
+            return ui::readNumber(tab->editor().valueField(row, which)->text(), host().formatSettings()).value.value();
         };
         QCOMPARE(valueOf(0, 0), screenValue(Slot::sellPrice));  // the mean
         QTest::mouseClick(in<QPushButton>("riskAddInput"), Qt::LeftButton);
@@ -154,7 +134,7 @@ private Q_SLOTS:
     }
 
     void a_run_with_the_selling_price_normal_gives_the_engines_figures() {
-        const double mean = window_->positions()[Slot::sellPrice] / 100.0;
+        const double mean = host().positions()[Slot::sellPrice] / 100.0;
         setUpSellingPriceNormal(5000, QString::number(mean), QStringLiteral("6.5"));
         in<QSpinBox>("riskLevel")->setValue(70);
         runAndWait();
@@ -181,7 +161,7 @@ private Q_SLOTS:
                 if (c.startsWith(caption)) return v;
             return QStringLiteral("(missing)");
         };
-        const FormatSettings& settings = window_->formatSettings();
+        const FormatSettings& settings = host().formatSettings();
         QCOMPARE(line(QStringLiteral("Mean of")), ui::resultText(Result::NetReturn, *engine->figures.mean, settings));
         QCOMPARE(line(QStringLiteral("Median")),
                  ui::resultText(Result::NetReturn, *engine->figures.percentiles[3], settings));
@@ -190,7 +170,7 @@ private Q_SLOTS:
     }
 
     void a_value_outside_the_bar_or_not_a_number_is_refused_with_the_boxs_message() {
-        const FormatSettings& settings = window_->formatSettings();
+        const FormatSettings& settings = host().formatSettings();
         const struct {
             int field;
             QString typed;
@@ -232,18 +212,18 @@ private Q_SLOTS:
                  qPrintable(in<QLabel>("riskMessage")->text()));
     }
 
-    void a_change_on_the_main_window_runs_again_and_the_figures_follow() {
+    void a_change_on_the_host_runs_again_and_the_figures_follow() {
         setUpSellingPriceNormal(2000, QStringLiteral("80"), QStringLiteral("5"));
         in<QSpinBox>("riskLevel")->setValue(0);
         runAndWait();
         const RiskFigures before = risk()->results()->run.figures;
         QSignalSpy ended(risk(), &RiskTab::runEnded);
         // Two steps in one go: one run for both, on the scenario after the second.
-        QTest::keyClick(barOf(*window_, "purchPrice"), Qt::Key_Right);
-        QTest::keyClick(barOf(*window_, "purchPrice"), Qt::Key_Right);
+        for (int step = 0; step < 2; ++step)
+            host().setPosition(Slot::purchPrice, host().position(Slot::purchPrice) + 1);  // an arrow of its bar
         QVERIFY(ended.wait(30000));
         const auto& results = risk()->results();
-        QCOMPARE(results->setup.base, window_->positions());
+        QCOMPARE(results->setup.base, host().positions());
         compareFigures(results->run.figures, runRisk(expectedSetup(80, 5, 2000))->figures);
         QVERIFY(results->run.figures.mean != before.mean);
         QCOMPARE(ended.count(), 1);
@@ -299,8 +279,8 @@ private Q_SLOTS:
 
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("setup.json"));
-        open()->setSaveFileChooser([&](QWidget*, const QString&) { return path; });
-        open()->findChild<QAction*>(QStringLiteral("saveRiskSetupAction"))->trigger();
+        window()->setSaveFileChooser([&](QWidget*, const QString&) { return path; });
+        window()->findChild<QAction*>(QStringLiteral("saveRiskSetupAction"))->trigger();
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const RiskSetupForm written = readRiskSetupForm(file.readAll().toStdString());
@@ -310,14 +290,13 @@ private Q_SLOTS:
         tab->editor().removeInput(1);
         tab->editor().removeCorrelation(0);
         type(in<QLineEdit>("riskSeed"), QStringLiteral("7"));
-        open()->setOpenFileChooser([&](QWidget*, const QString&) { return path; });
-        open()->findChild<QAction*>(QStringLiteral("openRiskSetupAction"))->trigger();
+        window()->setOpenFileChooser([&](QWidget*, const QString&) { return path; });
+        window()->findChild<QAction*>(QStringLiteral("openRiskSetupAction"))->trigger();
         QCOMPARE(riskSetupJson(*tab->editor().readForm()), riskSetupJson(*saved));
 
         // The next session finds it.
         QVERIFY(QFile::exists(RiskTab::configFilePath()));
-        window_.reset();
-        window_ = startedWindow();
+        startAgain(dollarsWithParentheses());
         QCOMPARE(riskSetupJson(*risk()->editor().readForm()), riskSetupJson(*saved));
     }
 
@@ -329,8 +308,8 @@ private Q_SLOTS:
         file.write(R"({"vary": [{"input": "sellPrice", "distribution": "normal", "mean": 80}], "colour": 1})");
         file.close();
         const std::string before = riskSetupJson(*risk()->editor().readForm());
-        open()->setOpenFileChooser([&](QWidget*, const QString&) { return path; });
-        open()->findChild<QAction*>(QStringLiteral("openRiskSetupAction"))->trigger();
+        window()->setOpenFileChooser([&](QWidget*, const QString&) { return path; });
+        window()->findChild<QAction*>(QStringLiteral("openRiskSetupAction"))->trigger();
         QCOMPARE(errors_->messages.size(), 1);
         QVERIFY2(errors_->messages[0].contains(path), qPrintable(errors_->messages[0]));
         errors_->messages.clear();
@@ -338,7 +317,7 @@ private Q_SLOTS:
     }
 
     void csv_copy_and_print_give_the_figures() {
-        AnalysisWindow* analysis = open();
+        AnalysisWindow* analysis = window();
         risk();
         QVERIFY(analysis->findChild<QAction*>(QStringLiteral("saveRiskSetupAction"))->isEnabled());
         analysis->tabs()->setCurrentIndex(0);
@@ -423,7 +402,7 @@ private Q_SLOTS:
             QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
         }
         QVERIFY(checked > 15);
-        QCOMPARE(open()->tabs()->tabText(open()->tabs()->indexOf(tab)), QStringLiteral("&Risk"));
+        QCOMPARE(window()->tabs()->tabText(window()->tabs()->indexOf(tab)), QStringLiteral("&Risk"));
     }
 };
 
