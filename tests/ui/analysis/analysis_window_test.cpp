@@ -527,7 +527,7 @@ private Q_SLOTS:
         }
     }
 
-    // Only on 1024x768 at QT_SCALE_FACTOR=1.5 (analysis_test_on_1024x768_at_150).
+    // Only on 1024x768 at QT_SCALE_FACTOR=1.5 (analysis_window_test_on_1024x768_at_150).
     void on_a_small_screen_at_a_large_scale_every_control_and_legend_can_be_reached() {
         if (qEnvironmentVariable("QT_SCALE_FACTOR") != QStringLiteral("1.5")) QSKIP("needs QT_SCALE_FACTOR=1.5");
         main_->show();

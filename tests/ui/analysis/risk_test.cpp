@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -314,6 +315,32 @@ private Q_SLOTS:
         QVERIFY2(errors_->messages[0].contains(path), qPrintable(errors_->messages[0]));
         errors_->messages.clear();
         QCOMPARE(riskSetupJson(*risk()->editor().readForm()), before);
+    }
+
+    // A setup is small: a file of more than 1 MiB, however valid, is refused before it is read,
+    // whether the user opens it or it is the setup kept from the last session.
+    void a_setup_file_over_a_mebibyte_is_refused_unread() {
+        const QByteArray large = QByteArray(R"({"trials": 500)") + QByteArray(1 << 20, ' ') + "}";
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("large.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(large);
+        file.close();
+        const std::string before = riskSetupJson(*risk()->editor().readForm());
+        window()->setOpenFileChooser([&](QWidget*, const QString&) { return path; });
+        window()->findChild<QAction*>(QStringLiteral("openRiskSetupAction"))->trigger();
+        QCOMPARE(errors_->messages, QStringList{path + QStringLiteral(" is larger than 1 MiB; it was not read")});
+        errors_->messages.clear();
+        QCOMPARE(riskSetupJson(*risk()->editor().readForm()), before);
+
+        QVERIFY(QDir().mkpath(QFileInfo(RiskTab::configFilePath()).absolutePath()));
+        QVERIFY(QFile::copy(path, RiskTab::configFilePath()));
+        startAgain(dollarsWithParentheses());
+        QCOMPARE(risk()->editor().message(), QStringLiteral("The last risk setup (") + RiskTab::configFilePath() +
+                                                 QStringLiteral(") was not restored: ") + RiskTab::configFilePath() +
+                                                 QStringLiteral(" is larger than 1 MiB; it was not read"));
+        QCOMPARE(riskSetupJson(*risk()->editor().readForm()).find("\"trials\": 500"), std::string::npos);
     }
 
     void csv_copy_and_print_give_the_figures() {
