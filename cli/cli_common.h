@@ -39,7 +39,8 @@ Positions basePositions(const BaseOptions& options);
 // box's value.
 nlohmann::ordered_json jsonValue(const InputSpec& input, std::int32_t position);
 
-// The whole of a file, or of standard input for "-".
+// The whole of a small file (a setup, a plan), or of standard input for "-": at most 1 MiB, as
+// readWholeFile reads it.
 std::string readAll(const std::string& path);
 
 std::string trimmedLeft(std::string text);

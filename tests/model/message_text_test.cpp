@@ -32,7 +32,10 @@ TEST(QuotedPart, cuts_after_80_characters_and_escapes_what_a_terminal_would_act_
         {"NUL and DEL", std::string("a\0b\x7F", 4), "a\\x00b\\x7F"},
         {"a C1 control as UTF-8", "next\xC2\x85line", "next\\x85line"},
         {"a backslash doubles, so that every escape reads one way", "C:\\x1B", "C:\\\\x1B"},
-        {"right-to-left override", "abc\xE2\x80\xAE" "def", "abc\\u202Edef"},
+        {"right-to-left override",
+         "abc\xE2\x80\xAE"
+         "def",
+         "abc\\u202Edef"},
         {"isolates and their end", "\xE2\x81\xA6x\xE2\x81\xA9", "\\u2066x\\u2069"},
         {"marks", "\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "\\u200E\\u200F\\u061C"},
         {"embeddings and their end", "\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD",

@@ -329,7 +329,7 @@ private Q_SLOTS:
 
     void a_file_of_300_bytes_lists_two_and_the_next_save_lands_at_byte_280() {
         QByteArray contents = recordBytes("first", startupPositions()) + recordBytes("second", startupPositions());
-        contents += QByteArray(20, '\x7f');
+        contents += recordBytes("torn", startupPositions()).left(20);  // a SAVE cut short
         writeFile(contents);
         click("filesButton");
         click("openButton");

@@ -152,13 +152,15 @@ DataFileModel startingFile(std::mt19937_64& random) {
     file.records.push_back(raw(encodeRecord({"\x80\x81\x8d\x8f\x90\x9d\xff", startup})));
     file.records.push_back(raw(encodeRecord({"", other})));
     file.records.push_back(raw(encodeRecord({"Wild", wild})));
-    std::string longLength = raw(encodeRecord({std::string(30, 'L'), startup}));
-    longLength[0] = static_cast<char>(200);  // read as 30
-    longLength[31] = '\x7f';                 // padding that is not zero
-    file.records.push_back(longLength);
+    // Whatever the bytes hold, but every record starts with a name length of at most 30: with a
+    // larger one the file is no data file, and every SAVE and DELETE refuses it.
+    std::string oddPadding = raw(encodeRecord({std::string(30, 'L'), startup}));
+    oddPadding[31] = '\x7f';  // padding that is not zero
+    file.records.push_back(oddPadding);
     for (int i = 0; i < 2; ++i) {
         std::string noise(kRecordSize, '\0');
         for (char& byte : noise) byte = static_cast<char>(random() & 0xff);
+        noise[0] = static_cast<char>(static_cast<unsigned char>(noise[0]) % (kMaxNameLength + 1));
         file.records.push_back(noise);
     }
     file.records.push_back(raw(encodeRecord({"Heifers", startup})));

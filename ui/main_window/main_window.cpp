@@ -305,7 +305,8 @@ void TForm1::createInputRows(QWidget* panel, InputGroup group) {
         // User actions only: the program's own changes go through setBarPosition and
         // setEditText, which call the handlers directly.
         connect(row.bar, &QScrollBar::valueChanged, this, [this, slot] { guarded([&] { scrollBarChange(slot); }); });
-        connect(row.edit, &InputEdit::userChangedText, this, [this, slot] { guarded([&] { editChange(slot); }); });
+        connect(row.edit, &InputEdit::userChangedText, this,
+                [this, slot] { guarded([&] { editChange(slot, Typing::ByUser); }); });
     }
 }
 

@@ -61,7 +61,10 @@ public:
     void setBarPosition(int slot, std::int32_t request);
     void setEditText(int slot, const QString& text);
     void scrollBarChange(int slot);  // purchPriceScrollBarChange and its 26 siblings
-    void editChange(int slot);       // purchPriceEditChange and its 26 siblings
+    // Who wrote the box: the user's typing is held to the box's message ($1 at least for the
+    // purchase price), the bar's own values are all taken.
+    enum class Typing { ByUser, ByProgram };
+    void editChange(int slot, Typing typing);  // purchPriceEditChange and its 26 siblings
     std::int32_t position(int slot) const override;
     gainwise::Positions positions() const override;
 
