@@ -97,8 +97,8 @@ public:
                 const FileCall& change = *pending[e - 1];
                 const off_t before = static_cast<off_t>(after[e - 1].size());
                 if (change.kind == FileCall::Kind::Write)
-                    for (off_t block = (before / kBlock + 1) * kBlock;
-                         block < static_cast<off_t>(after[e].size()); block += kBlock)
+                    for (off_t block = (before / kBlock + 1) * kBlock; block < static_cast<off_t>(after[e].size());
+                         block += kBlock)
                         if (block > change.offset) add({e - 1, block}, pending);
             }
             add({e, -1}, pending);
@@ -237,7 +237,12 @@ ssize_t RecordingFileSystem::write(int fd, const void* bytes, std::size_t length
     const ssize_t put = FileSystemCalls::write(fd, bytes, length);
     const auto known = open_.find(fd);
     if (put > 0 && at >= 0 && known != open_.end())
-        calls_.push_back({FileCall::Kind::Write, {}, {}, known->second.file, at, 0,
+        calls_.push_back({FileCall::Kind::Write,
+                          {},
+                          {},
+                          known->second.file,
+                          at,
+                          0,
                           std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(put))});
     return put;
 }
@@ -246,7 +251,12 @@ ssize_t RecordingFileSystem::pwrite(int fd, const void* bytes, std::size_t lengt
     const ssize_t put = FileSystemCalls::pwrite(fd, bytes, length, offset);
     const auto known = open_.find(fd);
     if (put > 0 && known != open_.end())
-        calls_.push_back({FileCall::Kind::Write, {}, {}, known->second.file, offset, 0,
+        calls_.push_back({FileCall::Kind::Write,
+                          {},
+                          {},
+                          known->second.file,
+                          offset,
+                          0,
                           std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(put))});
     return put;
 }
@@ -383,7 +393,7 @@ bool DiskModel::forEachState(std::size_t exhaustiveLimit, std::size_t samples, s
                              const std::function<void(const CrashState&)>& visit) {
     using Kind = FileCall::Kind;
     std::vector<std::uint64_t> changing;  // inodes with unsynced changes, and their variants
-    std::deque<Variants> variants;  // never moved: their points view their own strings
+    std::deque<Variants> variants;        // never moved: their points view their own strings
     for (const auto& [file, inode] : inodes_)
         if (!inode.pending.empty()) {
             changing.push_back(file);

@@ -26,11 +26,11 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <random>
 #include <set>
 #include <string>
-#include <map>
 #include <vector>
 
 #include "crash_simulation.h"
@@ -171,12 +171,11 @@ std::vector<RecordedRun> longRuns() {
     std::vector<RecordedRun> extra;
     for (std::size_t place = 0; place < 80; ++place) {
         const std::size_t row = place * (kStored - 1) / 79;
-        extra.push_back({"DELETE of record " + std::to_string(row) + " of 10000", stored,
-                         {deleteRow(row, "chosen")}});
+        extra.push_back({"DELETE of record " + std::to_string(row) + " of 10000", stored, {deleteRow(row, "chosen")}});
     }
     for (const std::size_t rows : {2'500, 5'000, 7'500, 15'000, 20'000})
-        extra.push_back({"import of " + std::to_string(rows) + " rows into 10000 records", stored,
-                         {import(rows, 100'000)}});
+        extra.push_back(
+            {"import of " + std::to_string(rows) + " rows into 10000 records", stored, {import(rows, 100'000)}});
     return extra;
 }
 
@@ -227,8 +226,7 @@ public:
                 for (const std::size_t index : file.find(read.back().name))
                     if (file.read(index) != read[index]) return "OPEN read another record";
             // The export of each data file once: it is the slowest of the reads.
-            if (exportChecked_.insert(dataHash).second &&
-                exportScenarios(data) != scenariosToCsv(read))
+            if (exportChecked_.insert(dataHash).second && exportScenarios(data) != scenariosToCsv(read))
                 return "the export differs from the list";
         } catch (const Error& error) {
             if (std::string(error.what()) != kFileNotFoundMessage) return std::string("reading: ") + error.what();
@@ -352,7 +350,7 @@ TEST(CrashStates, every_state_a_power_cut_can_leave_holds_every_acknowledged_rec
                     disk.forEachState(exhaustiveLimit, samples, random, [&](const testing::CrashState& state) {
                         std::size_t key = 0;
                         for (const auto& [path, file] : state)
-                            key = key * 1'000'003 ^ std::hash<std::string>{}(path) * 31 ^ file.hash;
+                            key = key * 1'000'003 ^ std::hash<std::string>{}(path)*31 ^ file.hash;
                         if (!seen.insert(key).second) return;
                         const std::string problem = checker.problemsWith(state, allowed);
                         if (problem.empty()) return;

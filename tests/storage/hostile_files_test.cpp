@@ -40,7 +40,10 @@ using Write = std::pair<const char*, std::function<void(ScenarioFile&)>>;
 const std::vector<Write>& everyWrite() {
     static const std::vector<Write> writes = {
         {"SAVE (append)", [](ScenarioFile& f) { f.append(sampleRecord(9)); }},
-        {"appendAll", [](ScenarioFile& f) { f.appendAll(std::vector<ScenarioRecord>{sampleRecord(8), sampleRecord(9)}); }},
+        {"appendAll",
+         [](ScenarioFile& f) {
+             f.appendAll(std::vector<ScenarioRecord>{sampleRecord(8), sampleRecord(9)});
+         }},
         {"write", [](ScenarioFile& f) { f.write(1, sampleRecord(9)); }},
         {"truncate", [](ScenarioFile& f) { f.truncate(1); }},
         {"DELETE (remove)", [](ScenarioFile& f) { f.remove(0); }},
@@ -62,7 +65,9 @@ TEST_F(HostileFiles, no_write_goes_into_a_file_that_is_not_a_data_file) {
     } files[] = {
         {"713 bytes of notes", notes},
         {"a record whose name length is 31", longName},
-        {"a partial last record whose name length is 31", recordText(1) + recordText(2) + "\x1F" "partial"},
+        {"a partial last record whose name length is 31", recordText(1) + recordText(2) +
+                                                              "\x1F"
+                                                              "partial"},
     };
     for (const auto& file : files) {
         for (const auto& [name, write] : everyWrite()) {

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPaintEngine>
@@ -416,8 +415,8 @@ private Q_SLOTS:
                 file.close();
                 QTest::mouseClick(child(*window_, "filesButton"), Qt::LeftButton);
                 QTest::mouseClick(child(*window_, "openButton"), Qt::LeftButton);
-                auto* list = child<QListWidget>(*window_, "openListBox");
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+                auto* list = child<gainwise::ui::ScenarioListBox>(*window_, "openListBox");
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->lineRect(0).center());
                 QCOMPARE(window_->positions(), saved);
                 QDir::setCurrent(QDir::tempPath());
             }

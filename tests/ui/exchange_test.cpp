@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListView>
-#include <QListWidget>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -135,7 +134,7 @@ private Q_SLOTS:
         // The files panel lists them at once.
         QTest::mouseClick(child(*window_, "filesButton"), Qt::LeftButton);
         QTest::mouseClick(child(*window_, "openButton"), Qt::LeftButton);
-        QCOMPARE(child<QListWidget>(*window_, "openListBox")->count(), 3);
+        QCOMPARE(child<gainwise::ui::ScenarioListBox>(*window_, "openListBox")->count(), 3);
     }
 
     void import_of_a_bad_line_names_it_and_writes_nothing() {

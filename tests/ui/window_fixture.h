@@ -15,6 +15,7 @@
 #include "storage/scenario_record.h"
 #include "ui/kit/guard.h"
 #include "ui/main_window/main_window.h"
+#include "ui/main_window/scenario_list.h"
 
 namespace gainwise::testing {
 
