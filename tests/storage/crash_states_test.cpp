@@ -122,9 +122,13 @@ Step import(std::size_t rows, int first) {
             [csv](const std::string& folder) { importScenarios(csv, dataIn(folder)); }};
 }
 
+// As gainwise-cli export --output writes it: a block of records at a time into the new file.
 Step exportAll() {
     return {"export", [](const std::string& folder) {
-                writeWholeFile(folder + "/" + kExportName, exportScenarios(dataIn(folder)));
+                ScenarioFile data(dataIn(folder));
+                data.openForReading();
+                writeWholeFileFrom(folder + "/" + kExportName,
+                                   [&](const ByteSink& sink) { exportScenariosTo(data, sink); });
             }};
 }
 
