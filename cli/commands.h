@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,7 @@ struct RiskOptions : BaseOptions {
     std::vector<std::string> vary;       // "STEM=normal:MEAN:SD", ...
     std::vector<std::string> correlate;  // "STEMA:STEMB=RHO"
     std::string trials, seed, threads, result, riskRated, setup;
+    std::set<std::string> given;  // those of trials to riskRated given, also with an empty value
     std::string format = "text";  // text or json
 };
 

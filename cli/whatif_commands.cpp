@@ -1,5 +1,6 @@
 // `grid` and `solve`: one result over two inputs, and the value of one input that brings a
 // result closest to a target.
+#include <algorithm>
 #include <charconv>
 #include <ostream>
 
@@ -35,8 +36,9 @@ Axis axisFrom(const std::string& option, const std::string& spec) {
     const std::string count = spec.substr(secondColon + 1);
     if (first.empty() || last.empty()) throw malformed();
 
-    // More values than the bar has positions would only repeat positions.
-    const std::int64_t most = std::int64_t{input.max} - input.min + 1;
+    // As many values as the window's grid takes, and no more than the bar has positions, which
+    // would only repeat positions.
+    const std::int64_t most = std::min<std::int64_t>(kMostWhatIfValues, std::int64_t{input.max} - input.min + 1);
     int values = 0;
     const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), values);
     if (error != std::errc() || end != count.data() + count.size() || values < 2 || values > most)

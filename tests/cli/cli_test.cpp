@@ -83,6 +83,10 @@ protected:
                 const std::string& input = "") const {
         const fs::path in = root_ / "io" / "in", out = root_ / "io" / "out", err = root_ / "io" / "err";
         putFileBytes(in, input);
+        const bool dropping = asOrdinaryUser_ && ::geteuid() == 0;
+        const std::string program = dropping ? programForAnyone().string() : std::string(GAINWISE_CLI);
+        int heldInput[2] = {-1, -1};  // standard input that stays open, as a terminal's does
+        if (holdInputOpen_ && ::pipe2(heldInput, O_CLOEXEC) != 0) return {};
         const pid_t pid = ::fork();
         if (pid == 0) {
             std::vector<std::string> words{GAINWISE_CLI};
@@ -95,8 +99,8 @@ protected:
             const int inFd = ::open(in.c_str(), O_RDONLY);
             const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (inFd < 0 || outFd < 0 || errFd < 0 || ::chdir(work().c_str()) != 0 || ::dup2(inFd, 0) < 0 ||
-                ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0)
+            if (inFd < 0 || outFd < 0 || errFd < 0 || ::chdir(work().c_str()) != 0 ||
+                ::dup2(holdInputOpen_ ? heldInput[0] : inFd, 0) < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0)
                 ::_exit(126);
             if (fileSizeLimit_ > 0) {
                 rlimit limit{};
@@ -104,16 +108,43 @@ protected:
                 limit.rlim_cur = fileSizeLimit_;
                 if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
             }
-            if (asOrdinaryUser_ && ::geteuid() == 0 &&
-                (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            // User 65534 may not reach the build tree (a clone in a folder only its owner enters):
+            // it runs a copy of the program from this test's own folder.
+            if (dropping && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
                 ::_exit(126);
-            ::execve(GAINWISE_CLI, argv.data(), envp);
+            ::execve(program.c_str(), argv.data(), envp);
             ::_exit(127);
         }
+        if (heldInput[0] >= 0) ::close(heldInput[0]);
         if (whileRunning_) whileRunning_(pid);
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        // A run that should have ended and did not is ended, so that the test fails instead of
+        // waiting for ever.
+        for (auto waited = std::chrono::milliseconds(0); ::waitpid(pid, &status, WNOHANG) == 0;
+             waited += std::chrono::milliseconds(20)) {
+            if (waited > kLongestRun) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (heldInput[1] >= 0) ::close(heldInput[1]);
         return {fileBytes(out), fileBytes(err), WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+    }
+
+    // A copy of gainwise-cli that any user may run: in a folder of its own under this test's
+    // folder, which lets others pass through (0711) but not list it.
+    fs::path programForAnyone() const {
+        const fs::path folder = root_ / "program", program = folder / "gainwise-cli";
+        if (!fs::exists(program)) {
+            fs::create_directories(folder);
+            fs::copy_file(GAINWISE_CLI, program);
+            fs::permissions(program, fs::perms(0755));
+            fs::permissions(folder, fs::perms(0755));
+            fs::permissions(root_, fs::perms(0711));
+        }
+        return program;
     }
 
     // How the next runs are made: a file-size limit (a full disk), as user 65534 where the tests
@@ -121,6 +152,8 @@ protected:
     rlim_t fileSizeLimit_ = 0;
     bool asOrdinaryUser_ = false;
     std::function<void(pid_t)> whileRunning_;
+    bool holdInputOpen_ = false;  // standard input a pipe that nobody closes while the program runs
+    static constexpr std::chrono::seconds kLongestRun{120};
 
     std::vector<std::string> filesInWork() const {
         std::vector<std::string> names;
@@ -276,7 +309,7 @@ TEST_F(Cli, command_lines_give_their_output_messages_and_exit_status) {
          {"", kPriceRefused, 2}},
         {"a grid of one value",
          {"grid", "--rows", "purchPrice=80:90:1", "--columns", "sellPrice=70:80:3", "--result", "netReturn"},
-         {"", "--rows: COUNT is a whole number from 2 to 100001 for purchPrice; not '1'\n", 2}},
+         {"", "--rows: COUNT is a whole number from 2 to 101 for purchPrice; not '1'\n", 2}},
         {"a grid over one input twice",
          {"grid", "--rows", "fuel=0:10:2", "--columns", "fuel=0:10:2", "--result", "netReturn"},
          {"", "--rows and --columns must vary two different inputs\n", 2}},
@@ -779,6 +812,69 @@ TEST_F(CliHostile, hostile_command_lines_are_refused_and_leave_the_files_as_they
          },
          {"budget", "--scenario", "Steers"},
          {"", std::string(kTooLargeMessage) + "\n", 1}},
+        // What hostile testing found, each now refused or bounded.
+        {"another writer holds the lock while an import would make the data file: no file, not even an empty one",
+         [](const fs::path&) { putFileBytes(fs::path("ok.csv"), goodCsv(1)); },
+         {"import", "ok.csv", "--wait", "0"},
+         {"", "Data file busy: Gainwise.dat\n", 1}},
+        {"export over a read-only file is refused, as cp refuses it",
+         [&](const fs::path& work) {
+             putFileBytes(fs::path(kScenarioFileName), steers);
+             putFileBytes(fs::path("out.csv"), "the previous export\r\n");
+             ::chmod("out.csv", 0444);
+             ::chmod(work.c_str(), 0777);
+         },
+         {"export", "--output", "out.csv"},
+         {"", "Cannot write out.csv: File access denied\n", 1},
+         "out.csv",
+         [](const fs::path& work) { ::chmod(work.c_str(), 0755); },
+         true},
+        {"a CSV heading that would set the terminal's title and clear its screen",
+         [](const fs::path&) {
+             std::string csv = goodCsv(1);
+             csv.insert(csv.find("\r\n"), ",\x1B]0;PWNED\a\x1B[2J");
+             putFileBytes(fs::path("bad.csv"), csv);
+         },
+         {"import", "bad.csv"},
+         {"", "bad.csv: line 1, \\x1B]0;PWNED\\x07\\x1B[2J: Not a column of scenarios\nNothing was imported\n", 2}},
+        {"a name that would turn the terminal's text around",
+         [](const fs::path&) {
+             std::string csv = goodCsv(1);
+             csv.replace(csv.find("row0"), 4,
+                         "row\xE2\x80\xAE"
+                         "0");
+             putFileBytes(fs::path("bad.csv"), csv);
+         },
+         {"import", "bad.csv"},
+         {"", "bad.csv: line 2, name: Names are stored in Windows-1252, which has no '\\u202E'\nNothing was imported\n",
+          2}},
+        {"a CSV file of NUL bytes that never ends is refused at its first MiB",
+         [](const fs::path&) {},
+         {"import", "/dev/zero"},
+         {"", "/dev/zero: line 1: A field longer than 1 MiB\nNothing was imported\n", 2}},
+        {"a data file named with control characters is quoted",
+         [&](const fs::path&) { putFileBytes(fs::path("\x1B[2J.dat"), steers); },
+         {"budget", "--scenario", "Cows", "--file", "\x1B[2J.dat"},
+         {"", "No scenario named 'Cows' in \\x1B[2J.dat\n", 1}},
+        {"an unknown command with control characters is quoted",
+         [](const fs::path&) {},
+         {"\x1B[2J" + std::string(100, 'x')},
+         {"",
+          "Unknown command '\\x1B[2J" + std::string(76, 'x') +
+              "\xE2\x80\xA6'; the commands are budget, grid, solve, risk, list, export, import\n",
+          2}},
+        {"--wait nan is refused",
+         [](const fs::path&) { putFileBytes(fs::path("ok.csv"), goodCsv(1)); },
+         {"import", "ok.csv", "--wait", "nan"},
+         {"", "--wait: Value nan not in range 0.000000 to 86400.000000\nRun with --help for more information.\n", 2}},
+        {"a typed purchase price below $1 is refused, as the message says",
+         [](const fs::path&) {},
+         {"budget", "--set", "purchPrice=0.99"},
+         {"", kPriceRefused, 2}},
+        {"a grid of more values than the window's grid takes",
+         [](const fs::path&) {},
+         {"grid", "--rows", "purchPrice=80:90:102", "--columns", "sellPrice=70:80:3", "--result", "netReturn"},
+         {"", "--rows: COUNT is a whole number from 2 to 101 for purchPrice; not '102'\n", 2}},
     };
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -832,6 +928,50 @@ TEST_F(CliHostile, ctrl_c_or_sigterm_during_an_import_leaves_the_data_file_as_it
     whileRunning_ = nullptr;
     ::close(lock);
     EXPECT_EQ(run({"import", "ok.csv", "--wait", "0"}).status, 0);
+}
+
+// A signal once did nothing while the program waited: an import reading a terminal (Ctrl+D then
+// carried on with the import), an export opening a named pipe nobody reads, an import opening one
+// nobody writes. Each now stops at SIGINT or SIGTERM and leaves the files as they were; an import
+// that would have made the data file leaves none.
+TEST_F(CliHostile, ctrl_c_or_sigterm_stops_a_command_whatever_it_waits_on) {
+    storeScenarios({scenario("Steers", {})}, "kept.dat");
+    ASSERT_EQ(::mkfifo((work() / "pipe").c_str(), 0600), 0);
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        bool inputHeldOpen;
+        Outcome expected;
+    } cases[] = {
+        {"an import of standard input that stays open",
+         {"import", "-"},
+         true,
+         {"", "Interrupted: nothing was imported; Gainwise.dat is as it was\n", 1}},
+        {"an import of a named pipe with no writer",
+         {"import", "pipe", "--file", "kept.dat"},
+         false,
+         {"", "Interrupted: nothing was imported; kept.dat is as it was\n", 1}},
+        {"an export into a named pipe with no reader",
+         {"export", "--output", "pipe", "--file", "kept.dat"},
+         false,
+         {"", "Interrupted: pipe is as it was\n", 1}},
+    };
+    const std::string kept = fileBytes(work() / "kept.dat");
+    for (const auto& c : cases) {
+        for (const int signal : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE(std::string(c.what) + (signal == SIGINT ? ", SIGINT" : ", SIGTERM"));
+            holdInputOpen_ = c.inputHeldOpen;
+            whileRunning_ = [signal](pid_t pid) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                ::kill(pid, signal);
+            };
+            EXPECT_EQ(run(c.args), c.expected);
+            EXPECT_FALSE(fs::exists(work() / kScenarioFileName));
+            EXPECT_TRUE(fileBytes(work() / "kept.dat") == kept);
+        }
+    }
+    holdInputOpen_ = false;
+    whileRunning_ = nullptr;
 }
 
 TEST_F(CliHostile, many_bad_rows_report_the_first_20_and_count_the_rest) {
