@@ -3,6 +3,7 @@
 
 #include "cli/cli_common.h"
 #include "model/budget.h"
+#include "model/captions.h"
 #include "model/csv.h"
 #include "model/typed_value.h"
 #include "model/whatif.h"
@@ -10,18 +11,19 @@
 namespace gainwise::cli {
 namespace {
 
-// Captions and values as the window shows them, in the user's regional settings; only the
-// results reached before a fault.
+// Captions as the analysis window names them and values as the window shows them, in the user's
+// regional settings; only the results reached before a fault.
 void writeText(std::ostream& out, const Positions& positions, const BudgetResult& budget) {
     const FormatSettings settings = FormatSettings::fromSystem();
     TextLines inputLines, resultLines;
     for (const InputSpec& input : kInputs)
-        inputLines.emplace_back(input.caption,
+        inputLines.emplace_back(inputCaption(input.slot, settings).caption,
                                 boxText(input, positions[static_cast<std::size_t>(input.slot)], settings));
     for (const ResultName& name : kResultNames)
         if (reached(budget, name.result))
             resultLines.emplace_back(
-                name.caption, trimmedLeft(formatResult(budget[name.result], resultSpec(name.result).format, settings)));
+                resultCaption(name.result, settings).caption,
+                trimmedLeft(formatResult(budget[name.result], resultSpec(name.result).format, settings)));
     writeAligned(out, {{"Inputs", inputLines}, {"Results", resultLines}});
 }
 

@@ -7,6 +7,7 @@
 
 #include "cli/cli_common.h"
 #include "model/budget.h"
+#include "model/captions.h"
 #include "model/format.h"
 #include "model/risk.h"
 #include "model/risk_prices.h"
@@ -152,32 +153,33 @@ void writeRiskText(std::ostream& out, const RiskFigures& f, const std::vector<To
                          {"Trials whose budget faults", trimmedLeft(formatNumber(f.faulted, 0, 1, settings))}}});
     sections.push_back(
         {"Profit and loss",
-         {{"Probability of a profit",
+         {{figureCaption("probabilityOfProfit", settings).caption,
            f.probabilityOfProfit ? formatNumber(*f.probabilityOfProfit * 100, 1, 1, settings) + " %" : "none"},
-          {"Mean loss of the losing trials", figure(f.meanLoss, ResultFormat::Money)}}});
+          {figureCaption("meanLoss", settings).caption, figure(f.meanLoss, ResultFormat::Money)}}});
     TextLines spread{{"Mean", figure(f.mean, resultFormat)}, {"Standard deviation", figure(f.sd, resultFormat)}};
     for (std::size_t k = 0; k < kRiskPercentiles.size(); ++k)
         spread.emplace_back(
             kRiskPercentiles[k] == 50 ? "Median" : std::to_string(kRiskPercentiles[k]) + "th percentile",
             figure(f.percentiles[k], resultFormat));
-    sections.push_back({std::string(resultName(f.result).caption), spread});
+    sections.push_back({resultCaption(f.result, settings).caption, spread});
     TextLines tornadoLines;
     for (const TornadoBar& bar : bars) {
         const InputSpec& input = kInputs[static_cast<std::size_t>(bar.slot)];
         const int decimals = input.displayDivisor == 100 ? 2 : input.displayDivisor == 10 ? 1 : 0;
         for (const auto& [value, at] : {std::pair{bar.valueAtP10, bar.atP10}, std::pair{bar.valueAtP90, bar.atP90}}) {
             const double shown = decimals == 0 ? std::nearbyint(value) : value;
-            tornadoLines.emplace_back(
-                std::string(input.caption) + " at " + trimmedLeft(formatNumber(shown, decimals, 1, settings)),
-                figure(at, ResultFormat::Money));
+            tornadoLines.emplace_back(inputCaption(input.slot, settings).caption + " at " +
+                                          trimmedLeft(formatNumber(shown, decimals, 1, settings)),
+                                      figure(at, ResultFormat::Money));
         }
     }
     sections.push_back({"Net return with each uncertain input at its 10th and 90th percentile", tornadoLines});
     if (prices) {
         const std::string share = formatNumber(level, level == std::floor(level) ? 0 : 2, 1, settings);
-        sections.push_back({"Prices with a profit in at least " + share + " % of the trials",
-                            {{"Highest purchase price, $/cwt", figure(prices->purchase, ResultFormat::Money)},
-                             {"Lowest average selling price, $/cwt", figure(prices->sale, ResultFormat::Money)}}});
+        sections.push_back(
+            {"Prices with a profit in at least " + share + " % of the trials",
+             {{figureCaption("riskRatedPurchase", settings).caption, figure(prices->purchase, ResultFormat::Money)},
+              {figureCaption("riskRatedSale", settings).caption, figure(prices->sale, ResultFormat::Money)}}});
     }
 
     writeAligned(out, sections);

@@ -305,15 +305,16 @@ TEST_F(Cli, command_lines_give_their_output_messages_and_exit_status) {
         {"a target beyond every value: the closest is shown, and the exit says it is no answer",
          {"solve", "--input", "sellPrice", "--result", "breakevenSale", "--target", "5000"},
          {"1000\n270.35503427329434\n",
-          "No value of Selling price, $/cwt reaches 5000 for Breakeven selling price: the closest is shown\n", 1}},
+          "No value of Selling price, $/cwt reaches 5000 for Breakeven selling price, $/cwt: the closest is shown\n",
+          1}},
         {"the same as JSON",
          {"solve", "--input", "sellPrice", "--result", "breakevenSale", "--target", "5000.0", "--format", "json"},
          {"{\"value\":1000,\"result\":270.35503427329434,\"reached\":false}\n",
-          "No value of Selling price, $/cwt reaches 5000 for Breakeven selling price: the closest is shown\n", 1}},
+          "No value of Selling price, $/cwt reaches 5000 for Breakeven selling price, $/cwt: the closest is shown\n",
+          1}},
         {"a result the input does not move",
          {"solve", "--input", "sellPrice", "--result", "totalDays", "--target", "0"},
-         {"75\n200\n",
-          "No value of Selling price, $/cwt reaches 0 for Total days on wintering program: the closest is shown\n", 1}},
+         {"75\n200\n", "No value of Selling price, $/cwt reaches 0 for Total days: the closest is shown\n", 1}},
         {"the price for a $0 return, solved for over another input",
          {"solve", "--input", "purchPrice", "--result", "zeroReturnSale", "--target", "90", "--format", "json"},
          {solveJson("purchPrice", "zeroReturnSale", 90), "", 0}},
@@ -323,10 +324,7 @@ TEST_F(Cli, command_lines_give_their_output_messages_and_exit_status) {
         {"no value reaches the result",
          {"solve", "--input", "penGain", "--result", "averageDailyGain", "--target", "2", "--set", "pasDays=0", "--set",
           "penDays=0"},
-         {"",
-          "No value of Expected daily gain , lbs reaches Average daily gain for total program: every such "
-          "budget faults first\n",
-          1}},
+         {"", "No value of Pen: daily gain, lb reaches Average daily gain, lb: every such budget faults first\n", 1}},
         {"an unreadable target",
          {"solve", "--input", "sellPrice", "--result", "netReturn", "--target", "zero"},
          {"", "'zero' is not a valid floating point value\n", 2}},
@@ -474,33 +472,35 @@ bool localeExists(const char* name) {
 TEST_F(Cli, the_text_form_follows_the_regional_settings_and_csv_and_json_never_do) {
     const std::string resultsInC =
         "Results\n"
-        "  Computed sale wt, lbs, with shrink           840\n"
-        "  Est. feed use, tons, pen phase              0.84\n"
-        "  Total days on wintering program              200\n"
-        "  Average daily gain for total program        2.00\n"
-        "  Interest charge, $ per head               $44.48\n"
-        "  Total costs/hd (incl. purchase $)        $716.59\n"
-        "  Cost of gain/hd (excludes purchase $)    $320.91\n"
-        "  Cost of gain per day on feed               $1.60\n"
-        "  Cost of gain per pound                     $0.80\n"
-        "  Net return (loss) per head               -$86.93\n"
-        "  Breakeven purchase price                  $65.00\n"
-        "  Breakeven selling price                   $85.36\n"
-        "  Purchase price for $0 net return, $/cwt   $67.74\n"
-        "  Selling price for $0 net return, $/cwt    $87.94\n"
-        "  Value of gain, $/cwt                      $62.55\n"
-        "  Cost of gain, $/cwt                       $85.80\n";
+        "  Sale weight after shrink, lb                     840\n"
+        "  Pen: feed use, tons/hd                          0.84\n"
+        "  Total days                                       200\n"
+        "  Average daily gain, lb                          2.00\n"
+        "  Interest, $/hd                                $44.48\n"
+        "  Total cost with purchase, $/hd               $716.59\n"
+        "  Cost of gain, $/hd                           $320.91\n"
+        "  Cost of gain per day, $/hd                     $1.60\n"
+        "  Cost of gain, $/lb of total gain               $0.80\n"
+        "  Net return (loss), $/hd                      -$86.93\n"
+        "  Breakeven purchase price, $/cwt               $65.00\n"
+        "  Breakeven selling price, $/cwt                $85.36\n"
+        "  Purchase price for a zero net return, $/cwt   $67.74\n"
+        "  Selling price for a zero net return, $/cwt    $87.94\n"
+        "  Value of gain, $/cwt of pay-weight gain       $62.55\n"
+        "  Cost of gain, $/cwt of pay-weight gain        $85.80\n";
     const Outcome text = run({"budget"});
     EXPECT_EQ(text.status, 0);
-    EXPECT_TRUE(text.out.starts_with("Inputs\n  Purch. price, $/cwt                           85\n")) << text.out;
-    EXPECT_NE(text.out.find("\n  Est. daily gain, lbs                        1.75\n"), std::string::npos) << text.out;
+    EXPECT_TRUE(text.out.starts_with("Inputs\n  Purchase price, $/cwt                             85\n")) << text.out;
+    EXPECT_NE(text.out.find("\n  Pasture: daily gain, lb                         1.75\n"), std::string::npos)
+        << text.out;
     EXPECT_TRUE(text.out.ends_with("\n\n" + resultsInC)) << text.out;
 
     if (!localeExists("de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale here (script/test makes one)";
     const Outcome german = run({"budget"}, "de_DE.UTF-8");
-    EXPECT_EQ(valueOf(german.out, "Est. daily gain, lbs"), "1,75");
-    EXPECT_EQ(valueOf(german.out, "Net return (loss) per head"), "-86,93 \u20AC");
-    EXPECT_EQ(valueOf(german.out, "Interest charge, $ per head"), "44,48 \u20AC");
+    EXPECT_EQ(valueOf(german.out, "Pasture: daily gain, lb"), "1,75");
+    EXPECT_EQ(valueOf(german.out, "Net return (loss), \u20AC/hd"), "-86,93 \u20AC");
+    EXPECT_EQ(valueOf(german.out, "Interest, \u20AC/hd"), "44,48 \u20AC");
+    EXPECT_EQ(german.out.find('$'), std::string::npos) << german.out;  // the captions name the euro too
 
     storeScenarios({scenario("Steers", {{Slot::pasGain, 175}, {Slot::fg, 75}})});
     const std::vector<std::string> machineForms[] = {
@@ -550,9 +550,9 @@ TEST_F(Cli, takes_the_2026_purchase_through_budget_import_export_grid_and_solve)
               (Outcome{kStartupCsvHeading + values + "," + resultsCsv(market) + "\r\n", "", 0}));
     if (localeExists("en_US.UTF-8")) {
         const Outcome text = run(std::vector<std::string>{"budget"} + market2026Sets(), "en_US.UTF-8");
-        EXPECT_EQ(valueOf(text.out, "Labor costs, $"), "45000");
-        EXPECT_EQ(valueOf(text.out, "Total costs/hd (incl. purchase $)"), "$2,210.11");
-        EXPECT_EQ(valueOf(text.out, "Net return (loss) per head"), "-$86.20");
+        EXPECT_EQ(valueOf(text.out, "Labor, $ for the group"), "45000");
+        EXPECT_EQ(valueOf(text.out, "Total cost with purchase, $/hd"), "$2,210.11");
+        EXPECT_EQ(valueOf(text.out, "Net return (loss), $/hd"), "-$86.20");
     }
 
     putFileBytes(work() / "herd.csv", kScenarioHeading + "Steers fall 2026," + values + "\r\n");
@@ -590,7 +590,7 @@ TEST_F(Cli, takes_every_input_at_its_new_maximum) {
         run(std::vector<std::string>{"solve", "--input", "fuel", "--result", "costPerHead", "--target", "0"} + sets),
         (Outcome{
             solved(top, Slot::fuel, Result::CostPerHead, 0),
-            "No value of Total fuel cost, $ reaches 0 for Total costs/hd (incl. purchase $): the closest is shown\n",
+            "No value of Fuel, $ for the group reaches 0 for Total cost with purchase, $/hd: the closest is shown\n",
             1}));
     EXPECT_EQ(run({"budget", "--set", "noAn=100001"}),
               (Outcome{"", "Number of animals is invalid\nuse a number between 1 and 100000\n", 2}));
