@@ -25,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/budget.h"
+#include "model/captions.h"
 #include "model/csv.h"
 #include "model/grid_csv.h"
 #include "model/inputs.h"
@@ -373,7 +374,7 @@ TEST_F(Cli, a_missing_data_file_is_reported_and_nothing_is_created) {
 
 TEST_F(Cli, every_command_has_help_and_the_man_page_names_each_of_its_options) {
     const std::string manPage = fileBytes(GAINWISE_MAN_PAGE);
-    for (const std::string command : {"", "budget", "grid", "solve", "list", "export", "import"}) {
+    for (const std::string command : {"", "budget", "grid", "solve", "names", "list", "export", "import"}) {
         std::vector<std::string> args;
         if (!command.empty()) args.push_back(command);
         args.push_back("--help");
@@ -394,6 +395,28 @@ TEST_F(Cli, every_command_has_help_and_the_man_page_names_each_of_its_options) {
             for (const char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
             EXPECT_NE(manPage.find(escaped), std::string::npos) << command << " --" << option;
         }
+    }
+}
+
+// --help named no input or result, so a script writer had to find the man page for them.
+TEST_F(Cli, help_ends_with_every_input_stem_and_result_key_where_a_command_takes_them) {
+    for (const std::string command : {"", "budget", "grid", "solve", "risk"}) {
+        const Outcome help =
+            run(command.empty() ? std::vector<std::string>{"--help"} : std::vector<std::string>{command, "--help"});
+        ASSERT_EQ(help.status, 0) << command;
+        const std::size_t inputs = help.out.find("\nInputs (STEM):\n");
+        const std::size_t results = help.out.find("\nResults (KEY):\n");
+        ASSERT_NE(inputs, std::string::npos) << help.out;
+        ASSERT_NE(results, std::string::npos) << help.out;
+        for (const InputSpec& input : kInputs) {
+            const std::string stem(input.stem);
+            EXPECT_TRUE(help.out.find(" " + stem + ",", inputs) < results ||
+                        help.out.find(" " + stem + "\n", inputs) < results)
+                << command << " " << stem;
+        }
+        for (const ResultName& name : kResultNames)
+            EXPECT_NE(help.out.find(" " + std::string(name.key), results), std::string::npos) << name.key;
+        EXPECT_NE(help.out.find("gainwise-cli names"), std::string::npos);
     }
 }
 
@@ -519,6 +542,56 @@ TEST_F(Cli, the_text_form_follows_the_regional_settings_and_csv_and_json_never_d
     }
 }
 
+TEST_F(Cli, names_lists_every_stem_and_key_with_caption_unit_and_range) {
+    using nlohmann::ordered_json;
+    const Outcome json = run({"names", "--format", "json"});
+    ASSERT_EQ(json.status, 0) << json;
+    EXPECT_EQ(json.err, "");
+    const ordered_json names = ordered_json::parse(json.out);
+    ASSERT_EQ(names["inputs"].size(), static_cast<std::size_t>(kInputCount));
+    const FormatSettings dollars;
+    for (const InputSpec& input : kInputs) {
+        const ordered_json& entry = names["inputs"][static_cast<std::size_t>(input.slot)];
+        EXPECT_EQ(entry["stem"], input.stem);
+        EXPECT_EQ(entry["caption"], inputCaption(input.slot, dollars).caption);
+        EXPECT_EQ(entry["unit"], inputCaption(input.slot, dollars).unit);
+        // The bar's ends, in the box's units, as a budget's JSON writes the input.
+        EXPECT_EQ(entry["min"].get<double>(), static_cast<double>(input.min) / input.displayDivisor) << input.stem;
+        EXPECT_EQ(entry["max"].get<double>(), static_cast<double>(input.max) / input.displayDivisor) << input.stem;
+    }
+    EXPECT_EQ(names["inputs"][Slot::penGain]["caption"], "Pen: daily gain, lb");
+    EXPECT_EQ(names["inputs"][Slot::penGain]["min"], 0.01);
+    EXPECT_EQ(names["inputs"][Slot::noAn]["min"], 1);
+    ASSERT_EQ(names["results"].size(), static_cast<std::size_t>(kResultCount));
+    for (const ResultName& name : kResultNames) {
+        const ordered_json& entry = names["results"][static_cast<std::size_t>(name.result)];
+        EXPECT_EQ(entry["key"], name.key);
+        EXPECT_EQ(entry["caption"], resultCaption(name.result, dollars).caption);
+        EXPECT_EQ(entry["unit"], resultCaption(name.result, dollars).unit);
+    }
+
+    const Outcome text = run({"names"});
+    ASSERT_EQ(text.status, 0) << text;
+    EXPECT_NE(text.out.find(
+                  "\n  pasGain      Pasture: daily gain, lb              lb per head per day                0 to 4\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("\n  costOfGainPerCwt    Cost of gain, $/cwt of pay-weight gain       $ per cwt of "
+                            "pay-weight gain\n"),
+              std::string::npos)
+        << text.out;
+    std::size_t lines = 0;
+    for (const char c : text.out) lines += c == '\n';
+    EXPECT_EQ(lines, 1 + kInputCount + 1 + 1 + kResultCount) << text.out;
+
+    if (!localeExists("de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale here (script/test makes one)";
+    // Text in the regional currency; JSON as it always is.
+    const Outcome german = run({"names"}, "de_DE.UTF-8");
+    EXPECT_NE(german.out.find("  Purchase price, \u20AC/cwt  "), std::string::npos) << german.out;
+    EXPECT_EQ(german.out.find('$'), std::string::npos) << german.out;
+    EXPECT_EQ(run({"names", "--format", "json"}, "de_DE.UTF-8"), json);
+}
+
 // The 2026 purchase as --set options, each value as typed into its box.
 std::vector<std::string> market2026Sets() {
     std::vector<std::string> sets;
@@ -610,6 +683,30 @@ TEST_F(Cli, the_man_page_gives_every_input_its_accepted_values_and_start_up_valu
         EXPECT_TRUE(line.ends_with(", " + asTheBoxShows(input.lowestTyped) + " to " +
                                    asTheBoxShows(input.highestTyped) + "; start\\-up " +
                                    boxText(input, input.startupPosition(), pointDecimalSettings()) + "."))
+            << line;
+    }
+}
+
+// The man page's INPUTS and RESULTS give each name the caption and unit that names prints.
+TEST_F(Cli, the_man_page_names_every_input_and_result_as_the_names_command_does) {
+    const std::string manPage = fileBytes(GAINWISE_MAN_PAGE);
+    const auto entryLine = [&](std::string_view name) {
+        const std::size_t entry = manPage.find("\n.B " + std::string(name) + "\n", manPage.find("\n.SH INPUTS\n"));
+        if (entry == std::string::npos) return "(no entry for " + std::string(name) + ")";
+        const std::size_t lineStart = manPage.find('\n', entry + 1) + 1;
+        return manPage.substr(lineStart, manPage.find('\n', lineStart) - lineStart);
+    };
+    const FormatSettings dollars;
+    for (const InputSpec& input : kInputs) {
+        const Caption caption = inputCaption(input.slot, dollars);
+        EXPECT_TRUE(entryLine(input.stem).starts_with(caption.caption + ": " + caption.unit + ", "))
+            << entryLine(input.stem);
+    }
+    for (const ResultName& name : kResultNames) {
+        const Caption caption = resultCaption(name.result, dollars);
+        const std::string line = entryLine(name.key);
+        EXPECT_TRUE(line.starts_with(caption.caption + ": " + caption.unit + ".") ||
+                    line.starts_with(caption.caption + ": " + caption.unit + ";"))
             << line;
     }
 }
@@ -768,7 +865,8 @@ TEST_F(CliHostile, hostile_command_lines_are_refused_and_leave_the_files_as_they
         {"an unknown command is named",
          [](const fs::path&) {},
          {"frobnicate"},
-         {"", "Unknown command 'frobnicate'; the commands are budget, grid, solve, risk, list, export, import\n", 2}},
+         {"", "Unknown command 'frobnicate'; the commands are budget, grid, solve, risk, names, list, export, import\n",
+          2}},
         {"a file error is not a missing scenario",
          [](const fs::path&) {
              sparseFile(kScenarioFileName, static_cast<off_t>((kMaxScannedRecords + 1) * kRecordSize));
