@@ -4,7 +4,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <functional>
@@ -16,7 +18,9 @@ namespace gainwise::ui {
 
 // A small horizontal scroll bar used as a stepper: Left and Up lower the position, Right and
 // Down raise it, Page Up lowers and Page Down raises by the page step, Home and End go to the
-// ends. Qt's own mapping runs the other way for several of these. Takes keyboard focus.
+// ends. Qt's own mapping runs the other way for several of these. Takes keyboard focus, and
+// shows it with a frame inside its edge (styles draw none on a scroll bar), so that the keys'
+// target is in sight; its size and place stay as laid out.
 class StepperBar : public QScrollBar {
     Q_OBJECT
 public:
@@ -35,10 +39,28 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     static StepperBar* pressed_;
     int displayDivisor_ = 1;
+};
+
+// The focus mark of a control its style draws none on: a frame of `width` pixels in the
+// palette's highlight colour just inside `rect`.
+void drawFocusMark(QPainter& painter, const QWidget& widget, const QRect& rect, int width = 2);
+
+// A list that shows it has the keyboard focus with a frame inside its border, also while it is
+// empty or has no current line (the style marks only a current line).
+class FocusFramedList : public QListWidget {
+    Q_OBJECT
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 };
 
 // Qt cuts a line edit's text at 32767 characters unless told otherwise; the window's boxes

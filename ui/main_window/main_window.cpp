@@ -265,7 +265,7 @@ QWidget* TForm1::createControl(const ControlLayout& layout, QWidget* parent) {
         return memo;
     }
     case ControlKind::ListBox: {
-        auto* list = new QListWidget(parent);
+        auto* list = new FocusFramedList(parent);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setUniformItemSizes(true);
         list->setItemDelegate(new FixedRowHeight([this] { return scaleEdge(kListLineHeight, scalePercent_); }, list));
