@@ -7,6 +7,8 @@
 
 #include "model/inputs.h"
 #include "model/model.h"
+#include "model/sale_date.h"
+#include "model/sale_pricing.h"
 #include "model/whatif.h"
 #include "tests/storage/market_2026.h"
 
@@ -65,5 +67,52 @@ void BM_SolveForOverEachBar(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(solveFor(testing::kMarket2026Positions, slot, Result::NetReturn, 50));
 }
 BENCHMARK(BM_SolveForOverEachBar)->DenseRange(0, gainwise::kInputCount - 1)->Unit(benchmark::kMillisecond);
+
+// ---- market plans --------------------------------------------------------------------------
+
+// The plan of the README's example: a $27/cwt slide per 100 lb above 800 lb and a seasonal index.
+gainwise::SalePricing examplePricing() {
+    using namespace std::chrono;
+    gainwise::MarketPlan plan;
+    plan.priceSlide = {gainwise::SlideKind::Dollars, 800, 27, 0, false, {}};
+    plan.purchaseDate = year{2026} / October / 20;
+    plan.seasonalIndex = std::array<double, 12>{1.02, 1.04, 1.06, 1.05, 1.03, 1.00, 0.99, 0.99, 0.97, 0.95, 0.96, 0.98};
+    return gainwise::SalePricing(plan, gainwise::testing::kMarket2026Positions, year{2026} / October / 20);
+}
+
+// One budget without a plan and with one (goal: at most 1.2 times as long).
+void BM_BudgetWithoutPlan(benchmark::State& state) {
+    const gainwise::Positions positions = gainwise::testing::kMarket2026Positions;
+    for (auto _ : state) benchmark::DoNotOptimize(gainwise::computeBudget(positions, nullptr));
+}
+BENCHMARK(BM_BudgetWithoutPlan);
+
+void BM_BudgetWithPlan(benchmark::State& state) {
+    const gainwise::Positions positions = gainwise::testing::kMarket2026Positions;
+    const gainwise::SalePricing pricing = examplePricing();
+    for (auto _ : state) benchmark::DoNotOptimize(gainwise::computeBudget(positions, &pricing));
+}
+BENCHMARK(BM_BudgetWithPlan);
+
+// The grid at its largest with the plan, against BM_BudgetGrid101x101 above.
+void BM_BudgetGrid101x101WithPlan(benchmark::State& state) {
+    using namespace gainwise;
+    const std::vector<std::int32_t> rows = evenlySpacedPositions(Slot::purchPrice, 35, 135, 101);
+    const std::vector<std::int32_t> columns = evenlySpacedPositions(Slot::sellPrice, 20, 120, 101);
+    const SalePricing pricing = examplePricing();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            budgetGrid(startupPositions(), Slot::purchPrice, rows, Slot::sellPrice, columns, &pricing));
+}
+BENCHMARK(BM_BudgetGrid101x101WithPlan)->Unit(benchmark::kMillisecond);
+
+// Every pen day from 0 to 365 with the plan, marginals and the best day (goal: at most 5 ms).
+void BM_SaleDate0To365(benchmark::State& state) {
+    const gainwise::SalePricing pricing = examplePricing();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            gainwise::saleDateTable(gainwise::testing::kMarket2026Positions, pricing, gainwise::Slot::penDays, 0, 365));
+}
+BENCHMARK(BM_SaleDate0To365)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

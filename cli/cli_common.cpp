@@ -9,7 +9,9 @@
 #include <cstring>
 #include <ostream>
 
+#include "model/captions.h"
 #include "model/typed_value.h"
+#include "storage/posix_file.h"
 #include "storage/scenario_csv.h"
 
 namespace gainwise::cli {
@@ -27,11 +29,6 @@ Misuse unreadableMisuse(const Error& unreadable, std::string_view text) {
     if (const std::size_t at = message.find(text); at != std::string::npos && text.size() > kQuotedCharacters)
         message.replace(at, text.size(), quotedPart(text));
     return Misuse(message);
-}
-
-std::size_t characters(std::string_view utf8) {
-    return static_cast<std::size_t>(
-        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 }  // namespace
@@ -108,9 +105,25 @@ Positions basePositions(const BaseOptions& options) {
     return positions;
 }
 
+std::optional<SalePricing> salePricingFor(const BaseOptions& options, const Positions& start) {
+    if (options.plan.empty()) return std::nullopt;
+    try {
+        return SalePricing(readMarketPlan(readWholeFile(options.plan, kMaxSetupBytes)), start, localToday());
+    } catch (const Error& bad) {
+        const std::string message = bad.what();
+        // readWholeFile's messages name the file already.
+        if (dynamic_cast<const MarketPlanError*>(&bad)) throw Misuse(quotedPart(options.plan) + ": " + message);
+        throw Misuse(message);
+    }
+}
+
 nlohmann::ordered_json jsonValue(const InputSpec& input, std::int32_t position) {
     if (position % input.displayDivisor == 0) return position / input.displayDivisor;
     return static_cast<double>(position) / input.displayDivisor;
+}
+
+nlohmann::ordered_json jsonOrNull(const std::optional<double>& value) {
+    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
 }
 
 std::string readAll(const std::string& path) {
@@ -133,6 +146,8 @@ std::string readAll(const std::string& path) {
     }
 }
 
+std::size_t textWidth(std::string_view utf8) { return characterCount(utf8); }
+
 std::string trimmedLeft(std::string text) {
     text.erase(0, text.find_first_not_of(' '));
     return text;
@@ -142,8 +157,8 @@ void writeAligned(std::ostream& out, const TextSections& sections) {
     std::size_t captionWidth = 0, valueWidth = 0;
     for (const auto& [heading, lines] : sections)
         for (const auto& [caption, value] : lines) {
-            captionWidth = std::max(captionWidth, characters(caption));
-            valueWidth = std::max(valueWidth, characters(value));
+            captionWidth = std::max(captionWidth, textWidth(caption));
+            valueWidth = std::max(valueWidth, textWidth(value));
         }
     bool first = true;
     for (const auto& [heading, lines] : sections) {
@@ -151,7 +166,7 @@ void writeAligned(std::ostream& out, const TextSections& sections) {
         first = false;
         for (const auto& [caption, value] : lines)
             out << "  " << caption
-                << std::string(captionWidth - characters(caption) + 2 + valueWidth - characters(value), ' ') << value
+                << std::string(captionWidth - textWidth(caption) + 2 + valueWidth - textWidth(value), ' ') << value
                 << '\n';
     }
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +16,8 @@
 #include "cli/commands.h"
 #include "model/inputs.h"
 #include "model/result_names.h"
+#include "model/sale_pricing.h"
+#include "storage/scenario_csv.h"
 
 namespace gainwise::cli {
 
@@ -35,14 +38,25 @@ std::uint64_t wholeOption(const std::string& option, const std::string& text, st
 // The start-up scenario, or the last saved one of that name, then each --set in turn.
 Positions basePositions(const BaseOptions& options);
 
+// The market plan of --plan settled on `start`, the scenario the command starts from: nullopt
+// without --plan. Misuse naming the file for a file that cannot be read, is over 1 MiB or holds a
+// plan that is refused.
+std::optional<SalePricing> salePricingFor(const BaseOptions& options, const Positions& start);
+inline const SalePricing* pointerTo(const std::optional<SalePricing>& pricing) { return pricing ? &*pricing : nullptr; }
+
 // An input's value in JSON: whole values as integers, the others as the double nearest the
 // box's value.
 nlohmann::ordered_json jsonValue(const InputSpec& input, std::int32_t position);
+
+// A number, or null.
+nlohmann::ordered_json jsonOrNull(const std::optional<double>& value);
 
 // The whole of a file, or of standard input for "-".
 std::string readAll(const std::string& path);
 
 std::string trimmedLeft(std::string text);
+// The characters of a UTF-8 text, as a terminal's columns count them.
+std::size_t textWidth(std::string_view utf8);
 
 // Sections of "caption  value" lines, captions left and values right-aligned in one column
 // across every section, a blank line between sections.

@@ -32,6 +32,7 @@ struct BaseOptions {
     std::string scenario;
     bool hasScenario = false;
     std::vector<std::string> sets;  // "STEM=VALUE"
+    std::string plan;               // a market plan's file, empty for none
 };
 
 struct BudgetOptions : BaseOptions {
@@ -56,6 +57,13 @@ struct RiskOptions : BaseOptions {
     std::vector<std::string> correlate;  // "STEMA:STEMB=RHO"
     std::string trials, seed, threads, result, riskRated, setup;
     std::string format = "text";  // text or json
+};
+
+// `sale-date`: the budget over a range of pen or pasture days.
+struct SaleDateOptions : BaseOptions {
+    std::string days = "penDays";  // penDays or pasDays
+    std::string from, to, step;    // empty: 0, the bar's upper end, 1
+    std::string format = "text";   // text, csv or json
 };
 
 // `names`: the input stems and result keys with their captions, units and ranges.
@@ -85,6 +93,7 @@ int budget(const BudgetOptions& options, std::ostream& out, std::ostream& err);
 int grid(const GridOptions& options, std::ostream& out, std::ostream& err);
 int solve(const SolveOptions& options, std::ostream& out, std::ostream& err);
 int risk(const RiskOptions& options, std::ostream& out, std::ostream& err);
+int saleDate(const SaleDateOptions& options, std::ostream& out, std::ostream& err);
 int names(const NamesOptions& options, std::ostream& out, std::ostream& err);
 int list(const FileOptions& options, std::ostream& out, std::ostream& err);
 int exportCsv(const FileOptions& options, std::ostream& out, std::ostream& err);

@@ -44,6 +44,14 @@ void addBase(CLI::App& command, BaseOptions& options) {
     addFile(command, options.file);
 }
 
+void addPlan(CLI::App& command, BaseOptions& options) {
+    command
+        .add_option("--plan", options.plan,
+                    "price the sale by a market plan (JSON): a price slide by weight, a purchase date and a "
+                    "seasonal index")
+        ->type_name("FILE");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +72,7 @@ int main(int argc, char** argv) {
     CLI::App& budgetCommand =
         *app.add_subcommand("budget", "The 27 inputs and 16 results of the start-up scenario or of a saved one");
     addBase(budgetCommand, budgetOptions);
+    addPlan(budgetCommand, budgetOptions);
     budgetCommand.add_option("--format", budgetOptions.format, "text (regional settings), csv or json")
         ->check(CLI::IsMember({"text", "csv", "json"}))
         ->capture_default_str();
@@ -80,6 +89,7 @@ int main(int argc, char** argv) {
         ->type_name("KEY")
         ->required();
     addBase(gridCommand, gridOptions);
+    addPlan(gridCommand, gridOptions);
 
     SolveOptions solveOptions;
     CLI::App& solveCommand = *app.add_subcommand(
@@ -95,6 +105,7 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"text", "json"}))
         ->capture_default_str();
     addBase(solveCommand, solveOptions);
+    addPlan(solveCommand, solveOptions);
 
     RiskOptions riskOptions;
     CLI::App& riskCommand = *app.add_subcommand(
@@ -102,6 +113,7 @@ int main(int argc, char** argv) {
         "The probability of a profit and the spread of a result with some inputs uncertain, what drives "
         "the net return most, and the prices that keep the risk acceptable");
     addBase(riskCommand, riskOptions);
+    addPlan(riskCommand, riskOptions);
     riskCommand
         .add_option("--vary", riskOptions.vary,
                     "draw an input from a distribution in its box's units: normal:MEAN:SD, triangular:MIN:MODE:MAX "
@@ -131,6 +143,25 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"text", "json"}))
         ->capture_default_str();
 
+    SaleDateOptions saleDateOptions;
+    CLI::App& saleDateCommand = *app.add_subcommand(
+        "sale-date",
+        "The budget over a range of pen or pasture days, each sold at its own weight, price and date, "
+        "and the best day to sell");
+    addBase(saleDateCommand, saleDateOptions);
+    addPlan(saleDateCommand, saleDateOptions);
+    saleDateCommand.add_option("--days", saleDateOptions.days, "the days to extend: penDays or pasDays")
+        ->type_name("STEM")
+        ->capture_default_str();
+    saleDateCommand.add_option("--from", saleDateOptions.from, "the first day count (default 0)")->type_name("N");
+    saleDateCommand.add_option("--to", saleDateOptions.to, "the last day count (default: the bar's upper end, 365)")
+        ->type_name("N");
+    saleDateCommand.add_option("--step", saleDateOptions.step, "days from one row to the next (default 1)")
+        ->type_name("N");
+    saleDateCommand.add_option("--format", saleDateOptions.format, "text (regional settings), csv or json")
+        ->check(CLI::IsMember({"text", "csv", "json"}))
+        ->capture_default_str();
+
     NamesOptions namesOptions;
     CLI::App& namesCommand = *app.add_subcommand(
         "names", "The input stems and result keys the commands take, with their captions, units and ranges");
@@ -138,7 +169,8 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"text", "json"}))
         ->capture_default_str();
     // The commands that take a stem or a key end their help with the names.
-    for (CLI::App* command : {&budgetCommand, &gridCommand, &solveCommand, &riskCommand}) command->footer(namesHelp());
+    for (CLI::App* command : {&budgetCommand, &gridCommand, &solveCommand, &riskCommand, &saleDateCommand})
+        command->footer(namesHelp());
 
     FileOptions listOptions;
     CLI::App& listCommand = *app.add_subcommand("list", "The saved scenarios' names, one a line, in file order");
@@ -201,6 +233,8 @@ int main(int argc, char** argv) {
             status = solve(solveOptions, std::cout, std::cerr);
         else if (riskCommand)
             status = risk(riskOptions, std::cout, std::cerr);
+        else if (saleDateCommand)
+            status = saleDate(saleDateOptions, std::cout, std::cerr);
         else if (namesCommand)
             status = names(namesOptions, std::cout, std::cerr);
         else if (listCommand)

@@ -10,12 +10,6 @@
 namespace gainwise::cli {
 namespace {
 
-// The characters of a UTF-8 text, as a terminal's columns count them ("€" is one).
-std::size_t columns(std::string_view utf8) {
-    return static_cast<std::size_t>(
-        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 // The values an input can hold, its bar's ends, written as --set takes them.
 std::string rangeOf(const InputSpec& input) {
     const FormatSettings point = pointDecimalSettings();
@@ -28,14 +22,14 @@ void writeTable(std::ostream& out, const std::string& heading, const std::vector
     std::vector<std::size_t> widths;
     for (const auto& row : rows) {
         widths.resize(std::max(widths.size(), row.size()), 0);
-        for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], columns(row[c]));
+        for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], textWidth(row[c]));
     }
     out << heading << '\n';
     for (const auto& row : rows) {
         std::string line = " ";
         for (std::size_t c = 0; c < row.size(); ++c) {
             line += " " + row[c];
-            if (c + 1 < row.size()) line += std::string(widths[c] - columns(row[c]) + 1, ' ');
+            if (c + 1 < row.size()) line += std::string(widths[c] - textWidth(row[c]) + 1, ' ');
         }
         out << line << '\n';
     }

@@ -45,6 +45,7 @@ RiskRequest riskRequest(const RiskOptions& options) {
     RiskRequest request;
     RiskSetup& setup = request.setup;
     setup.base = basePositions(base);
+    setup.pricing = salePricingFor(options, setup.base);
     setup.inputs = form.inputs;
     for (const std::string& vary : options.vary) {
         const std::size_t equals = vary.find('=');
@@ -104,10 +105,6 @@ RiskRequest riskRequest(const RiskOptions& options) {
         request.level = form.riskRated;
     }
     return request;
-}
-
-nlohmann::ordered_json jsonOrNull(const std::optional<double>& value) {
-    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
 }
 
 void writeRiskJson(std::ostream& out, const RiskFigures& f, const std::vector<TornadoBar>& bars,

@@ -60,7 +60,9 @@ int grid(const GridOptions& options, std::ostream& out, std::ostream&) {
     const ResultName& result = resultNamed(options.result);
     if (rows.input == columns.input) throw Misuse("--rows and --columns must vary two different inputs");
     const Positions base = basePositions(options);
-    writeGridCsv(out, base, rows.input->slot, rows.positions, columns.input->slot, columns.positions, result.result);
+    const std::optional<SalePricing> pricing = salePricingFor(options, base);
+    writeGridCsv(out, base, rows.input->slot, rows.positions, columns.input->slot, columns.positions, result.result,
+                 pointerTo(pricing));
     return kDone;
 }
 
@@ -69,14 +71,16 @@ int solve(const SolveOptions& options, std::ostream& out, std::ostream& err) {
     const ResultName& result = resultNamed(options.result);
     const double target = plainNumber(options.target);
     Positions positions = basePositions(options);
-    const std::optional<std::int32_t> found = solveFor(positions, input.slot, result.result, target);
+    const std::optional<SalePricing> pricing = salePricingFor(options, positions);
+    const std::optional<std::int32_t> found =
+        solveFor(positions, input.slot, result.result, target, pointerTo(pricing));
     if (!found) {
         err << "No value of " << named(input) << " reaches " << named(result) << ": every such budget faults first\n";
         return kFault;
     }
     positions[static_cast<std::size_t>(input.slot)] = *found;
-    const double value = computeBudget(positions)[result.result];
-    const bool hit = targetReached(positions, input.slot, *found, result.result, target);
+    const double value = computeBudget(positions, pointerTo(pricing))[result.result];
+    const bool hit = targetReached(positions, input.slot, *found, result.result, target, pointerTo(pricing));
     if (options.format == "json") {
         nlohmann::ordered_json json;
         json["value"] = jsonValue(input, *found);

@@ -5,6 +5,7 @@
 #include "model/calculation_values.h"
 #include "model/format.h"
 #include "model/inputs.h"
+#include "model/sale_pricing.h"
 
 namespace gainwise {
 
@@ -70,7 +71,13 @@ struct Divider {
 
 BudgetResult computeBudget(const Positions& positions) { return computeBudget(CalculationValues(positions)); }
 
-BudgetResult computeBudget(const CalculationValues& v) {
+BudgetResult computeBudget(const Positions& positions, const SalePricing* pricing) {
+    return computeBudget(CalculationValues(positions), pricing);
+}
+
+BudgetResult computeBudget(const CalculationValues& v) { return computeBudget(v, nullptr); }
+
+BudgetResult computeBudget(const CalculationValues& v, const SalePricing* pricing) {
     BudgetResult r;
     Divider divide;
     auto set = [&r](Result which, double value) {
@@ -87,6 +94,12 @@ BudgetResult computeBudget(const CalculationValues& v) {
     r.ttlGain = v.pasDays * v.pasGain + v.penDays * v.penGain;              // 2
     const double saleWt = (r.netPurchWt + r.ttlGain) * (1 - v.saleShrink);  // 3
     set(Result::SaleWeight, saleWt);
+    // The price the sale brings: the Sell price as typed, or a market plan's at this weight and
+    // date, a line in the Sell price.
+    const bool planned = pricing && pricing->prices();
+    const SalePricing::Line line = planned ? pricing->line(saleWt, v.pasDays + v.penDays) : SalePricing::Line{};
+    const double sellPrice = planned ? line.at(v.sellPrice) : v.sellPrice;
+    r.salePrice = sellPrice;
     r.feedDay = v.penGain * v.fg;                                // 4
     if (!divide(r.feedDay * v.penDays, 2000, q)) return stop();  // 5
     set(Result::FeedUse, q);
@@ -110,10 +123,10 @@ BudgetResult computeBudget(const CalculationValues& v) {
         static_cast<long double>(r.penCost) + r.pasCost + r.sharedCostHd + r.purchCost + r.directCostHd;
     const double ttlInt = static_cast<double>(interestBase * r.intFactor);
     set(Result::InterestCharge, ttlInt);
-    r.deathLoss = (saleWt * v.sellPrice) * v.death;  // 16
-    if (!divide(v.depr, v.noAn, q)) return stop();   // 17
+    r.deathLoss = (saleWt * sellPrice) * v.death;   // 16
+    if (!divide(v.depr, v.noAn, q)) return stop();  // 17
     r.deprHd = q;
-    r.saleValue = saleWt * v.sellPrice;                                                  // 18
+    r.saleValue = saleWt * sellPrice;                                                    // 18
     r.commission = r.saleValue * v.saleComm;                                             // 19
     const double costHd = ttlInt + v.transMkt + r.deathLoss + r.deprHd + r.commission +  // 20
                           r.penCost + r.pasCost + r.purchCost + r.directCostHd + r.sharedCostHd;
@@ -141,6 +154,9 @@ BudgetResult computeBudget(const CalculationValues& v) {
     if (!divide(static_cast<double>(zeroPurchaseNumerator), r.netPurchWt * (1 + r.intFactor), q)) return stop();
     set(Result::ZeroReturnPurchase, q * 100);
     if (!divide(costHd - r.deathLoss - r.commission, saleWt * (1 - v.death - v.saleComm), q)) return stop();
+    // Under a plan that is the price the sale must bring; the Sell price that brings it follows
+    // from the line, where the price is above 0.
+    if (planned && !divide(q - line.offset, line.perP0, q)) return stop();
     set(Result::ZeroReturnSale, q * 100);
     // 29, 30: the gain priced at what it sells for and at what it costs, per cwt.
     const double gain = saleWt - r.netPurchWt;

@@ -55,10 +55,14 @@ const ResultSpec& resultSpec(Result result);
 // A result as its label shows it, leading blanks and all.
 std::string formatResult(double value, ResultFormat format, const FormatSettings& settings);
 
+class SalePricing;
+
 struct BudgetResult {
-    // Intermediates, for tests and for anyone who wants to see the working.
+    // Intermediates, for tests and for anyone who wants to see the working. salePrice ($ per lb)
+    // is the price the sale brings: the Sell price, or a market plan's.
     double netPurchWt = 0, ttlGain = 0, feedDay = 0, intFactor = 0, purchCost = 0, feedCostDay = 0, penCost = 0,
-           pasCost = 0, sharedCostHd = 0, directCostHd = 0, deathLoss = 0, deprHd = 0, saleValue = 0, commission = 0;
+           pasCost = 0, sharedCostHd = 0, directCostHd = 0, deathLoss = 0, deprHd = 0, saleValue = 0, commission = 0,
+           salePrice = 0;
     std::array<double, kResultCount> results{};  // indexed by Result
     int resultsReached = 0;                      // results computed before a fault (all 16 without one)
     Fault fault = Fault::None;
@@ -69,5 +73,9 @@ struct BudgetResult {
 // Stops at the first zero divisor, or at a gain that is not above zero, and says which fault it
 // was. A fault after the twelve shown results leaves those twelve complete.
 BudgetResult computeBudget(const Positions& positions);
+// The same with the sale priced by a market plan (sale_pricing.h); a null pricing, or a plan that
+// changes no price, gives exactly computeBudget(positions). Then the Sell price of a $0 net
+// return (ZeroReturnSale) is the Sell price P0 that makes the plan's price bring it.
+BudgetResult computeBudget(const Positions& positions, const SalePricing* pricing);
 
 }  // namespace gainwise

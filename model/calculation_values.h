@@ -91,5 +91,6 @@ private:
 
 // The same budget as computeBudget(positions) for the positions these values came from.
 BudgetResult computeBudget(const CalculationValues& values);
+BudgetResult computeBudget(const CalculationValues& values, const SalePricing* pricing);
 
 }  // namespace gainwise

@@ -162,6 +162,30 @@ Caption figureCaption(std::string_view key, const FormatSettings& settings) {
     throw std::out_of_range("no caption for the figure " + std::string(key));
 }
 
+std::size_t characterCount(std::string_view utf8) {
+    std::size_t count = 0;
+    for (const char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
+std::vector<std::string> captionLines(std::string_view caption, std::size_t longest) {
+    std::vector<std::string> lines;
+    std::string line;
+    while (!caption.empty()) {
+        const std::size_t blank = caption.find(' ');
+        const std::string_view word = caption.substr(0, blank);
+        caption = blank == std::string_view::npos ? std::string_view() : caption.substr(blank + 1);
+        if (word.empty()) continue;
+        if (!line.empty() && characterCount(line) + 1 + characterCount(word) > longest) {
+            lines.push_back(std::move(line));
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + std::string(word);
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    return lines;
+}
+
 std::string withoutPhase(std::string_view caption) {
     for (const std::string_view phase : {std::string_view("Pasture: "), std::string_view("Pen: ")})
         if (caption.starts_with(phase)) {

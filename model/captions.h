@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/budget.h"
 #include "model/model.h"
@@ -46,6 +47,12 @@ Caption inputCaption(int slot, const FormatSettings& settings);
 Caption resultCaption(Result result, const FormatSettings& settings);
 // The figure of that JSON key; throws std::out_of_range for a key the table lacks.
 Caption figureCaption(std::string_view key, const FormatSettings& settings);
+
+// A caption broken at blanks into lines of at most `longest` characters (UTF-8 characters, as a
+// terminal counts them), for the heading of a narrow column; a longer word keeps a line of its own.
+std::vector<std::string> captionLines(std::string_view caption, std::size_t longest);
+// The characters of a UTF-8 text.
+std::size_t characterCount(std::string_view utf8);
 
 // A caption without the phase it starts with ("Daily gain, lb" for "Pen: daily gain, lb"), for a
 // list already headed by its phase; a caption without a phase as it stands.

@@ -65,13 +65,14 @@ std::string gridCsv(int rowSlot, std::span<const std::int32_t> rowPositions, int
 }
 
 void writeGridCsv(std::ostream& out, const Positions& base, int rowSlot, std::span<const std::int32_t> rowPositions,
-                  int columnSlot, std::span<const std::int32_t> columnPositions, Result result) {
+                  int columnSlot, std::span<const std::int32_t> columnPositions, Result result,
+                  const SalePricing* pricing) {
     checkSlots(rowSlot, columnSlot);
     const InputSpec& rowInput = kInputs[static_cast<std::size_t>(rowSlot)];
     out << headingRow(rowSlot, columnSlot, columnPositions, result);
     for (std::int32_t rowPosition : rowPositions) {
-        const std::vector<BudgetResult> cells =
-            budgetGrid(base, rowSlot, std::span<const std::int32_t>(&rowPosition, 1), columnSlot, columnPositions);
+        const std::vector<BudgetResult> cells = budgetGrid(
+            base, rowSlot, std::span<const std::int32_t>(&rowPosition, 1), columnSlot, columnPositions, pricing);
         out << gridRow(rowInput, rowPosition, cells, result);
     }
 }

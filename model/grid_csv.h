@@ -34,7 +34,9 @@ std::string gridCsv(int rowSlot, std::span<const std::int32_t> rowPositions, int
 
 // The text of gridCsv(base, ...) written to `out` one row at a time, so that a grid of any
 // size needs the memory of one row only.
+// With `pricing`, every sale is priced by that market plan.
 void writeGridCsv(std::ostream& out, const Positions& base, int rowSlot, std::span<const std::int32_t> rowPositions,
-                  int columnSlot, std::span<const std::int32_t> columnPositions, Result result);
+                  int columnSlot, std::span<const std::int32_t> columnPositions, Result result,
+                  const SalePricing* pricing = nullptr);
 
 }  // namespace gainwise

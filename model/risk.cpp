@@ -138,7 +138,7 @@ std::vector<TornadoBar> tornado(const RiskSetup& setup) {
         for (auto [value, at] : {std::pair{bar.valueAtP10, &bar.atP10}, std::pair{bar.valueAtP90, &bar.atP90}}) {
             CalculationValues values = medians;
             values.setValue(dim.slot, calculationValueOf(dim.slot, value));
-            const BudgetResult budget = computeBudget(values);
+            const BudgetResult budget = computeBudget(values, setup.salePricing());
             if (budget.resultsReached > static_cast<int>(Result::NetReturn)) *at = budget[Result::NetReturn];
         }
         bars.push_back(bar);

@@ -29,6 +29,7 @@
 #include "model/distributions.h"
 #include "model/inputs.h"
 #include "model/model.h"
+#include "model/sale_pricing.h"
 
 namespace gainwise {
 
@@ -58,6 +59,11 @@ struct RiskSetup {
     int trials = kDefaultRiskTrials;
     std::uint64_t seed = 0;
     Result result = Result::NetReturn;  // the result of mean, sd and the percentiles
+    // A market plan pricing every trial's sale by its weight and date; the risk-rated selling
+    // price is then a Sell price, as the plan's P0.
+    std::optional<SalePricing> pricing;
+
+    const SalePricing* salePricing() const { return pricing ? &*pricing : nullptr; }
 };
 
 // What a setup gets wrong; its message names the input, the pair or the matrix.

@@ -111,7 +111,7 @@ void runChunk(const Sampling& sampling, int chunk, const Sinks& sinks, std::vect
             if (!sinks.draws.empty()) sinks.draws[j][trial] = box;
             values.setValue(sampling.dims[j].slot, calculationValueOf(sampling.dims[j].slot, box));
         }
-        const BudgetResult budget = computeBudget(values);
+        const BudgetResult budget = computeBudget(values, setup.salePricing());
         const bool fault = !reachedWhatCounts(budget, setup.result);
         sinks.faulted[trial] = fault;
         if (fault) continue;

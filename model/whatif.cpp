@@ -31,6 +31,12 @@ bool isWholeGroupCost(int slot) {
 
 std::vector<BudgetResult> budgetGrid(const Positions& base, int rowSlot, std::span<const std::int32_t> rowPositions,
                                      int columnSlot, std::span<const std::int32_t> columnPositions) {
+    return budgetGrid(base, rowSlot, rowPositions, columnSlot, columnPositions, nullptr);
+}
+
+std::vector<BudgetResult> budgetGrid(const Positions& base, int rowSlot, std::span<const std::int32_t> rowPositions,
+                                     int columnSlot, std::span<const std::int32_t> columnPositions,
+                                     const SalePricing* pricing) {
     const InputSpec& rowInput = inputAt(rowSlot);
     const InputSpec& columnInput = inputAt(columnSlot);
     if (rowSlot == columnSlot) throw Error("The rows and the columns must vary different inputs");
@@ -42,19 +48,24 @@ std::vector<BudgetResult> budgetGrid(const Positions& base, int rowSlot, std::sp
         values.set(rowSlot, rowInput.clamp(rowPosition));
         for (std::int32_t columnPosition : columnPositions) {
             values.set(columnSlot, columnInput.clamp(columnPosition));
-            cells.push_back(computeBudget(values));
+            cells.push_back(computeBudget(values, pricing));
         }
     }
     return cells;
 }
 
 std::optional<std::int32_t> solveFor(const Positions& base, int slot, Result result, double target) {
+    return solveFor(base, slot, result, target, nullptr);
+}
+
+std::optional<std::int32_t> solveFor(const Positions& base, int slot, Result result, double target,
+                                     const SalePricing* pricing) {
     const InputSpec& input = inputAt(slot);
-    return solveForWithin(base, slot, result, target, input.min, input.max);
+    return solveForWithin(base, slot, result, target, input.min, input.max, pricing);
 }
 
 std::optional<std::int32_t> solveForWithin(const Positions& base, int slot, Result result, double target,
-                                           std::int32_t first, std::int32_t last) {
+                                           std::int32_t first, std::int32_t last, const SalePricing* pricing) {
     const InputSpec& input = inputAt(slot);
     if (std::isnan(target)) throw Error("The target is not a number");
     first = std::max(first, input.min);
@@ -64,7 +75,7 @@ std::optional<std::int32_t> solveForWithin(const Positions& base, int slot, Resu
     CalculationValues values(base);
     const auto budgetAt = [&](std::int32_t position) {
         values.set(slot, position);
-        return computeBudget(values);
+        return computeBudget(values, pricing);
     };
 
     if (isWholeGroupCost(slot)) {
@@ -173,18 +184,19 @@ PositionRange roundWhatIfRange(int slot, std::int32_t position, int count, doubl
     return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(last)};
 }
 
-bool targetReached(const Positions& base, int slot, std::int32_t position, Result result, double target) {
+bool targetReached(const Positions& base, int slot, std::int32_t position, Result result, double target,
+                   const SalePricing* pricing) {
     const InputSpec& input = inputAt(slot);
     CalculationValues values(base);
     values.set(slot, position);
-    const BudgetResult at = computeBudget(values);
+    const BudgetResult at = computeBudget(values, pricing);
     if (!reached(at, result)) return false;
     const double value = at[result];
     if (value == target) return true;
     for (const std::int64_t neighbour : {std::int64_t{position} - 1, std::int64_t{position} + 1}) {
         if (neighbour < input.min || neighbour > input.max) continue;
         values.set(slot, static_cast<std::int32_t>(neighbour));
-        const BudgetResult beside = computeBudget(values);
+        const BudgetResult beside = computeBudget(values, pricing);
         if (!reached(beside, result)) continue;  // a fault is on no side of the target
         const double other = beside[result];
         if (value < target ? other >= target : value > target && other <= target) return true;

@@ -18,6 +18,10 @@ namespace gainwise {
 // rowSlot == columnSlot, or a slot outside 0..26, throws gainwise::Error. `base` is used as given.
 std::vector<BudgetResult> budgetGrid(const Positions& base, int rowSlot, std::span<const std::int32_t> rowPositions,
                                      int columnSlot, std::span<const std::int32_t> columnPositions);
+// The same with every sale priced by a market plan (null: as above).
+std::vector<BudgetResult> budgetGrid(const Positions& base, int rowSlot, std::span<const std::int32_t> rowPositions,
+                                     int columnSlot, std::span<const std::int32_t> columnPositions,
+                                     const SalePricing* pricing);
 
 // Among all positions of `slot` within its bar's range (every other slot as in `base`), the one
 // at which `result` is reached without a fault and comes closest to `target` (smallest
@@ -28,11 +32,15 @@ std::vector<BudgetResult> budgetGrid(const Positions& base, int rowSlot, std::sp
 // depr), in which every result is monotone, by bisection; every other bar, with at most
 // 100,001 positions, by trying each position.
 std::optional<std::int32_t> solveFor(const Positions& base, int slot, Result result, double target);
+// The same with every sale priced by a market plan (null: as above). The four totals stay
+// monotone: a plan prices by weight and date, which they do not move.
+std::optional<std::int32_t> solveFor(const Positions& base, int slot, Result result, double target,
+                                     const SalePricing* pricing);
 
 // As solveFor, over the positions first..last of the slot only, cut to its bar's range;
 // std::nullopt also when nothing of that stretch lies in the range.
 std::optional<std::int32_t> solveForWithin(const Positions& base, int slot, Result result, double target,
-                                           std::int32_t first, std::int32_t last);
+                                           std::int32_t first, std::int32_t last, const SalePricing* pricing = nullptr);
 
 // True when the budget got as far as `result` before any fault.
 inline bool reached(const BudgetResult& budget, Result result) {
@@ -45,7 +53,8 @@ inline bool reached(const BudgetResult& budget, Result result) {
 // `result`, give results on opposite sides of the target (a neighbour may meet the target
 // exactly). False when the budget at `position` itself faults before `result`, or the target is
 // not a number. A slot outside 0..26 throws gainwise::Error; `base` is used as given.
-bool targetReached(const Positions& base, int slot, std::int32_t position, Result result, double target);
+bool targetReached(const Positions& base, int slot, std::int32_t position, Result result, double target,
+                   const SalePricing* pricing = nullptr);
 
 // `count` values evenly spaced from `first` to `last` (both included; count >= 2), each turned
 // into a position of the input in `slot` as a typed value is (extended precision, ties to

@@ -374,7 +374,8 @@ TEST_F(Cli, a_missing_data_file_is_reported_and_nothing_is_created) {
 
 TEST_F(Cli, every_command_has_help_and_the_man_page_names_each_of_its_options) {
     const std::string manPage = fileBytes(GAINWISE_MAN_PAGE);
-    for (const std::string command : {"", "budget", "grid", "solve", "names", "list", "export", "import"}) {
+    for (const std::string command :
+         {"", "budget", "grid", "solve", "sale-date", "names", "list", "export", "import"}) {
         std::vector<std::string> args;
         if (!command.empty()) args.push_back(command);
         args.push_back("--help");
@@ -384,7 +385,9 @@ TEST_F(Cli, every_command_has_help_and_the_man_page_names_each_of_its_options) {
         EXPECT_NE(help.out.find("Usage: gainwise-cli" + (command.empty() ? "" : " " + command)), std::string::npos)
             << help.out;
         if (!command.empty()) {
-            EXPECT_NE(manPage.find(".SS " + command), std::string::npos) << command;
+            std::string section = ".SS ";  // every hyphen a minus sign, as groff wants it
+            for (const char c : command) section += c == '-' ? std::string("\\-") : std::string(1, c);
+            EXPECT_NE(manPage.find(section), std::string::npos) << command;
         }
         // Each long option the help lists, as the man page writes it ("\-\-set").
         for (std::size_t at = help.out.find("  --"); at != std::string::npos; at = help.out.find("  --", at + 1)) {
@@ -865,7 +868,9 @@ TEST_F(CliHostile, hostile_command_lines_are_refused_and_leave_the_files_as_they
         {"an unknown command is named",
          [](const fs::path&) {},
          {"frobnicate"},
-         {"", "Unknown command 'frobnicate'; the commands are budget, grid, solve, risk, names, list, export, import\n",
+         {"",
+          "Unknown command 'frobnicate'; the commands are budget, grid, solve, risk, sale-date, names, list, export, "
+          "import\n",
           2}},
         {"a file error is not a missing scenario",
          [](const fs::path&) {

@@ -16,58 +16,22 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli_process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
-struct Outcome {
-    std::string out, err;
-    int status = -1;
-};
+using Outcome = gainwise::testing::CliOutcome;
+using gainwise::testing::cliFileBytes;
 
-std::string fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class RiskCli : public ::testing::Test {
+// gainwise-cli risk ARGS.
+class RiskCli : public gainwise::testing::CliFolder {
 protected:
-    RiskCli() {
-        char name[] = "/tmp/gainwise-risk-XXXXXX";
-        if (!::mkdtemp(name)) std::abort();
-        root_ = name;
-    }
-    ~RiskCli() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-
-    void putFile(const std::string& name, const std::string& bytes) const {
-        std::ofstream(root_ / name, std::ios::binary) << bytes;
-    }
-
-    // gainwise-cli risk ARGS in its own folder, with only PATH and LC_ALL set.
     Outcome run(std::vector<std::string> args, const std::string& locale = "C.UTF-8") const {
-        const fs::path out = root_ / ".out", err = root_ / ".err";
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            args.insert(args.begin(), {GAINWISE_CLI, "risk"});
-            std::vector<char*> argv;
-            for (std::string& word : args) argv.push_back(word.data());
-            argv.push_back(nullptr);
-            std::string path = "PATH=/usr/bin:/bin", lcAll = "LC_ALL=" + locale;
-            char* envp[] = {path.data(), lcAll.data(), nullptr};
-            const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (outFd < 0 || errFd < 0 || ::chdir(root_.c_str()) != 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0)
-                ::_exit(126);
-            ::execve(GAINWISE_CLI, argv.data(), envp);
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return {fileBytes(out), fileBytes(err), WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+        args.insert(args.begin(), "risk");
+        return runCli(args, locale);
     }
 
     ordered_json json(const std::vector<std::string>& args) const {
@@ -77,8 +41,6 @@ protected:
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         return ordered_json::parse(outcome.out);
     }
-
-    fs::path root_;
 };
 
 const std::vector<std::string> kTwoInputs{
@@ -288,7 +250,7 @@ TEST_F(RiskCli, help_names_every_option_and_the_man_page_describes_each) {
     const Outcome help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: gainwise-cli risk"), std::string::npos) << help.out;
-    const std::string manPage = fileBytes(GAINWISE_MAN_PAGE);
+    const std::string manPage = cliFileBytes(GAINWISE_MAN_PAGE);
     EXPECT_NE(manPage.find(".SS risk"), std::string::npos);
     for (const std::string option : {"vary", "correlate", "trials", "seed", "threads", "result", "risk-rated", "setup",
                                      "format", "scenario", "set", "file"}) {

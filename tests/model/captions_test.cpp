@@ -117,5 +117,16 @@ TEST(Captions, the_two_costs_of_gain_per_weight_say_which_gain_they_go_over) {
     EXPECT_DOUBLE_EQ(budget[Result::CostOfGainPerCwt] * payWeightGain / 100, budget[Result::CostOfGain]);
 }
 
+TEST(Captions, break_into_lines_at_blanks_for_narrow_column_headings) {
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(captionLines("Marginal value of gain, $/cwt", 14), (Lines{"Marginal value", "of gain, $/cwt"}));
+    EXPECT_EQ(captionLines("Sale date", 14), (Lines{"Sale date"}));
+    EXPECT_EQ(captionLines("Net return (loss), \u20AC/hd", 12), (Lines{"Net return", "(loss), \u20AC/hd"}));
+    EXPECT_EQ(captionLines("Cost of gain, $/cwt of pay-weight gain", 5),
+              (Lines{"Cost", "of", "gain,", "$/cwt", "of", "pay-weight", "gain"}));
+    EXPECT_EQ(captionLines("", 10), Lines{});
+    EXPECT_EQ(characterCount("\u20AC/cwt"), 5u);
+}
+
 }  // namespace
 }  // namespace gainwise

@@ -44,8 +44,7 @@ TEST_F(PosixFileTest, readWholeFile_reads_up_to_its_bound_and_refuses_more_by_si
 TEST_F(PosixFileTest, readWholeFile_names_the_file_and_the_reason_when_it_cannot) {
     const std::string missing = in("missing.json");
     EXPECT_EQ(messageOf([&] { readWholeFile(missing, 10); }), "Cannot read " + missing + ": No such file or directory");
-    EXPECT_EQ(messageOf([&] { readWholeFile(dir_, 10); }),
-              "Cannot read " + dir_ + ": Is a directory");
+    EXPECT_EQ(messageOf([&] { readWholeFile(dir_, 10); }), "Cannot read " + dir_ + ": Is a directory");
 }
 
 TEST_F(PosixFileTest, sameFile_follows_links_and_is_false_for_a_missing_file) {
