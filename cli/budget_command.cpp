@@ -1,28 +1,52 @@
 // `budget`: the 27 inputs and 16 results of one scenario, as text, CSV or JSON.
+#include <cmath>
 #include <ostream>
+#include <tuple>
 
 #include "cli/cli_common.h"
 #include "model/budget.h"
+#include "model/calculation_values.h"
 #include "model/captions.h"
 #include "model/csv.h"
 #include "model/format.h"
 #include "model/inputs.h"
+#include "model/strategies.h"
 #include "model/typed_value.h"
 #include "model/whatif.h"
 
 namespace gainwise::cli {
 namespace {
 
-// Under a market plan: the price the sale brings, $/cwt, and the day it is sold.
+// Under a market plan: the price the sale brings, $/cwt, the day it is sold, and the outcome of
+// each protection of the plan.
 struct PlannedSale {
     double price;
     CalendarDate date;
+    bool protects;
+    std::vector<StrategyOutcome> strategies;
 };
 
 std::optional<PlannedSale> plannedSale(const std::optional<SalePricing>& pricing, const Positions& positions,
-                                       const BudgetResult& budget) {
+                                       const BudgetResult& budget, const MarketPrices& market) {
     if (!pricing) return std::nullopt;
-    return PlannedSale{budget.salePrice * 100, pricing->saleDate(positions[Slot::pasDays] + positions[Slot::penDays])};
+    return PlannedSale{budget.salePrice * 100, pricing->saleDate(positions[Slot::pasDays] + positions[Slot::penDays]),
+                       !pricing->plan().protection.empty(),
+                       strategyOutcomes(*pricing, CalculationValues(positions), budget, &market)};
+}
+
+// --futures-at-sale and --basis: they need a plan.
+MarketPrices marketPricesOf(const BudgetOptions& options, const std::optional<SalePricing>& pricing) {
+    MarketPrices market;
+    for (const auto& [option, text, price] : {std::tuple{"--futures-at-sale", &options.futuresAtSale, &market.futures},
+                                              std::tuple{"--basis", &options.basis, &market.basis}}) {
+        if (text->empty()) continue;
+        if (!pricing) throw Misuse(std::string(option) + " needs --plan");
+        *price = plainNumber(*text);
+        if (!std::isfinite(**price)) throw Misuse(std::string(option) + " takes a price in $/cwt; not '" + *text + "'");
+    }
+    if (market.futures && *market.futures < 0)
+        throw Misuse("--futures-at-sale takes a price of $0/cwt or more; not '" + options.futuresAtSale + "'");
+    return market;
 }
 
 // Captions as the analysis window names them and values as the window shows them, in the user's
@@ -40,11 +64,20 @@ void writeText(std::ostream& out, const Positions& positions, const BudgetResult
                 resultCaption(name.result, settings).caption,
                 trimmedLeft(formatResult(budget[name.result], resultSpec(name.result).format, settings)));
     TextSections sections{{"Inputs", inputLines}, {"Results", resultLines}};
-    if (sale)
+    if (sale) {
         sections.push_back(
             {"Market plan",
              {{figureCaption("saleDate", settings).caption, formatDate(calendarTm(sale->date), settings)},
               {figureCaption("salePrice", settings).caption, trimmedLeft(formatMoney(sale->price, 2, 4, settings))}}});
+        const auto money = [&](double value) { return trimmedLeft(formatMoney(value, 2, 4, settings)); };
+        const auto named = [&](std::string_view key) { return figureCaption(key, settings).caption; };
+        for (const StrategyOutcome& s : sale->strategies)
+            sections.push_back({"Protection: " + s.name,
+                                {{named("protectionPerHead"), money(s.protectionPerHead)},
+                                 {named("protectionCostPerHead"), money(s.costPerHead)},
+                                 {named("netReturnWithProtection"), money(s.netReturn)},
+                                 {named("floor"), money(s.floor)}}});
+    }
     writeAligned(out, sections);
 }
 
@@ -79,6 +112,14 @@ void writeJson(std::ostream& out, const Positions& positions, const BudgetResult
     if (sale) {
         json["salePrice"] = sale->price;
         json["saleDate"] = isoDate(sale->date);
+        if (sale->protects) {
+            auto& strategies = json["strategies"] = nlohmann::ordered_json::array();
+            for (const StrategyOutcome& s : sale->strategies)
+                strategies.push_back({{"name", s.name},
+                                      {"protectionPerHead", s.protectionPerHead},
+                                      {"netReturn", s.netReturn},
+                                      {"floor", s.floor}});
+        }
     }
     json["fault"] = budget.fault == Fault::None ? nlohmann::ordered_json(nullptr)
                                                 : nlohmann::ordered_json(std::string(faultMessage(budget.fault)));
@@ -90,14 +131,19 @@ void writeJson(std::ostream& out, const Positions& positions, const BudgetResult
 int budget(const BudgetOptions& options, std::ostream& out, std::ostream& err) {
     const Positions positions = basePositions(options);
     const std::optional<SalePricing> pricing = salePricingFor(options, positions);
-    const BudgetResult result = computeBudget(positions, pointerTo(pricing));
-    const std::optional<PlannedSale> sale = plannedSale(pricing, positions, result);
+    const MarketPrices market = marketPricesOf(options, pricing);
+    const BudgetResult result = computeBudget(CalculationValues(positions), pointerTo(pricing), &market);
+    const std::optional<PlannedSale> sale = plannedSale(pricing, positions, result, market);
     if (options.format == "json")
         writeJson(out, positions, result, sale);
     else if (options.format == "csv")
         writeCsv(out, positions, result, sale);
     else
         writeText(out, positions, result, sale);
+    if (pricing)
+        for (const std::string& note :
+             protectionNotes(*pricing, CalculationValues(positions), result, FormatSettings::fromSystem()))
+            err << note << '\n';
     if (result.fault == Fault::None) return kDone;
     err << faultMessage(result.fault) << '\n';
     return kFault;

@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "model/captions.h"
+#include "model/risk.h"
 #include "model/typed_value.h"
 #include "storage/posix_file.h"
 #include "storage/scenario_csv.h"
@@ -23,12 +24,9 @@ std::string allStems() {
     return stems;
 }
 
-// The conversion's message, quoting at most 80 characters of the text.
+// The conversion's message, quoting the text as messages quote outside text.
 Misuse unreadableMisuse(const Error& unreadable, std::string_view text) {
-    std::string message = unreadable.what();
-    if (const std::size_t at = message.find(text); at != std::string::npos && text.size() > kQuotedCharacters)
-        message.replace(at, text.size(), quotedPart(text));
-    return Misuse(message);
+    return Misuse(withQuotedPart(unreadable.what(), text));
 }
 
 }  // namespace
@@ -36,6 +34,11 @@ Misuse unreadableMisuse(const Error& unreadable, std::string_view text) {
 const InputSpec& inputNamed(std::string_view stem) {
     if (const InputSpec* input = findInput(stem)) return *input;
     throw Misuse("Unknown input '" + quotedPart(stem) + "'; the inputs are " + allStems());
+}
+
+int drawnSlotNamed(std::string_view stem) {
+    if (const std::optional<int> slot = riskInputSlot(stem)) return *slot;
+    throw Misuse("Unknown input '" + quotedPart(stem) + "'; the inputs are " + allStems() + ", futuresAtSale, basis");
 }
 
 const ResultName& resultNamed(std::string_view key) {

@@ -23,6 +23,9 @@ namespace gainwise::cli {
 
 // The input of that stem, or Misuse listing every stem.
 const InputSpec& inputNamed(std::string_view stem);
+// The slot of an input a risk run may draw (one of the 27, futuresAtSale or basis), or Misuse
+// listing them.
+int drawnSlotNamed(std::string_view stem);
 // The result of that key, or Misuse listing every key.
 const ResultName& resultNamed(std::string_view key);
 

@@ -36,7 +36,8 @@ struct BaseOptions {
 };
 
 struct BudgetOptions : BaseOptions {
-    std::string format = "text";  // text, csv or json
+    std::string format = "text";       // text, csv or json
+    std::string futuresAtSale, basis;  // $/cwt in place of the plan's expected ones; empty when not given
 };
 
 struct GridOptions : BaseOptions {

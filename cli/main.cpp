@@ -73,6 +73,15 @@ int main(int argc, char** argv) {
         *app.add_subcommand("budget", "The 27 inputs and 16 results of the start-up scenario or of a saved one");
     addBase(budgetCommand, budgetOptions);
     addPlan(budgetCommand, budgetOptions);
+    budgetCommand
+        .add_option("--futures-at-sale", budgetOptions.futuresAtSale,
+                    "with --plan: the feeder cattle futures price of the sale day, $/cwt, in place of the expected one")
+        ->type_name("X");
+    budgetCommand
+        .add_option("--basis", budgetOptions.basis,
+                    "with --plan: the basis of these cattle at the plan's base weight, $/cwt, in place of its "
+                    "expectedBasis")
+        ->type_name("Y");
     budgetCommand.add_option("--format", budgetOptions.format, "text (regional settings), csv or json")
         ->check(CLI::IsMember({"text", "csv", "json"}))
         ->capture_default_str();

@@ -51,7 +51,7 @@ RiskRequest riskRequest(const RiskOptions& options) {
         const std::size_t equals = vary.find('=');
         if (equals == std::string::npos)
             throw Misuse("--vary takes STEM=DISTRIBUTION, as in sellPrice=normal:75:5; not '" + vary + "'");
-        const InputSpec& input = inputNamed(std::string_view(vary).substr(0, equals));
+        const int slot = drawnSlotNamed(std::string_view(vary).substr(0, equals));
         Distribution distribution;
         try {
             distribution = parseDistribution(std::string_view(vary).substr(equals + 1));
@@ -59,28 +59,27 @@ RiskRequest riskRequest(const RiskOptions& options) {
             throw Misuse("--vary " + vary + ": " + bad.what());
         }
         const auto same = std::find_if(setup.inputs.begin(), setup.inputs.end(),
-                                       [&](const UncertainInput& in) { return in.slot == input.slot; });
+                                       [&](const UncertainInput& in) { return in.slot == slot; });
         if (same != setup.inputs.end())
             same->distribution = distribution;
         else
-            setup.inputs.push_back({input.slot, distribution});
+            setup.inputs.push_back({slot, distribution});
     }
     setup.correlations = form.correlations;
     for (const std::string& correlate : options.correlate) {
         const std::size_t colon = correlate.find(':'), equals = correlate.find('=');
         if (colon == std::string::npos || equals == std::string::npos || equals < colon)
             throw Misuse("--correlate takes STEMA:STEMB=RHO, as in sellPrice:penFeed=0.3; not '" + correlate + "'");
-        const InputSpec& first = inputNamed(std::string_view(correlate).substr(0, colon));
-        const InputSpec& second = inputNamed(std::string_view(correlate).substr(colon + 1, equals - colon - 1));
+        const int first = drawnSlotNamed(std::string_view(correlate).substr(0, colon));
+        const int second = drawnSlotNamed(std::string_view(correlate).substr(colon + 1, equals - colon - 1));
         const double rho = plainNumber(std::string_view(correlate).substr(equals + 1));
-        const auto same =
-            std::find_if(setup.correlations.begin(), setup.correlations.end(), [&](const RankCorrelation& c) {
-                return std::minmax(c.first, c.second) == std::minmax(first.slot, second.slot);
-            });
+        const auto same = std::find_if(
+            setup.correlations.begin(), setup.correlations.end(),
+            [&](const RankCorrelation& c) { return std::minmax(c.first, c.second) == std::minmax(first, second); });
         if (same != setup.correlations.end())
-            *same = {first.slot, second.slot, rho};
+            *same = {first, second, rho};
         else
-            setup.correlations.push_back({first.slot, second.slot, rho});
+            setup.correlations.push_back({first, second, rho});
     }
 
     const std::string trialRange = "a whole number from 1 to " + std::to_string(kMostRiskTrials);
@@ -108,7 +107,8 @@ RiskRequest riskRequest(const RiskOptions& options) {
 }
 
 void writeRiskJson(std::ostream& out, const RiskFigures& f, const std::vector<TornadoBar>& bars,
-                   const std::optional<RiskRatedPrices>& prices) {
+                   const std::optional<RiskRatedPrices>& prices, const std::vector<StrategyFigures>& strategies,
+                   bool withStrategies) {
     nlohmann::ordered_json json;
     json["trials"] = f.trials;
     json["seed"] = f.seed;
@@ -123,12 +123,28 @@ void writeRiskJson(std::ostream& out, const RiskFigures& f, const std::vector<To
         percentiles[std::to_string(kRiskPercentiles[k])] = jsonOrNull(f.percentiles[k]);
     auto& tornadoJson = json["tornado"] = nlohmann::ordered_json::array();
     for (const TornadoBar& bar : bars)
-        tornadoJson.push_back({{"input", std::string(kInputs[static_cast<std::size_t>(bar.slot)].stem)},
+        tornadoJson.push_back({{"input", std::string(riskInputStem(bar.slot))},
                                {"atP10", jsonOrNull(bar.atP10)},
                                {"atP90", jsonOrNull(bar.atP90)}});
     if (prices) {
         json["riskRatedPurchase"] = jsonOrNull(prices->purchase);
         json["riskRatedSale"] = jsonOrNull(prices->sale);
+    }
+    if (withStrategies) {
+        auto& strategiesJson = json["strategies"] = nlohmann::ordered_json::array();
+        for (const StrategyFigures& s : strategies) {
+            nlohmann::ordered_json entry;
+            entry["name"] = s.name;
+            entry["probabilityOfProfit"] = jsonOrNull(s.probabilityOfProfit);
+            entry["mean"] = jsonOrNull(s.mean);
+            entry["sd"] = jsonOrNull(s.sd);
+            entry["meanLoss"] = jsonOrNull(s.meanLoss);
+            entry["meanProtectionPerHead"] = jsonOrNull(s.meanProtectionPerHead);
+            auto& levels = entry["percentiles"] = nlohmann::ordered_json::object();
+            for (std::size_t k = 0; k < kRiskPercentiles.size(); ++k)
+                levels[std::to_string(kRiskPercentiles[k])] = jsonOrNull(s.percentiles[k]);
+            strategiesJson.push_back(std::move(entry));
+        }
     }
     out << json.dump(2) << '\n';
 }
@@ -136,7 +152,8 @@ void writeRiskJson(std::ostream& out, const RiskFigures& f, const std::vector<To
 // One figure a line under four headings, captions left and values right, in the user's
 // regional settings.
 void writeRiskText(std::ostream& out, const RiskFigures& f, const std::vector<TornadoBar>& bars,
-                   const std::optional<RiskRatedPrices>& prices, double level) {
+                   const std::optional<RiskRatedPrices>& prices, double level,
+                   const std::vector<StrategyFigures>& strategies) {
     const FormatSettings settings = FormatSettings::fromSystem();
     const auto figure = [&](const std::optional<double>& value, ResultFormat format) {
         return value ? trimmedLeft(formatResult(*value, format, settings)) : std::string("none");
@@ -161,11 +178,10 @@ void writeRiskText(std::ostream& out, const RiskFigures& f, const std::vector<To
     sections.push_back({resultCaption(f.result, settings).caption, spread});
     TextLines tornadoLines;
     for (const TornadoBar& bar : bars) {
-        const InputSpec& input = kInputs[static_cast<std::size_t>(bar.slot)];
-        const int decimals = input.displayDivisor == 100 ? 2 : input.displayDivisor == 10 ? 1 : 0;
+        const int decimals = riskInputDecimals(bar.slot);
         for (const auto& [value, at] : {std::pair{bar.valueAtP10, bar.atP10}, std::pair{bar.valueAtP90, bar.atP90}}) {
             const double shown = decimals == 0 ? std::nearbyint(value) : value;
-            tornadoLines.emplace_back(inputCaption(input.slot, settings).caption + " at " +
+            tornadoLines.emplace_back(uncertainInputCaption(bar.slot, settings).caption + " at " +
                                           trimmedLeft(formatNumber(shown, decimals, 1, settings)),
                                       figure(at, ResultFormat::Money));
         }
@@ -178,6 +194,16 @@ void writeRiskText(std::ostream& out, const RiskFigures& f, const std::vector<To
              {{figureCaption("riskRatedPurchase", settings).caption, figure(prices->purchase, ResultFormat::Money)},
               {figureCaption("riskRatedSale", settings).caption, figure(prices->sale, ResultFormat::Money)}}});
     }
+    for (const StrategyFigures& s : strategies)
+        sections.push_back(
+            {"Net return per head with " + s.name,
+             {{figureCaption("probabilityOfProfit", settings).caption,
+               s.probabilityOfProfit ? formatNumber(*s.probabilityOfProfit * 100, 1, 1, settings) + " %" : "none"},
+              {"Mean", figure(s.mean, ResultFormat::Money)},
+              {"5th percentile", figure(s.percentiles[0], ResultFormat::Money)},
+              {figureCaption("meanLoss", settings).caption, figure(s.meanLoss, ResultFormat::Money)},
+              {figureCaption("meanProtectionPerHead", settings).caption,
+               figure(s.meanProtectionPerHead, ResultFormat::Money)}}});
 
     writeAligned(out, sections);
 }
@@ -200,10 +226,11 @@ int risk(const RiskOptions& options, std::ostream& out, std::ostream& err) {
         throw Misuse(bad.what());
     }
     const RiskFigures& figures = run->figures;
+    const bool withStrategies = request.setup.pricing && !request.setup.pricing->plan().protection.empty();
     if (options.format == "json")
-        writeRiskJson(out, figures, bars, prices);
+        writeRiskJson(out, figures, bars, prices, run->strategies, withStrategies);
     else
-        writeRiskText(out, figures, bars, prices, request.level.value_or(0));
+        writeRiskText(out, figures, bars, prices, request.level.value_or(0), run->strategies);
     if (prices) {
         if (!prices->purchaseMessage.empty()) err << prices->purchaseMessage << '\n';
         if (!prices->saleMessage.empty()) err << prices->saleMessage << '\n';

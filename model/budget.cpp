@@ -78,6 +78,10 @@ BudgetResult computeBudget(const Positions& positions, const SalePricing* pricin
 BudgetResult computeBudget(const CalculationValues& v) { return computeBudget(v, nullptr); }
 
 BudgetResult computeBudget(const CalculationValues& v, const SalePricing* pricing) {
+    return computeBudget(v, pricing, nullptr);
+}
+
+BudgetResult computeBudget(const CalculationValues& v, const SalePricing* pricing, const MarketPrices* market) {
     BudgetResult r;
     Divider divide;
     auto set = [&r](Result which, double value) {
@@ -96,8 +100,8 @@ BudgetResult computeBudget(const CalculationValues& v, const SalePricing* pricin
     set(Result::SaleWeight, saleWt);
     // The price the sale brings: the Sell price as typed, or a market plan's at this weight and
     // date, a line in the Sell price.
-    const bool planned = pricing && pricing->prices();
-    const SalePricing::Line line = planned ? pricing->line(saleWt, v.pasDays + v.penDays) : SalePricing::Line{};
+    const bool planned = pricing && pricing->prices(market);
+    const SalePricing::Line line = planned ? pricing->line(saleWt, v.pasDays + v.penDays, market) : SalePricing::Line{};
     const double sellPrice = planned ? line.at(v.sellPrice) : v.sellPrice;
     r.salePrice = sellPrice;
     r.feedDay = v.penGain * v.fg;                                // 4

@@ -56,6 +56,7 @@ const ResultSpec& resultSpec(Result result);
 std::string formatResult(double value, ResultFormat format, const FormatSettings& settings);
 
 class SalePricing;
+struct MarketPrices;
 
 struct BudgetResult {
     // Intermediates, for tests and for anyone who wants to see the working. salePrice ($ per lb)

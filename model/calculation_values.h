@@ -92,5 +92,7 @@ private:
 // The same budget as computeBudget(positions) for the positions these values came from.
 BudgetResult computeBudget(const CalculationValues& values);
 BudgetResult computeBudget(const CalculationValues& values, const SalePricing* pricing);
+// With the futures price or the basis of the sale day given (a risk trial's draws).
+BudgetResult computeBudget(const CalculationValues& values, const SalePricing* pricing, const MarketPrices* market);
 
 }  // namespace gainwise

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "model/risk.h"
+
 namespace gainwise {
 
 // An input of the pasture or the pen phase starts with its phase, so that the two daily gains
@@ -105,7 +107,7 @@ const std::array<CaptionText, kResultCount> kResultCaptions{{
      "both after shrink. The cost per lb of total gain goes over the gain before shrink."},
 }};
 
-const std::array<CaptionText, 8> kFigures{{
+const std::array<CaptionText, 15> kFigures{{
     {"salePrice", "Sale price, $/cwt", "$ per cwt",
      "The price the market plan gives the sale: the selling price slid by the sale weight and moved "
      "by the season to the sale date."},
@@ -124,6 +126,22 @@ const std::array<CaptionText, 8> kFigures{{
     {"riskRatedSale", "Lowest average selling price, $/cwt", "$ per cwt",
      "The lowest mean selling price, its spread kept, that gives a profit in at least the chosen "
      "share of trials."},
+    {"futuresAtSale", "Futures price at sale, $/cwt", "$ per cwt",
+     "The feeder cattle futures price on the sale day; with the basis it makes the cash price."},
+    {"basis", "Basis at sale, $/cwt", "$ per cwt",
+     "The cash price of these cattle at the plan's base weight less the futures price."},
+    {"protectionPerHead", "Protection, $/hd", "$ per head",
+     "What the protection pays or costs per head at the sale: indemnity or gain on the hedge, less "
+     "premiums and commissions."},
+    {"protectionCostPerHead", "Premiums and commissions, $/hd", "$ per head",
+     "What the protection costs per head whatever the price: premiums and commissions."},
+    {"netReturnWithProtection", "Net return with the protection, $/hd", "$ per head",
+     "The net return per head plus what the protection pays or costs."},
+    {"floor", "Floor price, $/cwt", "$ per cwt",
+     "The lowest cash price at the plan's base weight that the protection leaves, as extension "
+     "publications state it."},
+    {"meanProtectionPerHead", "Mean protection, $/hd", "$ per head",
+     "What the protection pays or costs per head, on average over the trials."},
 }};
 // clang-format on
 
@@ -154,6 +172,12 @@ Caption inputCaption(int slot, const FormatSettings& settings) {
 
 Caption resultCaption(Result result, const FormatSettings& settings) {
     return captionOf(kResultCaptions.at(static_cast<std::size_t>(result)), settings);
+}
+
+Caption uncertainInputCaption(int slot, const FormatSettings& settings) {
+    if (slot == kFuturesAtSaleSlot) return figureCaption("futuresAtSale", settings);
+    if (slot == kBasisSlot) return figureCaption("basis", settings);
+    return inputCaption(slot, settings);
 }
 
 Caption figureCaption(std::string_view key, const FormatSettings& settings) {

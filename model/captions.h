@@ -30,7 +30,8 @@ extern const std::array<CaptionText, kInputCount> kInputCaptions;
 // In Result order: kResultCaptions[r].key == resultName(r).key.
 extern const std::array<CaptionText, kResultCount> kResultCaptions;
 // Figures beside the budget's results that pages and commands show (the market plan's sale price
-// and date, the marginal value and cost of gain, the risk figures), by their JSON keys.
+// and date, the marginal value and cost of gain, the risk figures, the market prices a risk run
+// may draw, a protection's figures), by their JSON keys where they have one.
 std::span<const CaptionText> figureCaptions();
 
 // The currency as the regional settings write it beside an amount: "$", "€".
@@ -45,6 +46,9 @@ struct Caption {
 Caption captionOf(const CaptionText& text, const FormatSettings& settings);
 Caption inputCaption(int slot, const FormatSettings& settings);
 Caption resultCaption(Result result, const FormatSettings& settings);
+// An input a risk run may draw: one of the 27, or the futures price or the basis at the sale
+// (the slots beyond them, see model/risk.h).
+Caption uncertainInputCaption(int slot, const FormatSettings& settings);
 // The figure of that JSON key; throws std::out_of_range for a key the table lacks.
 Caption figureCaption(std::string_view key, const FormatSettings& settings);
 

@@ -49,6 +49,8 @@ MarketPlanError refused(const std::string& where, const std::string& why) {
     return MarketPlanError(where + ": " + why);
 }
 
+CalendarDate dateIn(const JsonDocument& value, const std::string& where);
+
 double positiveIn(const JsonDocument& value, const std::string& where, std::string_view what) {
     const double number = numberIn(value, where);
     if (!(number > 0)) throw refused(where, std::string(what) + " above 0, not " + shortestNumber(number));
@@ -145,6 +147,84 @@ std::array<double, 12> indexIn(const JsonDocument& value) {
     return index;
 }
 
+// The keys each kind of protection needs, and those it may have beside them.
+SlideKeys protectionKeysOf(ProtectionKind kind) {
+    switch (kind) {
+    case ProtectionKind::Lrp:
+        return {{"cattle", "targetWeight", "coveragePrice", "expectedEndingValue", "costPerCwt"},
+                {"head", "share", "subsidy", "endDate"}};
+    case ProtectionKind::Put: return {{"contracts", "strike", "premium"}, {"commission"}};
+    case ProtectionKind::Futures: break;
+    }
+    return {{"contracts", "price"}, {"commission"}};
+}
+
+constexpr std::array<ProtectionKind, 3> kProtectionKinds{ProtectionKind::Lrp, ProtectionKind::Futures,
+                                                         ProtectionKind::Put};
+constexpr std::array<CattleType, 4> kCattleTypes{CattleType::Steers, CattleType::Heifers, CattleType::Brahman,
+                                                 CattleType::Dairy};
+
+// "protection[1] (April put)": an entry as its messages name it.
+std::string entryPlace(std::size_t index, const std::string& name) {
+    return jsonPlace("protection", index) + (name.empty() ? "" : " (" + quotedPart(name) + ")");
+}
+
+Protection protectionIn(const JsonDocument& value, std::size_t index) {
+    objectIn(value, jsonPlace("protection", index));
+    const std::string name =
+        value.contains("name") ? textIn(value["name"], jsonPlace("protection", index) + ".name") : "";
+    const std::string where = entryPlace(index, name);
+    const std::string kindText = textIn(requiredMember(value, "kind", where), where + ".kind");
+    const auto kind = std::find_if(kProtectionKinds.begin(), kProtectionKinds.end(),
+                                   [&](ProtectionKind k) { return protectionKindName(k) == kindText; });
+    if (kind == kProtectionKinds.end())
+        throw refused(where + ".kind",
+                      "'" + quotedPart(kindText) + "' is no kind of protection; the kinds are lrp, futures, put");
+    const SlideKeys keys = protectionKeysOf(*kind);
+    for (const auto& [key, field] : value.items())
+        if (key != "kind" && key != "name" && !keys.uses(key)) throw refused(jsonPlace(where, key), "unknown key");
+    requiredMember(value, "name", where);
+    if (name.empty()) throw refused(where + ".name", "a protection needs a name");
+    for (const std::string_view key : keys.needed) requiredMember(value, key, where);
+
+    Protection p;
+    p.kind = *kind;
+    p.name = name;
+    const auto number = [&](const char* key) { return numberIn(value[key], jsonPlace(where, key)); };
+    if (value.contains("cattle")) {
+        const std::string type = textIn(value["cattle"], where + ".cattle");
+        const auto cattle = std::find_if(kCattleTypes.begin(), kCattleTypes.end(),
+                                         [&](CattleType t) { return cattleTypeName(t) == type; });
+        if (cattle == kCattleTypes.end())
+            throw refused(
+                where + ".cattle",
+                "'" + quotedPart(type) + "' is no type of cattle; the types are steers, heifers, brahman, dairy");
+        p.cattle = *cattle;
+    }
+    for (const auto& [key, field] : {std::pair{"targetWeight", &p.targetWeight},
+                                     {"coveragePrice", &p.coveragePrice},
+                                     {"expectedEndingValue", &p.expectedEndingValue},
+                                     {"costPerCwt", &p.costPerCwt},
+                                     {"share", &p.share},
+                                     {"contracts", &p.contracts},
+                                     {"price", &p.price},
+                                     {"strike", &p.strike},
+                                     {"premium", &p.premium},
+                                     {"commission", &p.commission}})
+        if (value.contains(key)) *field = number(key);
+    if (value.contains("head")) p.head = number("head");
+    if (value.contains("subsidy")) p.subsidy = number("subsidy");
+    if (value.contains("endDate")) p.endDate = dateIn(value["endDate"], where + ".endDate");
+    try {
+        checkProtection(p);
+    } catch (const MarketPlanError&) {
+        throw;
+    } catch (const Error& bad) {
+        throw MarketPlanError(where + "." + bad.what());
+    }
+    return p;
+}
+
 // The 15th of the month `date` lies in or after, and the next month's 15th.
 std::pair<sys_days, sys_days> fifteenthsAround(CalendarDate date) {
     year_month_day from{date.year(), date.month(), day{15}};
@@ -209,12 +289,21 @@ MarketPlan readMarketPlan(std::string_view text) {
     try {
         const JsonDocument json = parseJsonDocument(text);
         if (!json.is_object()) throw MarketPlanError("a market plan is a JSON object");
-        refuseUnknownKeys(json, {"priceSlide", "purchaseDate", "seasonalIndex", "referenceDate"}, "");
+        refuseUnknownKeys(
+            json, {"priceSlide", "purchaseDate", "seasonalIndex", "referenceDate", "expectedBasis", "protection"}, "");
         MarketPlan plan;
         if (json.contains("priceSlide")) plan.priceSlide = slideIn(json["priceSlide"]);
         if (json.contains("purchaseDate")) plan.purchaseDate = dateIn(json["purchaseDate"], "purchaseDate");
         if (json.contains("seasonalIndex")) plan.seasonalIndex = indexIn(json["seasonalIndex"]);
         if (json.contains("referenceDate")) plan.referenceDate = dateIn(json["referenceDate"], "referenceDate");
+        if (json.contains("expectedBasis")) plan.expectedBasis = numberIn(json["expectedBasis"], "expectedBasis");
+        if (json.contains("protection")) {
+            const JsonDocument& entries = arrayIn(json["protection"], "protection");
+            if (entries.size() > kMostProtections)
+                throw refused("protection", "at most " + std::to_string(kMostProtections) + " entries, not " +
+                                                std::to_string(entries.size()));
+            for (std::size_t i = 0; i < entries.size(); ++i) plan.protection.push_back(protectionIn(entries[i], i));
+        }
         return plan;
     } catch (const JsonFormError& bad) {
         throw MarketPlanError(bad.what());
@@ -231,6 +320,19 @@ void checkMarketPlan(const MarketPlan& plan) {
     for (const auto& [where, date] :
          {std::pair{"purchaseDate", plan.purchaseDate}, std::pair{"referenceDate", plan.referenceDate}})
         if (date && !date->ok()) throw refused(where, "not a date");
+    if (!std::isfinite(plan.expectedBasis)) throw refused("expectedBasis", "not a number");
+    if (plan.protection.size() > kMostProtections)
+        throw refused("protection", "at most " + std::to_string(kMostProtections) + " entries, not " +
+                                        std::to_string(plan.protection.size()));
+    for (std::size_t i = 0; i < plan.protection.size(); ++i) {
+        const Protection& p = plan.protection[i];
+        if (p.name.empty()) throw refused(entryPlace(i, "") + ".name", "a protection needs a name");
+        try {
+            checkProtection(p);
+        } catch (const Error& bad) {
+            throw MarketPlanError(entryPlace(i, p.name) + "." + bad.what());
+        }
+    }
 }
 
 std::string marketPlanJson(const MarketPlan& plan) {
@@ -251,6 +353,34 @@ std::string marketPlanJson(const MarketPlan& plan) {
     if (plan.purchaseDate) json["purchaseDate"] = isoDate(*plan.purchaseDate);
     if (plan.seasonalIndex) json["seasonalIndex"] = *plan.seasonalIndex;
     if (plan.referenceDate) json["referenceDate"] = isoDate(*plan.referenceDate);
+    if (plan.expectedBasis != 0) json["expectedBasis"] = plan.expectedBasis;
+    if (!plan.protection.empty()) {
+        JsonDocument& entries = json["protection"] = JsonDocument::array();
+        for (const Protection& p : plan.protection) {
+            JsonDocument entry = {{"kind", std::string(protectionKindName(p.kind))}, {"name", p.name}};
+            if (p.kind == ProtectionKind::Lrp) {
+                entry["cattle"] = std::string(cattleTypeName(p.cattle));
+                entry["targetWeight"] = p.targetWeight;
+                entry["coveragePrice"] = p.coveragePrice;
+                entry["expectedEndingValue"] = p.expectedEndingValue;
+                entry["costPerCwt"] = p.costPerCwt;
+                if (p.head) entry["head"] = *p.head;
+                if (p.share != 100) entry["share"] = p.share;
+                if (p.subsidy) entry["subsidy"] = *p.subsidy;
+                if (p.endDate) entry["endDate"] = isoDate(*p.endDate);
+            } else {
+                entry["contracts"] = p.contracts;
+                if (p.kind == ProtectionKind::Put) {
+                    entry["strike"] = p.strike;
+                    entry["premium"] = p.premium;
+                } else {
+                    entry["price"] = p.price;
+                }
+                if (p.commission != 0) entry["commission"] = p.commission;
+            }
+            entries.push_back(std::move(entry));
+        }
+    }
     return json.dump(2) + "\n";
 }
 

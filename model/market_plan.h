@@ -4,7 +4,9 @@
 //   {"priceSlide": {"kind": "dollars", "baseWeight": 800, "perHundred": 27, "window": 0, "twoWay": false},
 //    "purchaseDate": "2026-10-20",
 //    "seasonalIndex": [1.02, 1.04, 1.06, 1.05, 1.03, 1.00, 0.99, 0.99, 0.97, 0.95, 0.96, 0.98],
-//    "referenceDate": "2027-04-03"}
+//    "referenceDate": "2027-04-03",
+//    "expectedBasis": -2.5,
+//    "protection": [{"kind": "put", "name": "April put", "contracts": 1, "strike": 260, "premium": 6.5}]}
 //
 // Every key may be left out: no slide, bought today, no season, the reference date being the sale
 // date of the scenario an analysis starts from. No other key is allowed. No Qt here.
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "model/model.h"
+#include "model/protection.h"
 
 namespace gainwise {
 
@@ -59,6 +62,9 @@ struct MarketPlan {
     std::optional<CalendarDate> purchaseDate;
     std::optional<std::array<double, 12>> seasonalIndex;  // January first, each at the 15th
     std::optional<CalendarDate> referenceDate;
+    // The basis of these cattle at the base weight (cash - futures, $/cwt) expected at the sale.
+    double expectedBasis = 0;
+    std::vector<Protection> protection;  // at most kMostProtections
 
     friend bool operator==(const MarketPlan&, const MarketPlan&) = default;
 
@@ -75,7 +81,8 @@ public:
 // Throws MarketPlanError for text that is no JSON, an unknown key, a key missing that the
 // slide's kind needs or given that it does not use, a value of the wrong type or outside its
 // sense (a weight not above 0, an index value not above 0, a date that does not exist, table
-// weights not increasing).
+// weights not increasing), more than six protections or one that checkProtection refuses (the
+// message names the entry and the key: "protection[1] (April put).strike: ...").
 MarketPlan readMarketPlan(std::string_view json);
 // Throws MarketPlanError as readMarketPlan would for the same plan.
 void checkMarketPlan(const MarketPlan& plan);

@@ -39,6 +39,42 @@ std::array<std::optional<double>, N> percentilesOf(std::vector<double> values, c
     return out;
 }
 
+// The figures of a set of trials' values: the probability of a profit and the mean loss, and with
+// `spread` the mean, sd and percentiles.
+struct Spread {
+    std::optional<double> probabilityOfProfit, meanLoss, mean, sd;
+    std::array<std::optional<double>, kRiskPercentiles.size()> percentiles;
+};
+
+Spread spreadOf(const std::vector<double>& values, bool spread) {
+    Spread s;
+    const std::size_t n = values.size();
+    if (n == 0) return s;
+    std::size_t profits = 0, losses = 0;
+    double lossSum = 0;
+    for (const double r : values) {
+        if (r > 0) ++profits;
+        if (r < 0) {
+            ++losses;
+            lossSum += r;
+        }
+    }
+    s.probabilityOfProfit = static_cast<double>(profits) / static_cast<double>(n);
+    if (losses > 0) s.meanLoss = lossSum / static_cast<double>(losses);
+    if (!spread) return s;
+    double sum = 0;
+    for (const double r : values) sum += r;
+    const double mean = sum / static_cast<double>(n);
+    s.mean = mean;
+    if (n >= 2) {
+        double squares = 0;
+        for (const double r : values) squares += (r - mean) * (r - mean);
+        s.sd = std::sqrt(squares / static_cast<double>(n - 1));
+    }
+    s.percentiles = percentilesOf(values, kRiskPercentiles);
+    return s;
+}
+
 std::optional<RiskRun> simulate(const Sampling& sampling, const RiskRunOptions& options) {
     const RiskSetup& setup = *sampling.setup;
     const std::size_t trials = static_cast<std::size_t>(setup.trials);
@@ -49,7 +85,10 @@ std::optional<RiskRun> simulate(const Sampling& sampling, const RiskRunOptions& 
     run.netReturns.resize(trials);
     if (chosenApart) run.results.resize(trials);
     Sinks sinks{
-        faulted.data(), run.netReturns.data(), chosenApart ? run.results.data() : nullptr, nullptr, nullptr, {}};
+        faulted.data(), run.netReturns.data(), chosenApart ? run.results.data() : nullptr, nullptr, nullptr, {}, {}};
+    const std::size_t protections = setup.pricing ? setup.pricing->plan().protection.size() : 0;
+    std::vector<std::vector<double>> perHead(protections, std::vector<double>(trials));
+    for (std::vector<double>& amounts : perHead) sinks.protectionPerHead.push_back(amounts.data());
     if (options.keepDraws) {
         run.draws.assign(sampling.dims.size(), std::vector<double>(trials));
         for (std::vector<double>& draws : run.draws) sinks.draws.push_back(draws.data());
@@ -74,33 +113,77 @@ std::optional<RiskRun> simulate(const Sampling& sampling, const RiskRunOptions& 
     else
         run.results = run.netReturns;
     const std::size_t n = run.netReturns.size();
-    if (n == 0) return run;
 
-    std::size_t profits = 0, losses = 0;
-    double lossSum = 0;
-    for (const double r : run.netReturns) {
-        if (r > 0) ++profits;
-        if (r < 0) {
-            ++losses;
-            lossSum += r;
+    const Spread profit = spreadOf(run.netReturns, false);
+    f.probabilityOfProfit = profit.probabilityOfProfit;
+    f.meanLoss = profit.meanLoss;
+    const Spread chosen = spreadOf(run.results, true);
+    f.mean = chosen.mean;
+    f.sd = chosen.sd;
+    f.percentiles = chosen.percentiles;
+
+    // Each protection over the same trials: the net return with it.
+    for (std::size_t k = 0; k < perHead.size(); ++k) {
+        std::vector<double> protectedReturns;
+        protectedReturns.reserve(n);
+        double protectionSum = 0;
+        std::size_t at = 0;
+        for (std::size_t t = 0; t < trials; ++t) {
+            if (faulted[t]) continue;
+            protectionSum += perHead[k][t];
+            protectedReturns.push_back(run.netReturns[at++] + perHead[k][t]);
         }
+        const Spread spread = spreadOf(protectedReturns, true);
+        StrategyFigures strategy{setup.pricing->plan().protection[k].name,
+                                 spread.probabilityOfProfit,
+                                 spread.meanLoss,
+                                 spread.mean,
+                                 spread.sd,
+                                 std::nullopt,
+                                 spread.percentiles,
+                                 percentileOf(protectedReturns, 1),
+                                 {}};
+        if (n > 0) strategy.meanProtectionPerHead = protectionSum / static_cast<double>(n);
+        if (options.keepStrategyReturns) strategy.netReturns = std::move(protectedReturns);
+        run.strategies.push_back(std::move(strategy));
     }
-    f.probabilityOfProfit = static_cast<double>(profits) / static_cast<double>(n);
-    if (losses > 0) f.meanLoss = lossSum / static_cast<double>(losses);
-    double sum = 0;
-    for (const double r : run.results) sum += r;
-    const double mean = sum / static_cast<double>(n);
-    f.mean = mean;
-    if (n >= 2) {
-        double squares = 0;
-        for (const double r : run.results) squares += (r - mean) * (r - mean);
-        f.sd = std::sqrt(squares / static_cast<double>(n - 1));
-    }
-    f.percentiles = percentilesOf(run.results, kRiskPercentiles);
     return run;
 }
 
 }  // namespace
+
+std::string_view riskInputStem(int slot) {
+    if (slot == kFuturesAtSaleSlot) return "futuresAtSale";
+    if (slot == kBasisSlot) return "basis";
+    return inputAt(slot).stem;
+}
+
+std::string_view riskInputCaption(int slot) {
+    if (slot == kFuturesAtSaleSlot) return "Futures price at sale, $/cwt";
+    if (slot == kBasisSlot) return "Basis at sale, $/cwt";
+    return inputAt(slot).caption;
+}
+
+std::string_view riskInputUnit(int slot) {
+    if (slot == kFuturesAtSaleSlot || slot == kBasisSlot) return "$ per cwt";
+    return inputAt(slot).unit;
+}
+
+int riskInputDecimals(int slot) {
+    if (slot == kFuturesAtSaleSlot || slot == kBasisSlot) return 2;
+    const int divisor = inputAt(slot).displayDivisor;
+    return divisor == 100 ? 2 : divisor == 10 ? 1 : 0;
+}
+
+std::optional<int> riskInputSlot(std::string_view stem) {
+    for (int slot = 0; slot < kRiskInputCount; ++slot)
+        if (riskInputStem(slot) == stem) return slot;
+    return std::nullopt;
+}
+
+std::optional<double> percentileOf(std::vector<double> values, int level) {
+    return percentilesOf(std::move(values), std::array<int, 1>{level})[0];
+}
 
 double calculationValueOf(int slot, double boxValue) {
     const InputSpec& spec = inputAt(slot);
@@ -130,15 +213,17 @@ std::optional<RiskRun> runRisk(const RiskSetup& setup, const RiskRunOptions& opt
 std::vector<TornadoBar> tornado(const RiskSetup& setup) {
     const Sampling sampling = makeSampling(setup);
     CalculationValues medians = sampling.base;
+    MarketPrices medianMarket;
     for (const Dimension& dim : sampling.dims)
-        medians.setValue(dim.slot, calculationValueOf(dim.slot, dim.distribution.quantile(0.5)));
+        risk_detail::setDraw(medians, medianMarket, dim.slot, dim.distribution.quantile(0.5));
     std::vector<TornadoBar> bars;
     for (const Dimension& dim : sampling.dims) {
         TornadoBar bar{dim.slot, dim.distribution.quantile(0.1), dim.distribution.quantile(0.9), {}, {}};
         for (auto [value, at] : {std::pair{bar.valueAtP10, &bar.atP10}, std::pair{bar.valueAtP90, &bar.atP90}}) {
             CalculationValues values = medians;
-            values.setValue(dim.slot, calculationValueOf(dim.slot, value));
-            const BudgetResult budget = computeBudget(values, setup.salePricing());
+            MarketPrices market = medianMarket;
+            risk_detail::setDraw(values, market, dim.slot, value);
+            const BudgetResult budget = computeBudget(values, setup.salePricing(), &market);
             if (budget.resultsReached > static_cast<int>(Result::NetReturn)) *at = budget[Result::NetReturn];
         }
         bars.push_back(bar);

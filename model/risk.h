@@ -39,6 +39,21 @@ inline constexpr int kRiskChunkTrials = 1'000;
 inline constexpr std::uint64_t kRiskSeedLimit = std::uint64_t{1} << 53;  // seeds are below: exact in JSON
 inline constexpr std::array<int, 7> kRiskPercentiles{5, 10, 25, 50, 75, 90, 95};
 
+// Beside the 27 inputs, a run with a market plan may draw the two market prices of the sale day,
+// $/cwt: the feeder cattle futures price F (cut at $0) and the basis B of these cattle (not cut).
+// Either takes the Sell price's place (the cash price is F + B), so neither goes with a drawn Sell
+// price.
+inline constexpr int kFuturesAtSaleSlot = kInputCount;
+inline constexpr int kBasisSlot = kInputCount + 1;
+inline constexpr int kRiskInputCount = kInputCount + 2;
+// "futuresAtSale", "basis", or the input's stem; the caption and unit likewise.
+std::string_view riskInputStem(int slot);
+std::string_view riskInputCaption(int slot);
+std::string_view riskInputUnit(int slot);
+int riskInputDecimals(int slot);  // as the input's box shows it; 2 for the market prices
+// The slot of a stem of the 27 or of the two market prices.
+std::optional<int> riskInputSlot(std::string_view stem);
+
 // An input whose value is drawn, in its box's units ($ per cwt, %, lb, ...). The draws are
 // truncated to the bar's range.
 struct UncertainInput {
@@ -94,14 +109,31 @@ struct RiskFigures {
     std::array<std::optional<double>, kRiskPercentiles.size()> percentiles;  // type 7
 };
 
+// One protection of the market plan over the same trials: the net return plus the protection.
+struct StrategyFigures {
+    std::string name;
+    std::optional<double> probabilityOfProfit, meanLoss, mean, sd;
+    std::optional<double> meanProtectionPerHead;
+    std::array<std::optional<double>, kRiskPercentiles.size()> percentiles;
+    std::optional<double> percentile1;  // the 1st percentile, for the worst years
+    // With RiskRunOptions::keepStrategyReturns: the net return with it of every trial without a
+    // fault, in trial order.
+    std::vector<double> netReturns;
+};
+
 struct RiskRun {
-    RiskFigures figures;
-    std::vector<double> netReturns;  // of the trials without a fault, in trial order
-    std::vector<double> results;     // the chosen result of the same trials
+    RiskFigures figures;                      // without protection
+    std::vector<StrategyFigures> strategies;  // the plan's protections, in its order
+    std::vector<double> netReturns;           // of the trials without a fault, in trial order
+    std::vector<double> results;              // the chosen result of the same trials
     // With RiskRunOptions::keepDraws: each uncertain input's draw in every trial (faulted ones
     // too), in its box's units, in the setup's order of inputs: draws[input][trial].
     std::vector<std::vector<double>> draws;
 };
+
+// The `level` percentile (0..100) of the values, type 7 as the figures' percentiles; empty for no
+// values.
+std::optional<double> percentileOf(std::vector<double> values, int level);
 
 // Called with the chunks done and the chunk count; false cancels.
 using RiskProgress = std::function<bool(int done, int count)>;
@@ -110,6 +142,7 @@ struct RiskRunOptions {
     int threads = 0;  // 0: one per processor
     RiskProgress progress;
     bool keepDraws = false;
+    bool keepStrategyReturns = false;
 };
 
 // checkRiskSetup, then the trials. nullopt when cancelled.

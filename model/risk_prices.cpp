@@ -148,6 +148,15 @@ std::optional<RiskRatedPrices> riskRatedPrices(const RiskSetup& setup, double le
         prices.purchaseMessage =
             "No purchase price from " + dollars(buy.min) + " to " + dollars(buy.max) + " per cwt gives " + share;
 
+    // A drawn futures price takes the Sell price's place: no Sell price moves the trials then.
+    for (const UncertainInput& input : setup.inputs)
+        if (input.slot == kFuturesAtSaleSlot) {
+            prices.saleMessage =
+                "No lowest average selling price while futuresAtSale is drawn: the Sell price is then "
+                "the futures price plus the basis";
+            return prices;
+        }
+
     // Sale: a profit when the trial's selling price is above its break-even, so the average
     // moves with the m-th lowest gap between the two.
     const UncertainInput* drawn = nullptr;

@@ -30,9 +30,15 @@ bool reachedWhatCounts(const BudgetResult& budget, Result chosen) {
     return budget.resultsReached > needed;
 }
 
+// Far beyond any price, so that the market prices are cut nowhere but where they must be.
+constexpr double kBeyondAnyPrice = 1e9;
+
 TruncatedDistribution truncatedFor(const UncertainInput& input) {
-    const InputSpec& spec = inputAt(input.slot);
     try {
+        if (input.slot == kFuturesAtSaleSlot) return TruncatedDistribution(input.distribution, 0, kBeyondAnyPrice);
+        if (input.slot == kBasisSlot)
+            return TruncatedDistribution(input.distribution, -kBeyondAnyPrice, kBeyondAnyPrice);
+        const InputSpec& spec = inputAt(input.slot);
         return TruncatedDistribution(input.distribution, static_cast<double>(spec.min) / spec.displayDivisor,
                                      static_cast<double>(spec.max) / spec.displayDivisor);
     } catch (const RiskSetupError&) {
@@ -104,14 +110,16 @@ void runChunk(const Sampling& sampling, int chunk, const Sinks& sinks, std::vect
     }
 
     CalculationValues values = sampling.base;
+    const SalePricing* pricing = setup.salePricing();
     for (int i = 0; i < n; ++i) {
         const std::size_t trial = static_cast<std::size_t>(first + i);
+        MarketPrices market;
         for (std::size_t j = 0; j < d; ++j) {
             const double box = sampling.dims[j].distribution.quantile(u[j * n + i]);
             if (!sinks.draws.empty()) sinks.draws[j][trial] = box;
-            values.setValue(sampling.dims[j].slot, calculationValueOf(sampling.dims[j].slot, box));
+            setDraw(values, market, sampling.dims[j].slot, box);
         }
-        const BudgetResult budget = computeBudget(values, setup.salePricing());
+        const BudgetResult budget = computeBudget(values, pricing, &market);
         const bool fault = !reachedWhatCounts(budget, setup.result);
         sinks.faulted[trial] = fault;
         if (fault) continue;
@@ -121,10 +129,25 @@ void runChunk(const Sampling& sampling, int chunk, const Sinks& sinks, std::vect
         if (sinks.saleGap) {
             sinks.saleGap[trial] = budget[Result::ZeroReturnSale] - values.sellPrice * 100;  // $ per cwt
         }
+        if (!sinks.protectionPerHead.empty()) {
+            const double futures = pricing->futuresAt(values.sellPrice * 100, values.pasDays + values.penDays, &market);
+            const auto& protection = pricing->plan().protection;
+            for (std::size_t k = 0; k < protection.size(); ++k)
+                sinks.protectionPerHead[k][trial] = protectionAmount(protection[k], futures, values.noAn) / values.noAn;
+        }
     }
 }
 
 }  // namespace
+
+void setDraw(CalculationValues& values, MarketPrices& market, int slot, double boxValue) {
+    if (slot == kFuturesAtSaleSlot)
+        market.futures = boxValue;
+    else if (slot == kBasisSlot)
+        market.basis = boxValue;
+    else
+        values.setValue(slot, calculationValueOf(slot, boxValue));
+}
 
 Sampling makeSampling(const RiskSetup& setup) {
     if (setup.inputs.empty()) throw RiskSetupError("No uncertain input: give at least one a distribution");
@@ -138,12 +161,18 @@ Sampling makeSampling(const RiskSetup& setup) {
         &setup, CalculationValues(setup.base), {}, {}, (setup.trials + kRiskChunkTrials - 1) / kRiskChunkTrials};
     std::map<int, std::size_t> dimOf;
     for (const UncertainInput& input : setup.inputs) {
-        if (input.slot < 0 || input.slot >= kInputCount)
+        if (input.slot < 0 || input.slot >= kRiskInputCount)
             throw RiskSetupError("No input in slot " + std::to_string(input.slot));
+        if (isMarketSlot(input.slot) && !setup.pricing)
+            throw RiskSetupError(stemOf(input.slot) + " is drawn with a market plan only: give one");
         if (!dimOf.emplace(input.slot, sampling.dims.size()).second)
             throw RiskSetupError(stemOf(input.slot) + " has two distributions");
         sampling.dims.push_back({input.slot, truncatedFor(input)});
     }
+    for (const int market : {kFuturesAtSaleSlot, kBasisSlot})
+        if (dimOf.count(market) && dimOf.count(Slot::sellPrice))
+            throw RiskSetupError("sellPrice and " + stemOf(market) +
+                                 " cannot both be drawn: the Sell price is then F + B");
 
     if (setup.correlations.empty()) return sampling;
     const std::size_t d = sampling.dims.size();
@@ -154,7 +183,7 @@ Sampling makeSampling(const RiskSetup& setup) {
         const auto first = dimOf.find(c.first), second = dimOf.find(c.second);
         for (const auto& [found, slot] : {std::pair{first, c.first}, std::pair{second, c.second}})
             if (found == dimOf.end())
-                throw RiskSetupError((slot >= 0 && slot < kInputCount ? stemOf(slot) : std::to_string(slot)) +
+                throw RiskSetupError((slot >= 0 && slot < kRiskInputCount ? stemOf(slot) : std::to_string(slot)) +
                                      " is correlated but not uncertain: give it a distribution");
         const std::string pair = stemOf(c.first) + ":" + stemOf(c.second);
         if (c.first == c.second) throw RiskSetupError(pair + ": an input cannot be correlated with itself");

@@ -14,7 +14,8 @@
 namespace gainwise::risk_detail {
 
 inline const InputSpec& inputAt(int slot) { return kInputs[static_cast<std::size_t>(slot)]; }
-inline std::string stemOf(int slot) { return std::string(inputAt(slot).stem); }
+inline std::string stemOf(int slot) { return std::string(riskInputStem(slot)); }
+inline bool isMarketSlot(int slot) { return slot == kFuturesAtSaleSlot || slot == kBasisSlot; }
 
 struct Dimension {
     int slot;
@@ -42,7 +43,13 @@ struct Sinks {
     double* zeroReturnPurchase = nullptr;
     double* saleGap = nullptr;   // zeroReturnSale minus the trial's selling price
     std::vector<double*> draws;  // by input, empty or one for each
+    // By protection of the plan, empty or one for each: its amount per head in the trial.
+    std::vector<double*> protectionPerHead;
 };
+
+// A draw in its box's units put where the budget reads it: an input's calculation value, or a
+// market price.
+void setDraw(CalculationValues& values, MarketPrices& market, int slot, double boxValue);
 
 // Runs every chunk over options.threads threads, the calling one included; false when cancelled.
 bool runChunks(const Sampling& sampling, const Sinks& sinks, const RiskRunOptions& options);

@@ -27,6 +27,12 @@ const InputSpec& inputNamed(const std::string& stem, const std::string& where) {
     throw RiskSetupError(where + ": unknown input '" + stem + "'");
 }
 
+// An input that may be drawn: one of the 27, or a market price of the sale day.
+int drawnSlotNamed(const std::string& stem, const std::string& where) {
+    if (const std::optional<int> slot = riskInputSlot(stem)) return *slot;
+    throw RiskSetupError(where + ": unknown input '" + stem + "'");
+}
+
 // The names of each shape's parameters, in the order of Distribution's a, b, c.
 std::vector<std::string_view> parameterNames(DistributionShape shape) {
     switch (shape) {
@@ -131,7 +137,7 @@ RiskSetupForm readRiskSetupForm(std::string_view text) {
             const std::string where = "vary[" + std::to_string(i) + "]";
             const Json& entry = vary[i];
             if (!entry.is_object()) throw RiskSetupError(where + " is not an object");
-            const InputSpec& input = inputNamed(textIn(member(entry, "input", where), where + ".input"), where);
+            const int slot = drawnSlotNamed(textIn(member(entry, "input", where), where + ".input"), where);
             const std::string shapeText = textIn(member(entry, "distribution", where), where + ".distribution");
             const std::optional<DistributionShape> shape = shapeNamed(shapeText);
             if (!shape)
@@ -153,7 +159,7 @@ RiskSetupForm readRiskSetupForm(std::string_view text) {
             } catch (const Error& bad) {
                 throw RiskSetupError(where + ": " + bad.what());
             }
-            form.inputs.push_back({input.slot, d});
+            form.inputs.push_back({slot, d});
         }
     }
     if (json.contains("correlate")) {
@@ -167,10 +173,9 @@ RiskSetupForm readRiskSetupForm(std::string_view text) {
             const Json& pair = member(entry, "inputs", where);
             if (!pair.is_array() || pair.size() != 2)
                 throw RiskSetupError(where + ".inputs is not a list of two inputs");
-            const InputSpec& first = inputNamed(textIn(pair[0], where + ".inputs[0]"), where);
-            const InputSpec& second = inputNamed(textIn(pair[1], where + ".inputs[1]"), where);
-            form.correlations.push_back(
-                {first.slot, second.slot, numberIn(member(entry, "rho", where), where + ".rho")});
+            const int first = drawnSlotNamed(textIn(pair[0], where + ".inputs[0]"), where);
+            const int second = drawnSlotNamed(textIn(pair[1], where + ".inputs[1]"), where);
+            form.correlations.push_back({first, second, numberIn(member(entry, "rho", where), where + ".rho")});
         }
     }
     if (json.contains("trials")) {
@@ -201,7 +206,7 @@ std::string riskSetupJson(const RiskSetupForm& form) {
     if (!form.inputs.empty()) {
         Json& vary = json["vary"] = Json::array();
         for (const UncertainInput& input : form.inputs) {
-            Json entry = {{"input", std::string(kInputs[static_cast<std::size_t>(input.slot)].stem)},
+            Json entry = {{"input", std::string(riskInputStem(input.slot))},
                           {"distribution", std::string(shapeName(input.distribution.shape))}};
             const double values[] = {input.distribution.a, input.distribution.b, input.distribution.c};
             const std::vector<std::string_view> names = parameterNames(input.distribution.shape);
@@ -212,10 +217,9 @@ std::string riskSetupJson(const RiskSetupForm& form) {
     if (!form.correlations.empty()) {
         Json& correlate = json["correlate"] = Json::array();
         for (const RankCorrelation& c : form.correlations)
-            correlate.push_back({{"inputs",
-                                  {std::string(kInputs[static_cast<std::size_t>(c.first)].stem),
-                                   std::string(kInputs[static_cast<std::size_t>(c.second)].stem)}},
-                                 {"rho", c.rho}});
+            correlate.push_back(
+                {{"inputs", {std::string(riskInputStem(c.first)), std::string(riskInputStem(c.second))}},
+                 {"rho", c.rho}});
     }
     if (form.trials) json["trials"] = *form.trials;
     if (form.seed) json["seed"] = *form.seed;

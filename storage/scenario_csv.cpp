@@ -178,11 +178,8 @@ std::string valueProblem(const InputSpec& input, const std::string& text, const 
     } catch (const RefusedValue&) {
         return std::string(input.nameLine) + "; " + std::string(input.rangeLine);
     } catch (const Error& error) {
-        // The message quotes the field: at most 80 characters of it.
-        std::string message = error.what();
-        if (const std::size_t at = message.find(text); at != std::string::npos && text.size() > kQuotedCharacters)
-            message.replace(at, text.size(), quotedPart(text));
-        return message;
+        // The message quotes the field as every message quotes outside text.
+        return withQuotedPart(error.what(), text);
     }
 }
 

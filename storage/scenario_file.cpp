@@ -23,137 +23,11 @@ constexpr std::size_t kIndexLimit = static_cast<std::size_t>(std::numeric_limits
 
 constexpr int kNotOpen = 103;
 
-std::string messageFor(int err, bool opening) {
-    switch (err) {
-    case ENOENT:
-    case ESTALE: return kFileNotFoundMessage;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP: return "Invalid filename";
-    case EINVAL:
-        if (opening) return "Invalid filename";
-        break;
-    case EMFILE:
-    case ENFILE: return "Too many open files";
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR: return "File access denied";
-    case ENOSPC:
-    case EDQUOT: return "Disk full";
-    default: break;
-    }
-    return "I/O error " + std::to_string(err);
-}
-
-[[noreturn]] void fail(int err, bool opening = false) { throw Error(messageFor(err, opening)); }
+[[noreturn]] void fail(int err, bool opening = false) { throwFileError(err, opening); }
 [[noreturn]] void failReadPastEnd() { throw Error("Read beyond end of file"); }
-[[noreturn]] void failDiskFull() { throw Error("Disk full"); }
 [[noreturn]] void failTooLarge() { throw Error(kTooLargeMessage); }
 
 off_t offsetOf(std::size_t index) { return static_cast<off_t>(index * kRecordSize); }
-
-int openPath(const std::string& path, int flags, mode_t mode = 0) {
-    int fd;
-    do fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
-    while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-// Opens the data file only where the path names a regular file (or, with O_CREAT, makes one).
-// A folder, a device, a pipe or a socket there is refused with EACCES before anything could be
-// read from or written to it; the check after opening covers a swap in between, and
-// O_NONBLOCK keeps such an open from waiting for a pipe's other end.
-int openRegularFile(const std::string& path, int flags, mode_t mode = 0) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        errno = EACCES;
-        return -1;
-    }
-    const int fd = openPath(path, flags | O_NONBLOCK, mode);
-    if (fd < 0) return -1;
-    if (::fstat(fd, &info) != 0) {
-        const int err = errno;
-        ::close(fd);
-        errno = err;
-        return -1;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        errno = EACCES;
-        return -1;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
-// A descriptor closed when it goes out of scope; a named temporary file is also removed,
-// unless it was kept.
-struct OwnedFile {
-    int fd = -1;
-    std::string unlinkPath;
-    OwnedFile() = default;
-    OwnedFile(const OwnedFile&) = delete;
-    OwnedFile& operator=(const OwnedFile&) = delete;
-    ~OwnedFile() {
-        if (fd >= 0) ::close(fd);
-        if (!unlinkPath.empty()) ::unlink(unlinkPath.c_str());
-    }
-    int release() {
-        unlinkPath.clear();
-        return std::exchange(fd, -1);
-    }
-};
-
-// Reads up to `length` bytes at `offset`; fewer only at the end of the file.
-std::size_t readAt(int fd, unsigned char* buffer, std::size_t length, off_t offset) {
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t got = ::pread(fd, buffer + done, length - done, offset + static_cast<off_t>(done));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            fail(errno);
-        }
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
-}
-
-// Writes all `length` bytes at `offset` (negative: where the descriptor stands). A write that stops short is a full disk, whatever
-// the error of the next attempt says (a file-size limit gives EFBIG there, for instance); only
-// a write that could put down nothing at all reports its own error.
-void writeAt(int fd, const unsigned char* buffer, std::size_t length, off_t offset) {
-    std::size_t done = 0;
-    while (done < length) {
-        // A negative offset: where the descriptor stands (a pipe or a terminal has no offsets).
-        const ssize_t put = offset < 0 ? ::write(fd, buffer + done, length - done)
-                                       : ::pwrite(fd, buffer + done, length - done, offset + static_cast<off_t>(done));
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            if (done > 0) failDiskFull();
-            fail(errno);  // ENOSPC, EDQUOT: "Disk full"
-        }
-        if (put == 0) failDiskFull();
-        done += static_cast<std::size_t>(put);
-    }
-}
-
-// A command has not completed until its data is on the disk: a failed sync is a failed write.
-void syncData(int fd) {
-    while (::fdatasync(fd) != 0)
-        if (errno != EINTR) fail(errno);
-}
-
-void syncAll(int fd) {
-    while (::fsync(fd) != 0)
-        if (errno != EINTR) fail(errno);
-}
-
-void cutAt(int fd, std::size_t records) {
-    while (::ftruncate(fd, offsetOf(records)) != 0)
-        if (errno != EINTR) fail(errno);
-}
 
 std::unique_ptr<unsigned char[]> blockBuffer(std::size_t records) {
     return std::unique_ptr<unsigned char[]>(new unsigned char[std::min(records, kBlockRecords) * kRecordSize]);
@@ -184,14 +58,6 @@ void copyRecords(int from, std::size_t first, std::size_t end, int to, std::size
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// The path with every symbolic link followed: the file a delete or an import replaces, beside
-// which its temporary file and the lock file lie.
-std::string resolvedPath(const std::string& path) {
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-    if (!resolved) fail(errno == ENOTDIR ? ENOENT : errno);
-    return resolved.get();
-}
-
 // A data file's records each start with a name length of 0 to 30; a text, an image or any other
 // file almost surely has a record starting with a larger byte.
 void checkNameLengths(const unsigned char* bytes, std::size_t length, const std::string& path) {
@@ -199,74 +65,11 @@ void checkNameLengths(const unsigned char* bytes, std::size_t length, const std:
         if (bytes[at] > kMaxNameLength) throw Error("Not a data file: " + path);
 }
 
-// Where the folder keeps us from making or renaming a file there, a delete moves the records
-// in place instead.
-bool folderRefuses(int err) { return err == EACCES || err == EPERM || err == EROFS || err == EBUSY; }
-
 }  // namespace
 
 std::string capMessage(std::size_t held, std::size_t adding) {
     return "The data file holds " + std::to_string(held) + (held == 1 ? " scenario; " : " scenarios; ") +
            std::to_string(adding) + " more would pass the limit of " + std::to_string(kMaxScannedRecords);
-}
-
-namespace {
-
-// Where a name leads: the path with every symbolic link followed, also when the last link
-// leads to a name with no file yet.
-std::string followedLinks(std::string path) {
-    for (int hops = 0; hops < 40; ++hops) {
-        char target[4096];
-        const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
-        if (length < 0) return path;
-        const std::string link(target, static_cast<std::size_t>(length));
-        const std::size_t slash = path.rfind('/');
-        path = link.starts_with('/') || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
-    }
-    fail(ELOOP, true);
-}
-
-}  // namespace
-
-void writeWholeFile(const std::string& path, std::string_view bytes, const StopRequest& stop) {
-    const bool standardOutput = path == "/dev/stdout" || path.starts_with("/dev/fd/") || path.starts_with("/proc/");
-    struct stat info {};
-    const bool exists = ::stat(path.c_str(), &info) == 0;
-    if (standardOutput || (exists && !S_ISREG(info.st_mode))) {
-        if (exists && S_ISDIR(info.st_mode)) fail(EISDIR, true);
-        OwnedFile out;
-        out.fd = openPath(path, O_WRONLY | O_TRUNC);
-        if (out.fd < 0) fail(errno, true);
-        writeAt(out.fd, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), -1);
-        return;
-    }
-    const std::string target = followedLinks(path);
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-
-    OwnedFile temp;
-    std::string tempPath = folder + (folder == "/" ? "." : "/.") + base + ".tmp-XXXXXX";
-    temp.fd = ::mkostemp(tempPath.data(), O_CLOEXEC);
-    if (temp.fd < 0) fail(errno == ENOENT ? ENOTDIR : errno, true);
-    temp.unlinkPath = tempPath;
-    writeAt(temp.fd, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0);
-    mode_t mode;
-    if (exists) {
-        mode = info.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(022);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(temp.fd, mode) != 0) fail(errno);
-    syncAll(temp.fd);
-    if (stop && stop()) throw Stopped("Stopped");
-    if (::rename(tempPath.c_str(), target.c_str()) != 0) fail(errno, true);
-    temp.unlinkPath.clear();
-    OwnedFile folderFd;
-    folderFd.fd = openPath(folder, O_RDONLY | O_DIRECTORY);
-    if (folderFd.fd >= 0) syncAll(folderFd.fd);
 }
 
 ScenarioFile::ScenarioFile(std::string path) : path_(std::move(path)) {}
@@ -302,7 +105,7 @@ void ScenarioFile::openForReading() {
 }
 
 void ScenarioFile::close() noexcept {
-    if (fd_ >= 0) ::close(fd_);
+    closeFile(fd_);
     fd_ = -1;
 }
 
@@ -322,7 +125,7 @@ void ScenarioFile::followPath() {
         close();
         fail(err, true);
     }
-    ::close(fd_);
+    closeFile(fd_);
     fd_ = fd;
 }
 
@@ -452,7 +255,7 @@ void ScenarioFile::truncate(std::size_t records) {
     locked([&] {
         verifiedSize();
         if (records > kIndexLimit) fail(EFBIG);
-        cutAt(fd_, records);
+        truncateAt(fd_, offsetOf(records));
         syncData(fd_);
     });
 }
@@ -496,10 +299,6 @@ bool ScenarioFile::replaceWith(const std::function<void(int tempFd)>& fill, cons
     // Through a symbolic link the link's target is replaced, so the new file is made beside
     // the target, in the same file system.
     const std::string target = resolvedPath(path_);
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == 0 ? "/" : target.substr(0, slash);
-    const std::string base = target.substr(slash + 1);
-
     const auto stillOurs = [&] {
         struct stat named {};
         return ::stat(target.c_str(), &named) == 0 && sameFile(named, opened);
@@ -509,49 +308,25 @@ bool ScenarioFile::replaceWith(const std::function<void(int tempFd)>& fill, cons
         fail(ENOENT);
     }
 
-    OwnedFile folderFd;
-    folderFd.fd = openPath(folder, O_RDONLY | O_DIRECTORY);
-    if (folderFd.fd < 0) {
-        if (folderRefuses(errno)) return false;
-        fail(errno);
-    }
-
-    // A hidden name with a random part that mkostemp makes unique: no user saves it, two
-    // running copies never pick the same one, and nothing ever reads it as the data file.
-    OwnedFile temp;
-    std::string tempPath = folder + (folder == "/" ? "." : "/.") + base + ".tmp-XXXXXX";
-    temp.fd = ::mkostemp(tempPath.data(), O_CLOEXEC);
-    if (temp.fd < 0) {
-        if (folderRefuses(errno)) return false;
-        fail(errno);
-    }
-    temp.unlinkPath = tempPath;
-
-    fill(temp.fd);
-
-    // The new file keeps the old one's owner and group where this process may set them (a
-    // change of owner clears the set-ID bits, so the mode comes after), and its mode bits.
-    if (::fchown(temp.fd, opened.st_uid, opened.st_gid) != 0)
-        (void)::fchown(temp.fd, static_cast<uid_t>(-1), opened.st_gid);
-    if (::fchmod(temp.fd, opened.st_mode & 07777) != 0) fail(errno);
-    syncAll(temp.fd);
-    if (beforeRename) beforeRename();
-
-    // A program that takes no lock may have replaced or removed the file meanwhile: leave its
-    // file alone.
-    if (!stillOurs()) {
-        close();
-        fail(ENOENT);
-    }
-    if (::rename(tempPath.c_str(), target.c_str()) != 0) {
-        if (folderRefuses(errno)) return false;
-        fail(errno);
-    }
+    ReplacementFile replacement(target);
+    if (!replacement.create()) return false;
+    fill(replacement.fd());
+    replacement.takeOwnerAndMode(opened.st_uid, opened.st_gid, opened.st_mode);
+    const bool renamed = replacement.commit([&] {
+        if (beforeRename) beforeRename();
+        // A program that takes no lock may have replaced or removed the file meanwhile: leave its
+        // file alone.
+        if (!stillOurs()) {
+            close();
+            fail(ENOENT);
+        }
+    });
+    if (!renamed) return false;
     // The new file is the data file now: go on with it, so that the next command's check
     // that the path still names the opened file holds.
     close();
-    fd_ = temp.release();
-    syncAll(folderFd.fd);
+    fd_ = replacement.releaseFd();
+    replacement.syncFolder();
     return true;
 }
 
@@ -567,7 +342,7 @@ void ScenarioFile::removeInPlace(std::size_t index, std::size_t count) {
             writeAt(fd_, buffer.get(), bytes, offsetOf(from - 1));
         }
     }
-    cutAt(fd_, count - 1);
+    truncateAt(fd_, offsetOf(count - 1));
     syncData(fd_);
 }
 

@@ -13,6 +13,7 @@
 #include <sys/types.h>
 #include <time.h>
 
+#include "storage/posix_file.h"
 #include "storage/scenario_record.h"
 #include "storage/writer_lock.h"
 
@@ -32,15 +33,6 @@ inline constexpr const char* kFileNotFoundMessage = "File not found";
 
 // "The data file holds 999999 scenarios; 2 more would pass the limit of 1000000".
 std::string capMessage(std::size_t held, std::size_t adding);
-
-// What a long write asks between its steps; true: stop, leaving the file as it was.
-using StopRequest = std::function<bool()>;
-
-// Thrown when a StopRequest stopped a write: nothing was written.
-class Stopped : public Error {
-public:
-    using Error::Error;
-};
 
 // Every failure throws gainwise::Error with the message the user sees (without the closing
 // full stop): "File not found", "Invalid filename", "Too many open files", "File access
@@ -71,15 +63,6 @@ public:
 // Every operation that changes the file has its data on the disk before it returns; a sync
 // that fails is reported like the write. A write that stops short of the whole record(s) is
 // "Disk full", whatever error the attempt to write the rest gives.
-// Writes `bytes` as the whole of the file at `path`, for an export. A regular file or a name
-// with no file (symbolic links followed) gets a hidden temporary file in its folder, synced and
-// renamed over it, with the old file's mode (or 0666 less the umask): a failure leaves the
-// previous file whole. Anything else, such as a named pipe, a terminal or /dev/stdout, is
-// written directly. Throws gainwise::Error with the file's message. `stop` is asked just before
-// the rename; when it says true, the temporary file goes, Stopped is thrown and the file is as
-// it was.
-void writeWholeFile(const std::string& path, std::string_view bytes, const StopRequest& stop = {});
-
 class ScenarioFile {
 public:
     explicit ScenarioFile(std::string path = kScenarioFileName);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "model/model.h"
+#include "storage/posix_file.h"
 
 namespace gainwise {
 namespace {
@@ -40,29 +41,27 @@ WriterLock::WriterLock(std::string dataPath, const std::string& resolvedDataPath
     // O_NOFOLLOW: a link planted at the name never makes us create a file elsewhere;
     // O_NONBLOCK: a pipe planted there never holds the open.
     const std::string path = lockFilePath(resolvedDataPath);
-    int fd;
-    do fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
-    while (fd < 0 && errno == EINTR);
+    const int fd = openPath(path, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0666);
     if (fd < 0) {
         if (lockFileUnavailable(errno)) return;  // the data file's lock alone
         throw Error(errno == EMFILE || errno == ENFILE ? "Too many open files" : "I/O error " + std::to_string(errno));
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+        closeFile(fd);
         return;
     }
     try {
         take(fd);
     } catch (...) {
-        ::close(fd);
+        closeFile(fd);
         throw;
     }
     lockFd_ = fd;
 }
 
 WriterLock::~WriterLock() {
-    if (lockFd_ >= 0) ::close(lockFd_);  // closing the only descriptor of the opening releases it
+    closeFile(lockFd_);  // closing the only descriptor of the opening releases it
 }
 
 void WriterLock::lockData(int dataFd) { take(dataFd); }

@@ -9,6 +9,7 @@
 
 #include "model/inputs.h"
 #include "model/result_names.h"
+#include "model/risk.h"
 #include "settings_fixtures.h"
 #include "tests/storage/market_2026.h"
 
@@ -94,6 +95,11 @@ TEST(Captions, write_money_in_the_currency_of_the_regional_settings) {
     EXPECT_EQ(resultCaption(Result::ZeroReturnSale, testing::dollarsWithMinus()).caption,
               "Selling price for a zero net return, $/cwt");
     EXPECT_THROW(figureCaption("profit", euros), std::out_of_range);
+
+    // The risk engine's two market prices beside the 27 inputs.
+    EXPECT_EQ(uncertainInputCaption(Slot::penGain, euros).caption, "Pen: daily gain, lb");
+    EXPECT_EQ(uncertainInputCaption(kFuturesAtSaleSlot, euros).caption, "Futures price at sale, \u20AC/cwt");
+    EXPECT_EQ(uncertainInputCaption(kBasisSlot, euros).caption, "Basis at sale, \u20AC/cwt");
 }
 
 // The fall 2026 purchase: $2.03 per lb over the 462 lb of total gain, and $215.97 per cwt over the

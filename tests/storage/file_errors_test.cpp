@@ -90,7 +90,11 @@ TEST_F(FileErrors, opening_reports_why_it_failed_and_creates_nothing) {
             const std::string result = outcome([&] {
                 if (!c.noFreeDescriptor) return file.open();
                 // No descriptor for the opening only: the sanitizers' checks on the error it
-                // throws need one.
+                // throws need one, and so does their first check of a call through the file
+                // system's seam, made here on a file that is not there.
+                try {
+                    ScenarioFile(path + ".missing").openForReading();
+                } catch (const Error&) {}
                 rlimit limit{};
                 const rlimit none{0, ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_max : 0};
                 if (::setrlimit(RLIMIT_NOFILE, &none) != 0) throw Error("setrlimit failed");
