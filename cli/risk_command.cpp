@@ -1,16 +1,13 @@
 // `risk`: the budget with some inputs drawn from distributions: the probability of a profit,
 // the spread of a result, the tornado and the risk-rated prices.
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <ostream>
 
 #include "cli/cli_common.h"
-#include "model/budget.h"
-#include "model/captions.h"
-#include "model/format.h"
 #include "model/risk.h"
 #include "model/risk_prices.h"
+#include "model/risk_report.h"
 #include "model/risk_setup.h"
 
 namespace gainwise::cli {
@@ -41,12 +38,8 @@ RiskRequest riskRequest(const RiskOptions& options) {
     base.sets.clear();
     for (const auto& [stem, value] : form.sets) base.sets.push_back(stem + "=" + value);
     base.sets.insert(base.sets.end(), options.sets.begin(), options.sets.end());
+    const Positions positions = basePositions(base);
 
-    RiskRequest request;
-    RiskSetup& setup = request.setup;
-    setup.base = basePositions(base);
-    setup.pricing = salePricingFor(options, setup.base);
-    setup.inputs = form.inputs;
     for (const std::string& vary : options.vary) {
         const std::size_t equals = vary.find('=');
         if (equals == std::string::npos)
@@ -58,14 +51,13 @@ RiskRequest riskRequest(const RiskOptions& options) {
         } catch (const RiskSetupError& bad) {
             throw Misuse("--vary " + vary + ": " + bad.what());
         }
-        const auto same = std::find_if(setup.inputs.begin(), setup.inputs.end(),
+        const auto same = std::find_if(form.inputs.begin(), form.inputs.end(),
                                        [&](const UncertainInput& in) { return in.slot == slot; });
-        if (same != setup.inputs.end())
+        if (same != form.inputs.end())
             same->distribution = distribution;
         else
-            setup.inputs.push_back({slot, distribution});
+            form.inputs.push_back({slot, distribution});
     }
-    setup.correlations = form.correlations;
     for (const std::string& correlate : options.correlate) {
         const std::size_t colon = correlate.find(':'), equals = correlate.find('=');
         if (colon == std::string::npos || equals == std::string::npos || equals < colon)
@@ -74,24 +66,25 @@ RiskRequest riskRequest(const RiskOptions& options) {
         const int second = drawnSlotNamed(std::string_view(correlate).substr(colon + 1, equals - colon - 1));
         const double rho = plainNumber(std::string_view(correlate).substr(equals + 1));
         const auto same = std::find_if(
-            setup.correlations.begin(), setup.correlations.end(),
+            form.correlations.begin(), form.correlations.end(),
             [&](const RankCorrelation& c) { return std::minmax(c.first, c.second) == std::minmax(first, second); });
-        if (same != setup.correlations.end())
+        if (same != form.correlations.end())
             *same = {first, second, rho};
         else
-            setup.correlations.push_back({first, second, rho});
+            form.correlations.push_back({first, second, rho});
     }
 
     const std::string trialRange = "a whole number from 1 to " + std::to_string(kMostRiskTrials);
-    setup.trials = !options.trials.empty()
-                       ? static_cast<int>(wholeOption("--trials", options.trials, 1, kMostRiskTrials, trialRange))
-                       : form.trials.value_or(kDefaultRiskTrials);
-    setup.seed = !options.seed.empty() ? wholeOption("--seed", options.seed, 0, kRiskSeedLimit - 1,
-                                                     "a whole number below " + std::to_string(kRiskSeedLimit))
-                 : form.seed           ? *form.seed
-                                       : freshRiskSeed();
-    setup.result =
-        !options.result.empty() ? resultNamed(options.result).result : form.result.value_or(Result::NetReturn);
+    if (!options.trials.empty())
+        form.trials = static_cast<int>(wholeOption("--trials", options.trials, 1, kMostRiskTrials, trialRange));
+    if (!options.seed.empty())
+        form.seed = wholeOption("--seed", options.seed, 0, kRiskSeedLimit - 1,
+                                "a whole number below " + std::to_string(kRiskSeedLimit));
+    if (!options.result.empty()) form.result = resultNamed(options.result).result;
+
+    RiskRequest request;
+    request.setup = riskSetupFrom(form, positions);
+    request.setup.pricing = salePricingFor(options, positions);
     if (!options.threads.empty())
         request.threads =
             static_cast<int>(wholeOption("--threads", options.threads, 1, 1024, "a whole number from 1 to 1024"));
@@ -106,9 +99,10 @@ RiskRequest riskRequest(const RiskOptions& options) {
     return request;
 }
 
-void writeRiskJson(std::ostream& out, const RiskFigures& f, const std::vector<TornadoBar>& bars,
-                   const std::optional<RiskRatedPrices>& prices, const std::vector<StrategyFigures>& strategies,
-                   bool withStrategies) {
+void writeRiskJson(std::ostream& out, const RiskOutcome& outcome) {
+    const RiskFigures& f = outcome.run.figures;
+    const std::vector<TornadoBar>& bars = outcome.tornado;
+    const std::optional<RiskRatedPrices>& prices = outcome.prices;
     nlohmann::ordered_json json;
     json["trials"] = f.trials;
     json["seed"] = f.seed;
@@ -130,9 +124,9 @@ void writeRiskJson(std::ostream& out, const RiskFigures& f, const std::vector<To
         json["riskRatedPurchase"] = jsonOrNull(prices->purchase);
         json["riskRatedSale"] = jsonOrNull(prices->sale);
     }
-    if (withStrategies) {
+    if (outcome.setup.pricing && !outcome.setup.pricing->plan().protection.empty()) {
         auto& strategiesJson = json["strategies"] = nlohmann::ordered_json::array();
-        for (const StrategyFigures& s : strategies) {
+        for (const StrategyFigures& s : outcome.run.strategies) {
             nlohmann::ordered_json entry;
             entry["name"] = s.name;
             entry["probabilityOfProfit"] = jsonOrNull(s.probabilityOfProfit);
@@ -149,62 +143,15 @@ void writeRiskJson(std::ostream& out, const RiskFigures& f, const std::vector<To
     out << json.dump(2) << '\n';
 }
 
-// One figure a line under four headings, captions left and values right, in the user's
-// regional settings.
-void writeRiskText(std::ostream& out, const RiskFigures& f, const std::vector<TornadoBar>& bars,
-                   const std::optional<RiskRatedPrices>& prices, double level,
-                   const std::vector<StrategyFigures>& strategies) {
-    const FormatSettings settings = FormatSettings::fromSystem();
-    const auto figure = [&](const std::optional<double>& value, ResultFormat format) {
-        return value ? trimmedLeft(formatResult(*value, format, settings)) : std::string("none");
-    };
-    const ResultFormat resultFormat = resultSpec(f.result).format;
+// One figure a line under its heading, captions left and values right, in the user's regional
+// settings.
+void writeRiskText(std::ostream& out, const RiskOutcome& outcome) {
     TextSections sections;
-
-    sections.push_back({"Trials",
-                        {{"Trials", trimmedLeft(formatNumber(f.trials, 0, 1, settings))},
-                         {"Seed", std::to_string(f.seed)},
-                         {"Trials whose budget faults", trimmedLeft(formatNumber(f.faulted, 0, 1, settings))}}});
-    sections.push_back(
-        {"Profit and loss",
-         {{figureCaption("probabilityOfProfit", settings).caption,
-           f.probabilityOfProfit ? formatNumber(*f.probabilityOfProfit * 100, 1, 1, settings) + " %" : "none"},
-          {figureCaption("meanLoss", settings).caption, figure(f.meanLoss, ResultFormat::Money)}}});
-    TextLines spread{{"Mean", figure(f.mean, resultFormat)}, {"Standard deviation", figure(f.sd, resultFormat)}};
-    for (std::size_t k = 0; k < kRiskPercentiles.size(); ++k)
-        spread.emplace_back(
-            kRiskPercentiles[k] == 50 ? "Median" : std::to_string(kRiskPercentiles[k]) + "th percentile",
-            figure(f.percentiles[k], resultFormat));
-    sections.push_back({resultCaption(f.result, settings).caption, spread});
-    TextLines tornadoLines;
-    for (const TornadoBar& bar : bars) {
-        const int decimals = riskInputDecimals(bar.slot);
-        for (const auto& [value, at] : {std::pair{bar.valueAtP10, bar.atP10}, std::pair{bar.valueAtP90, bar.atP90}}) {
-            const double shown = decimals == 0 ? std::nearbyint(value) : value;
-            tornadoLines.emplace_back(uncertainInputCaption(bar.slot, settings).caption + " at " +
-                                          trimmedLeft(formatNumber(shown, decimals, 1, settings)),
-                                      figure(at, ResultFormat::Money));
-        }
+    for (const RiskFigureSection& section : riskFigureSections(outcome, FormatSettings::fromSystem())) {
+        TextLines lines;
+        for (const RiskFigureLine& figure : section.lines) lines.emplace_back(figure.caption, figure.value);
+        sections.emplace_back(section.heading, std::move(lines));
     }
-    sections.push_back({"Net return with each uncertain input at its 10th and 90th percentile", tornadoLines});
-    if (prices) {
-        const std::string share = formatNumber(level, level == std::floor(level) ? 0 : 2, 1, settings);
-        sections.push_back(
-            {"Prices with a profit in at least " + share + " % of the trials",
-             {{figureCaption("riskRatedPurchase", settings).caption, figure(prices->purchase, ResultFormat::Money)},
-              {figureCaption("riskRatedSale", settings).caption, figure(prices->sale, ResultFormat::Money)}}});
-    }
-    for (const StrategyFigures& s : strategies)
-        sections.push_back(
-            {"Net return per head with " + s.name,
-             {{figureCaption("probabilityOfProfit", settings).caption,
-               s.probabilityOfProfit ? formatNumber(*s.probabilityOfProfit * 100, 1, 1, settings) + " %" : "none"},
-              {"Mean", figure(s.mean, ResultFormat::Money)},
-              {"5th percentile", figure(s.percentiles[0], ResultFormat::Money)},
-              {figureCaption("meanLoss", settings).caption, figure(s.meanLoss, ResultFormat::Money)},
-              {figureCaption("meanProtectionPerHead", settings).caption,
-               figure(s.meanProtectionPerHead, ResultFormat::Money)}}});
-
     writeAligned(out, sections);
 }
 
@@ -214,24 +161,23 @@ int risk(const RiskOptions& options, std::ostream& out, std::ostream& err) {
     const RiskRequest request = riskRequest(options);
     RiskRunOptions runOptions;
     runOptions.threads = request.threads;
-    std::optional<RiskRatedPrices> prices;
-    std::optional<RiskRun> run;
-    std::vector<TornadoBar> bars;
+    RiskOutcome outcome;
+    outcome.setup = request.setup;
+    outcome.level = request.level;
     try {
         checkRiskSetup(request.setup);
-        if (request.level) prices = riskRatedPrices(request.setup, *request.level, runOptions);
-        run = runRisk(request.setup, runOptions);
-        bars = tornado(request.setup);
+        if (request.level) outcome.prices = riskRatedPrices(request.setup, *request.level, runOptions);
+        outcome.run = *runRisk(request.setup, runOptions);
+        outcome.tornado = tornado(request.setup);
     } catch (const RiskSetupError& bad) {
         throw Misuse(bad.what());
     }
-    const RiskFigures& figures = run->figures;
-    const bool withStrategies = request.setup.pricing && !request.setup.pricing->plan().protection.empty();
+    const RiskFigures& figures = outcome.run.figures;
     if (options.format == "json")
-        writeRiskJson(out, figures, bars, prices, run->strategies, withStrategies);
+        writeRiskJson(out, outcome);
     else
-        writeRiskText(out, figures, bars, prices, request.level.value_or(0), run->strategies);
-    if (prices) {
+        writeRiskText(out, outcome);
+    if (const std::optional<RiskRatedPrices>& prices = outcome.prices) {
         if (!prices->purchaseMessage.empty()) err << prices->purchaseMessage << '\n';
         if (!prices->saleMessage.empty()) err << prices->saleMessage << '\n';
     }

@@ -228,4 +228,15 @@ std::string riskSetupJson(const RiskSetupForm& form) {
     return json.dump(2) + "\n";
 }
 
+RiskSetup riskSetupFrom(const RiskSetupForm& form, const Positions& base) {
+    RiskSetup setup;
+    setup.base = base;
+    setup.inputs = form.inputs;
+    setup.correlations = form.correlations;
+    setup.trials = form.trials.value_or(kDefaultRiskTrials);
+    setup.seed = form.seed ? *form.seed : freshRiskSeed();
+    setup.result = form.result.value_or(Result::NetReturn);
+    return setup;
+}
+
 }  // namespace gainwise

@@ -39,6 +39,12 @@ struct RiskSetupForm {
 
 // Throws RiskSetupError naming what is wrong and where ("vary[1]: ...").
 RiskSetupForm readRiskSetupForm(std::string_view json);
+
+// The setup a form gives on the scenario `base` (the inputs that are not uncertain): the form's
+// uncertain inputs and correlations, and its trials, seed and result or, where it leaves them
+// out, 10,000 trials, a fresh seed and the net return. The form's scenario and set values are
+// the caller's to apply to `base` first. Checks nothing (see checkRiskSetup).
+RiskSetup riskSetupFrom(const RiskSetupForm& form, const Positions& base);
 // The form as JSON, two blanks an indent level, numbers as the shortest text that reads back
 // as the same double; what readRiskSetupForm reads back to the same form.
 std::string riskSetupJson(const RiskSetupForm& form);

@@ -21,7 +21,7 @@
 #include "ui/analysis/compare/compare_tab.h"
 #include "ui/analysis/grid/grid_model.h"
 #include "ui/analysis/grid/grid_tab.h"
-#include "ui/analysis/solve_tab.h"
+#include "ui/analysis/solve/solve_tab.h"
 #include "ui/kit/controls.h"
 #include "window_fixture.h"
 

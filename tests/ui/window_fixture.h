@@ -1,5 +1,5 @@
-// Shared pieces of the window tests: a window with known regional settings, errors recorded
-// instead of shown, and the user's ways of editing a box.
+// Shared pieces of the main window's tests: a window with known regional settings and its controls
+// by name (see widget_fixture.h for errors recorded and the user's ways of editing a box).
 #pragma once
 
 #include <QApplication>
@@ -15,21 +15,9 @@
 #include "storage/scenario_record.h"
 #include "ui/kit/guard.h"
 #include "ui/main_window/main_window.h"
+#include "widget_fixture.h"
 
 namespace gainwise::testing {
-
-// Records every error the window reports while it lives.
-class RecordedErrors {
-public:
-    RecordedErrors() {
-        previous_ = ui::setErrorReporter([this](const QString& message) { messages.append(message); });
-    }
-    ~RecordedErrors() { ui::setErrorReporter(std::move(previous_)); }
-    QStringList messages;
-
-private:
-    ui::ErrorReporter previous_;
-};
 
 inline std::unique_ptr<TForm1> makeWindow() { return std::make_unique<TForm1>(dollarsWithParentheses()); }
 
@@ -72,25 +60,5 @@ inline QScrollBar* barOf(const TForm1& window, const char* stem) {
 }
 
 inline QStringList memoLines(const QPlainTextEdit* memo) { return memo->toPlainText().split(QLatin1Char('\n')); }
-
-// The user's edits, as key presses reach the box.
-inline void typeInto(QLineEdit* edit, const QString& keys) { QTest::keyClicks(edit, keys); }
-inline void replaceText(QLineEdit* edit, const QString& text) {
-    edit->selectAll();
-    QTest::keyClicks(edit, text);  // the first key replaces the selection
-}
-inline void emptyBox(QLineEdit* edit) {
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-}
-inline void deleteLastCharacter(QLineEdit* edit) {
-    edit->end(false);
-    QTest::keyClick(edit, Qt::Key_Backspace);
-}
-inline void pasteOver(QLineEdit* edit, const QString& text) {
-    QGuiApplication::clipboard()->setText(text);
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-}
 
 }  // namespace gainwise::testing

@@ -8,19 +8,18 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
 
-#include <sys/stat.h>
-
 #include "model/model.h"
+#include "storage/posix_file.h"
+#include "storage/scenario_file.h"
 #include "ui/analysis/compare/compare_tab.h"
 #include "ui/analysis/grid/grid_tab.h"
 #include "ui/analysis/risk/risk_tab.h"
 #include "ui/analysis/scenario_exchange.h"
-#include "ui/analysis/solve_tab.h"
+#include "ui/analysis/solve/solve_tab.h"
 #include "ui/kit/guard.h"
 #include "ui/kit/product_settings.h"
 #include "ui/kit/text.h"
@@ -29,21 +28,14 @@ namespace gainwise::ui {
 
 namespace {
 
-// The kind of file follows the suggested name: a CSV file, or a PDF file for Export PDF.
-QString askForFileToSave(QWidget* parent, const QString& suggestedName) {
-    const bool pdf = suggestedName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
-    QFileDialog dialog(parent, pdf ? QStringLiteral("Export PDF") : QStringLiteral("Save as CSV"));
+QString askForFileToSave(QWidget* parent, const QString& suggestedName, const FileType& type) {
+    QFileDialog dialog(parent, QString::fromUtf8(type.saveTitle));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({pdf ? QStringLiteral("PDF files (*.pdf)") : QStringLiteral("CSV files (*.csv)"),
-                           QStringLiteral("All files (*)")});
-    dialog.setDefaultSuffix(pdf ? QStringLiteral("pdf") : QStringLiteral("csv"));  // "grid" is saved as grid.csv
+    dialog.setNameFilters({QString::fromUtf8(type.filter), QStringLiteral("All files (*)")});
+    dialog.setDefaultSuffix(QString::fromUtf8(type.suffix));  // "grid" is saved as grid.csv
     dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
-}
-
-QString askForFileToOpen(QWidget* parent, const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), QString(), filter);
 }
 
 void showNoticeBox(QWidget* parent, const QString& message) {
@@ -52,31 +44,12 @@ void showNoticeBox(QWidget* parent, const QString& message) {
     box.exec();
 }
 
-// True when the two paths lead to one file (through links too).
-bool sameFile(const QString& a, const QString& b) {
-    struct stat first {
-    }, second{};
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
-           ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
-}
-
-void writeWhole(const QString& path, const std::string& text) {
-    // Written beside the file and renamed over it: a failure leaves the old file as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !file.commit())
-        throw Error("The file " + path.toStdString() + " could not be written: " + file.errorString().toStdString());
-}
+std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace
 
 AnalysisWindow::AnalysisWindow(ScenarioHost& host)
-    : QMainWindow(host.hostWidget(), Qt::Window),
-      host_(host),
-      chooseSaveFile_(askForFileToSave),
-      chooseOpenFile_(askForFileToOpen),
-      showNotice_(showNoticeBox) {
+    : QMainWindow(host.hostWidget(), Qt::Window), host_(host), showNotice_(showNoticeBox) {
     setObjectName(QStringLiteral("analysisWindow"));
     setWindowTitle(qText(product::kApplicationTitle) + QStringLiteral(" - What-if"));
     setAccessibleName(QStringLiteral("What-if analysis"));
@@ -113,20 +86,16 @@ AnalysisWindow::AnalysisWindow(ScenarioHost& host)
     connect(closeAction, &QAction::triggered, this, &QWidget::close);
 
     connect(tabs_, &QTabWidget::currentChanged, this, [this] { updateCommands(); });
-    connect(&host_.scenarioEvents(), &ScenarioEvents::inputsChanged, this, [this] {
-        for (int i = 0; i < tabs_->count(); ++i)
-            if (auto* page = qobject_cast<AnalysisPage*>(tabs_->widget(i))) guarded([&] { page->inputsChanged(); });
-    });
     connect(&host_.scenarioEvents(), &ScenarioEvents::scenariosChanged, this, &AnalysisWindow::scenariosChanged);
     // The window goes with the main window when that one is closed or hidden.
     hostWidget_ = host_.hostWidget();
     hostWidget_->installEventFilter(this);
 
-    addPage(new GridTab(host_), QStringLiteral("&Grid"));
-    addPage(new SolveTab(host_), QStringLiteral("&Solve"));
-    addScenarioExchange(*this);
-    addPage(new CompareTab(host_), QStringLiteral("&Compare"));
-    addRiskTab(*this);
+    addPage(new GridTab(host_, *this), QStringLiteral("&Grid"));
+    addPage(new SolveTab(host_, *this), QStringLiteral("&Solve"));
+    addFileActions(scenarioExchangeActions(*this), nullptr);
+    addPage(new CompareTab(host_, *this), QStringLiteral("&Compare"));
+    addPage(new RiskTab(host_, *this), QStringLiteral("&Risk"));
 }
 
 AnalysisWindow::~AnalysisWindow() = default;
@@ -142,7 +111,7 @@ void AnalysisWindow::addPage(AnalysisPage* page, const QString& title) {
     tabs_->addTab(page, title);
     connect(page, &AnalysisPage::commandsChanged, this, [this] { updateCommands(); });
     connect(page, &AnalysisPage::copyRequested, this, [this] { guarded([&] { copy(); }); });
-    updateCommands();
+    addFileActions(page->fileActions(), page);
 }
 
 void AnalysisWindow::scenariosChanged() {
@@ -152,7 +121,10 @@ void AnalysisWindow::scenariosChanged() {
 
 AnalysisPage* AnalysisWindow::currentPage() const { return qobject_cast<AnalysisPage*>(tabs_->currentWidget()); }
 
-void AnalysisWindow::addFileAction(QAction* action) { fileMenu_->insertAction(beforeClose_, action); }
+void AnalysisWindow::addFileActions(const QList<QAction*>& actions, AnalysisPage* owner) {
+    for (QAction* action : actions) fileMenu_->insertAction(beforeClose_, action);
+    if (owner) updateCommands();
+}
 
 void AnalysisWindow::updateCommands() {
     const AnalysisPage* page = currentPage();
@@ -161,6 +133,10 @@ void AnalysisWindow::updateCommands() {
     copyAction_->setEnabled(commands.testFlag(AnalysisPage::Copy));
     printAction_->setEnabled(commands.testFlag(AnalysisPage::Print));
     exportPdfAction_->setEnabled(commands.testFlag(AnalysisPage::Print));
+    // A page's own entries only while it is in front.
+    for (int i = 0; i < tabs_->count(); ++i)
+        if (const auto* other = qobject_cast<const AnalysisPage*>(tabs_->widget(i)))
+            for (QAction* action : other->fileActions()) action->setEnabled(other == page);
 }
 
 namespace {
@@ -218,16 +194,35 @@ void AnalysisWindow::showBeside() {
 void AnalysisWindow::saveAsCsv() {
     AnalysisPage* page = currentPage();
     if (!page || !page->commands().testFlag(AnalysisPage::SaveCsv)) return;
-    saveCsv(page->csvFileName(), [page] { return page->csvText(); });
+    saveText(page->suggestedFileStem(), kCsvFile, [page] { return page->csvText(); });
 }
 
-bool AnalysisWindow::saveCsv(const QString& suggestedName, const std::function<std::string()>& text) {
-    const QString path = chooseSaveFile_(this, suggestedName);
-    if (path.isEmpty()) return false;
-    // A CSV file written over the data file would lose every saved scenario.
-    if (sameFile(path, QString::fromStdString(host_.scenarioFilePath())))
+QString AnalysisWindow::chooseFileToSave(const QString& stem, const FileType& type) {
+    const QString suggested = stem + QLatin1Char('.') + QString::fromUtf8(type.suffix);
+    return chooseSaveFile_ ? chooseSaveFile_(this, suggested) : askForFileToSave(this, suggested, type);
+}
+
+QString AnalysisWindow::chooseFileToOpen(const FileType& type) {
+    const QString filter = QString::fromUtf8(type.filter) + QStringLiteral(";;All files (*)");
+    return chooseOpenFile_ ? chooseOpenFile_(this, filter)
+                           : QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(), filter);
+}
+
+void AnalysisWindow::refuseTheDataFile(const QString& path) const {
+    if (sameFile(localPath(path), host_.scenarioFilePath()))
         throw Error("The file " + path.toStdString() + " is the data file of the saved scenarios; choose another name");
-    writeWhole(path, text());
+}
+
+bool AnalysisWindow::saveText(const QString& stem, const FileType& type, const std::function<std::string()>& text) {
+    const QString path = chooseFileToSave(stem, type);
+    if (path.isEmpty()) return false;
+    refuseTheDataFile(path);
+    const std::string bytes = text();
+    try {
+        writeWholeFile(localPath(path), bytes);
+    } catch (const Error& error) {
+        throw Error("The file " + path.toStdString() + " could not be written: " + error.what());
+    }
     return true;
 }
 
@@ -247,22 +242,11 @@ void AnalysisWindow::print() {
 void AnalysisWindow::exportPdf() {
     AnalysisPage* page = currentPage();
     if (!page || !page->commands().testFlag(AnalysisPage::Print)) return;
-    QString suggested = page->csvFileName();
-    if (suggested.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) suggested.chop(4);
-    const QString path = chooseSaveFile_(this, suggested + QStringLiteral(".pdf"));
+    const QString path = chooseFileToSave(page->suggestedFileStem(), kPdfFile);
     if (path.isEmpty()) return;
-    if (sameFile(path, QString::fromStdString(host_.scenarioFilePath())))
-        throw Error("The file " + path.toStdString() + " is the data file of the saved scenarios; choose another name");
+    refuseTheDataFile(path);
     const PrintedPage printed = page->printedPage();
     writePdf(printed.draw, path, printed.orientation);
-}
-
-void AnalysisWindow::setSaveFileChooser(SaveFileChooser chooser) {
-    chooseSaveFile_ = chooser ? std::move(chooser) : SaveFileChooser(askForFileToSave);
-}
-
-void AnalysisWindow::setOpenFileChooser(OpenFileChooser chooser) {
-    chooseOpenFile_ = chooser ? std::move(chooser) : OpenFileChooser(askForFileToOpen);
 }
 
 void AnalysisWindow::setNoticeShower(NoticeShower shower) {

@@ -1,9 +1,8 @@
 // The analysis window: questions about the scenario of the main window, answered in a window
-// of its own beside it. Each question is a tab (a page); the File menu acts on the page in
-// front. Built the first time the user asks for it.
+// of its own beside it. Each question is a page (a tab, see analysis_page.h); the File menu acts
+// on the page in front. Built the first time the user asks for it.
 #pragma once
 
-#include <QFlags>
 #include <QMainWindow>
 #include <QString>
 #include <functional>
@@ -11,7 +10,8 @@
 #include <type_traits>
 
 #include "report/report_printer.h"
-#include "ui/analysis/scenario_host.h"
+#include "ui/analysis/analysis_page.h"
+#include "ui/kit/scenario_host.h"
 
 class QAction;
 class QMenu;
@@ -19,59 +19,19 @@ class QTabWidget;
 
 namespace gainwise::ui {
 
-class ScenarioHost;
-
-// What Print puts on paper: one page, drawn on demand, and the way the paper should lie.
-struct PrintedPage {
-    PageDrawer draw;
-    PageOrientation orientation = PageOrientation::AsThePrinterHasIt;
-};
-
-// One tab of the analysis window. The File menu's Save as CSV, Copy and Print act on the page
-// in front; a page offers those it can (commands()) and says when that changes.
-class AnalysisPage : public QWidget {
+class AnalysisWindow : public QMainWindow, public PageServices {
     Q_OBJECT
 public:
-    enum Command { SaveCsv = 0x1, Copy = 0x2, Print = 0x4 };
-    Q_DECLARE_FLAGS(Commands, Command)
-
-    using QWidget::QWidget;
-
-    virtual Commands commands() const { return {}; }
-    // The page as CSV text (RFC 4180 records ending in CR LF) and a file name to suggest.
-    virtual std::string csvText() const { return {}; }
-    virtual QString csvFileName() const { return QStringLiteral("Gainwise.csv"); }
-    // What Copy puts on the clipboard.
-    virtual QString clipboardText() const { return {}; }
-    virtual PrintedPage printedPage() const { return {}; }
-    // Something moved a bar of the main window: bring the page up to date at once (a page that
-    // is not shown may wait until it is).
-    virtual void inputsChanged() {}
-    // This program saved, deleted or imported scenarios: a page that lists them lists them again.
-    virtual void scenariosChanged() {}
-
-Q_SIGNALS:
-    void commandsChanged();
-    // A control of the page took the copy keys for itself; the window copies as Copy does.
-    void copyRequested();
-};
-
-class AnalysisWindow : public QMainWindow {
-    Q_OBJECT
-public:
-    // A window of its own that stays with the main window; it follows that window's inputs.
+    // A window of its own that stays with the main window; its pages follow that window's inputs.
     explicit AnalysisWindow(ScenarioHost& host);
     ~AnalysisWindow() override;
 
     ScenarioHost& host() const { return host_; }
 
-    // Adds a tab, which the window then owns; the title may carry a mnemonic ("&Grid").
+    // Adds a tab, which the window then owns, with its File menu entries; the title may carry a
+    // mnemonic ("&Grid").
     void addPage(AnalysisPage* page, const QString& title);
     QTabWidget* tabs() const { return tabs_; }
-
-    // Adds an entry to the File menu, after the page commands and before Close. The action's
-    // handler is the caller's: run it under guarded(), as every user event is.
-    void addFileAction(QAction* action);
     QMenu* fileMenu() const { return fileMenu_; }
 
     // Tells every page that this program changed the saved scenarios.
@@ -80,29 +40,28 @@ public:
     // Shows the window (placed beside the main window the first time), raised and active.
     void showBeside();
 
-    // Asks for a file name (suggesting one) and writes the text there; false when the user
-    // cancelled. The text is made only once a name is chosen. Throws gainwise::Error when the
-    // file cannot be written.
-    bool saveCsv(const QString& suggestedName, const std::function<std::string()>& text);
-
     // The File menu's commands on the page in front.
     void saveAsCsv();
     void copy();
     void print();
 
+    // PageServices.
+    QString chooseFileToSave(const QString& stem, const FileType& type) override;
+    QString chooseFileToOpen(const FileType& type) override;
+    bool saveText(const QString& stem, const FileType& type, const std::function<std::string()>& text) override;
+    void showNotice(const QString& message) override { showNotice_(this, message); }
+
     // Asks for the name of a file to write; an empty name means the user cancelled. Replaced
-    // by tests, which cannot answer a modal dialog.
+    // by tests, which cannot answer a modal dialog; an empty chooser restores the file dialog.
     using SaveFileChooser = std::function<QString(QWidget* parent, const QString& suggestedName)>;
-    void setSaveFileChooser(SaveFileChooser chooser);
+    void setSaveFileChooser(SaveFileChooser chooser) { chooseSaveFile_ = std::move(chooser); }
     // The same for a file to read (`filter` as QFileDialog takes it).
     using OpenFileChooser = std::function<QString(QWidget* parent, const QString& filter)>;
-    void setOpenFileChooser(OpenFileChooser chooser);
-    const OpenFileChooser& openFileChooser() const { return chooseOpenFile_; }
+    void setOpenFileChooser(OpenFileChooser chooser) { chooseOpenFile_ = std::move(chooser); }
     // Tells the user that a command has done what it should (a modal box by default, which
     // tests replace).
     using NoticeShower = std::function<void(QWidget* parent, const QString& message)>;
     void setNoticeShower(NoticeShower shower);
-    void showNotice(const QString& message) { showNotice_(this, message); }
     void setPrintDialogRunner(DialogRunner runner) { printDialogRunner_ = std::move(runner); }
 
 protected:
@@ -110,11 +69,17 @@ protected:
 
 private:
     AnalysisPage* currentPage() const;
+    // Adds entries to the File menu, after the page commands and before Close; `owner` is the
+    // page whose entries they are (enabled while it is in front), or none for the window's own.
+    void addFileActions(const QList<QAction*>& actions, AnalysisPage* owner);
     // Export PDF: the page Print would print, written to a PDF file the user names (on the
     // paper of the regional settings); nothing when the user cancels. Throws gainwise::Error
     // when the file cannot be written.
     void exportPdf();
     void updateCommands();
+    // Throws gainwise::Error when `path` is the data file of the saved scenarios, which a file
+    // written over it would lose.
+    void refuseTheDataFile(const QString& path) const;
 
     ScenarioHost& host_;
     QObject* hostWidget_ = nullptr;  // the host's widget, whose hiding closes this window
@@ -125,16 +90,14 @@ private:
     QAction* printAction_ = nullptr;
     QAction* exportPdfAction_ = nullptr;
     QAction* beforeClose_ = nullptr;  // the separator above Close
-    SaveFileChooser chooseSaveFile_;
-    OpenFileChooser chooseOpenFile_;
+    SaveFileChooser chooseSaveFile_;  // empty: the file dialog
+    OpenFileChooser chooseOpenFile_;  // empty: the file dialog
     NoticeShower showNotice_;
     DialogRunner printDialogRunner_;
     bool placed_ = false;
 };
 
 }  // namespace gainwise::ui
-
-Q_DECLARE_OPERATORS_FOR_FLAGS(gainwise::ui::AnalysisPage::Commands)
 
 extern "C" QWidget* gainwise_open_analysis_window(gainwise::ui::ScenarioHost& host);
 static_assert(std::is_same_v<decltype(&gainwise_open_analysis_window), gainwise::ui::OpenAnalysisWindow>);

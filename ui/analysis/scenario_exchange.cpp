@@ -2,11 +2,10 @@
 
 #include <QAction>
 #include <QFile>
-#include <QMenu>
 
+#include "storage/posix_file.h"
 #include "storage/scenario_csv.h"
 #include "ui/analysis/analysis_window.h"
-#include "ui/analysis/scenario_host.h"
 #include "ui/kit/controls.h"
 #include "ui/kit/guard.h"
 
@@ -16,16 +15,9 @@ namespace {
 
 // An error box lists this many problems at most; the rest are counted.
 constexpr std::size_t kProblemsListed = 12;
-
-std::string readWhole(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error("The file " + path.toStdString() + " could not be read: " + file.errorString().toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Error("The file " + path.toStdString() + " could not be read: " + file.errorString().toStdString());
-    return bytes.toStdString();
-}
+// A CSV file larger than this is refused unread: a data file holds at most kMaxScannedRecords
+// records, and a scenario's row takes well under a kilobyte.
+constexpr std::size_t kMaxImportBytes = kMaxScannedRecords * std::size_t{1024};
 
 QString importProblems(const QString& path, const std::vector<CsvProblem>& problems) {
     QString message = QStringLiteral("Nothing was imported from ") + path + QStringLiteral(":");
@@ -36,17 +28,16 @@ QString importProblems(const QString& path, const std::vector<CsvProblem>& probl
     return message;
 }
 
-// The commands themselves, as the menu runs them (errors are thrown for the guard to show).
 void exportScenariosToCsv(AnalysisWindow& window) {
     const std::string dataFile = window.host().scenarioFilePath();
-    window.saveCsv(QStringLiteral("Gainwise scenarios.csv"), [&] { return exportScenarios(dataFile); });
+    window.saveText(QStringLiteral("Gainwise scenarios"), kCsvFile, [&] { return exportScenarios(dataFile); });
 }
 
 void importScenariosFromCsv(AnalysisWindow& window) {
-    const QString path = window.openFileChooser()(&window, QStringLiteral("CSV files (*.csv);;All files (*)"));
+    const QString path = window.chooseFileToOpen(kCsvFile);
     if (path.isEmpty()) return;
     const std::string dataFile = window.host().scenarioFilePath();
-    const std::string csvText = readWhole(path);
+    const std::string csvText = readWholeFile(QFile::encodeName(path).toStdString(), kMaxImportBytes);
     ImportReport report;
     {
         // Another writer holding the data file: a busy cursor and, past 2 s, a message with Cancel.
@@ -64,23 +55,16 @@ void importScenariosFromCsv(AnalysisWindow& window) {
 
 }  // namespace
 
-void addScenarioExchange(AnalysisWindow& window) {
-    struct Entry {
-        const char* text;
-        const char* name;
-        void (*command)(AnalysisWindow&);
-    };
-    const Entry entries[] = {
-        {"&Export scenarios to CSV...", "exportScenariosAction", exportScenariosToCsv},
-        {"&Import scenarios from CSV...", "importScenariosAction", importScenariosFromCsv},
-    };
-    for (const Entry& entry : entries) {
-        auto* action = new QAction(QString::fromUtf8(entry.text), &window);
-        action->setObjectName(QString::fromLatin1(entry.name));
-        QObject::connect(action, &QAction::triggered, &window,
-                         [&window, command = entry.command] { guarded([&] { command(window); }); });
-        window.addFileAction(action);
-    }
+QList<QAction*> scenarioExchangeActions(AnalysisWindow& window) {
+    auto* exportAction = new QAction(QStringLiteral("&Export scenarios to CSV..."), &window);
+    exportAction->setObjectName(QStringLiteral("exportScenariosAction"));
+    QObject::connect(exportAction, &QAction::triggered, &window,
+                     [&window] { guarded([&] { exportScenariosToCsv(window); }); });
+    auto* importAction = new QAction(QStringLiteral("&Import scenarios from CSV..."), &window);
+    importAction->setObjectName(QStringLiteral("importScenariosAction"));
+    QObject::connect(importAction, &QAction::triggered, &window,
+                     [&window] { guarded([&] { importScenariosFromCsv(window); }); });
+    return {exportAction, importAction};
 }
 
 }  // namespace gainwise::ui

@@ -14,7 +14,7 @@
 #include "model/inputs.h"
 #include "model/model.h"
 #include "report/report_printer.h"
-#include "ui/analysis/scenario_host.h"
+#include "ui/kit/scenario_host.h"
 #include "ui/kit/text.h"
 
 class QLineEdit;

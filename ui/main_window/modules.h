@@ -4,7 +4,7 @@
 #pragma once
 
 #include "report/report_printer.h"
-#include "ui/analysis/scenario_host.h"
+#include "ui/kit/scenario_host.h"
 
 namespace gainwise::ui {
 

@@ -5,7 +5,7 @@
 #include <QFont>
 #include <algorithm>
 
-#include "ui/analysis/captions.h"
+#include "ui/analysis/common/captions.h"
 #include "ui/kit/text.h"
 
 namespace gainwise::ui {

@@ -9,9 +9,9 @@
 #include <numeric>
 #include <set>
 
+#include "ui/analysis/common/page_layout.h"
 #include "ui/analysis/compare/compare_model.h"
 #include "ui/analysis/compare/cost_chart.h"
-#include "ui/analysis/page_layout.h"
 
 namespace gainwise::ui {
 

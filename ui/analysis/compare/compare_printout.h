@@ -10,7 +10,7 @@
 #include "model/comparison.h"
 #include "model/model.h"
 #include "report/report_printer.h"
-#include "ui/analysis/handout.h"
+#include "ui/analysis/common/handout.h"
 
 class QPainter;
 

@@ -23,14 +23,14 @@
 
 #include "storage/rematch.h"
 #include "storage/scenario_file.h"
+#include "ui/analysis/common/handout.h"
+#include "ui/analysis/common/labels.h"
+#include "ui/analysis/common/table_views.h"
 #include "ui/analysis/compare/compare_delegate.h"
 #include "ui/analysis/compare/compare_list_model.h"
 #include "ui/analysis/compare/compare_model.h"
 #include "ui/analysis/compare/compare_printout.h"
 #include "ui/analysis/compare/cost_chart.h"
-#include "ui/analysis/handout.h"
-#include "ui/analysis/labels.h"
-#include "ui/analysis/table_views.h"
 #include "ui/kit/guard.h"
 
 namespace gainwise::ui {
@@ -93,8 +93,8 @@ QLabel* plainLabel(const char* name, const QString& accessibleName, QWidget* par
 
 }  // namespace
 
-CompareTab::CompareTab(ScenarioHost& host, QWidget* parent)
-    : AnalysisPage(parent), host_(host), settings_(host.formatSettings()) {
+CompareTab::CompareTab(ScenarioHost& host, PageServices& services, QWidget* parent)
+    : AnalysisPage(host, services, parent), settings_(host.formatSettings()) {
     setObjectName(QStringLiteral("compareTab"));
     setAccessibleName(QStringLiteral("Compare"));
     // Left the scenarios to choose from; right the table, its column commands and the chart.
@@ -302,9 +302,8 @@ const std::vector<ScenarioRecord>& CompareTab::records() const { return listMode
 QString CompareTab::status() const { return status_->text(); }
 
 void CompareTab::showEvent(QShowEvent* event) {
-    AnalysisPage::showEvent(event);
     if (!listed_) guarded([&] { reload(); });
-    if (stale_) guarded([&] { updateOnScreen(); });
+    AnalysisPage::showEvent(event);  // then the scenario on screen, if it changed meanwhile
 }
 
 void CompareTab::reload() {
@@ -312,7 +311,7 @@ void CompareTab::reload() {
     std::vector<ScenarioRecord> records;
     bool fileFound = true;
     try {
-        ScenarioFile file(host_.scenarioFilePath());
+        ScenarioFile file(host().scenarioFilePath());
         file.openForReading();  // never creates the file; closed again when this block ends
         records = file.records();
     } catch (const Error& error) {
@@ -374,7 +373,7 @@ void CompareTab::showColumns(std::vector<ComparedSource> sources, int current) {
     std::vector<ComparedColumn> columns;
     columns.reserve(sources.size());
     for (std::size_t c = 0; c < sources.size(); ++c) {
-        const Positions& positions = sources[c].onScreen() ? host_.positions() : sources[c].record.slots;
+        const Positions& positions = sources[c].onScreen() ? host().positions() : sources[c].record.slots;
         columns.push_back({std::move(sources[c]), compareScenario(names[c].toStdString(), positions)});
     }
     model_->setColumns(std::move(columns));
@@ -385,7 +384,6 @@ void CompareTab::showColumns(std::vector<ComparedSource> sources, int current) {
     showChartNotes();
     view_->resizeColumnsToContents();
     setCurrentColumn(std::min(current, model_->columnCount() - 1));
-    stale_ = false;
     updateButtons();
     Q_EMIT commandsChanged();
 }
@@ -506,7 +504,7 @@ void CompareTab::openOnScreen(int column) {
     const ComparedSource& source = model_->columns()[static_cast<std::size_t>(column)].source;
     if (source.onScreen()) return;
     const ScenarioRecord record = source.record;  // the columns may change while it loads
-    host_.openOnScreen(record);
+    host().openOnScreen(record);
 }
 
 void CompareTab::scenariosChanged() {
@@ -514,20 +512,11 @@ void CompareTab::scenariosChanged() {
     if (isVisible()) reload();
 }
 
-void CompareTab::inputsChanged() {
-    if (!isVisible()) {
-        stale_ = true;
-        return;
-    }
-    updateOnScreen();
-}
-
-void CompareTab::updateOnScreen() {
-    stale_ = false;
+void CompareTab::refresh() {
     const std::vector<ComparedColumn>& columns = model_->columns();
     for (std::size_t c = 0; c < columns.size(); ++c) {
         if (!columns[c].source.onScreen()) continue;
-        const ComparedScenario scenario = compareScenario(kOnScreenHeading.toStdString(), host_.positions());
+        const ComparedScenario scenario = compareScenario(kOnScreenHeading.toStdString(), host().positions());
         model_->updateScenario(static_cast<int>(c), scenario);
         // The table is always up to date; the chart, dearer to paint, at most once a frame.
         if (!chartTimer_->isActive()) chartTimer_->start();
@@ -546,19 +535,18 @@ void CompareTab::updateChart() {
 std::string CompareTab::csvText() const { return comparisonCsv(model_->scenarios()); }
 
 QString CompareTab::clipboardText() const {
-    const auto [rows, columns] = copiedBlock(view_);
-    QString text = QStringLiteral("Input or result\tUnit");
-    for (int column : columns) text += QLatin1Char('\t') + model_->columnHeading(column);
-    text += QLatin1Char('\n');
-    for (int line : rows) {
-        const int row = rows_->sourceRow(line);
-        if (row < 0) continue;  // a heading
-        text += model_->rowCaption(row) + QLatin1Char('\t') + model_->rowUnit(row);
-        for (int column : columns)
-            text += QLatin1Char('\t') + (model_->hasValue(row, column) ? model_->cellText(row, column) : QString());
-        text += QLatin1Char('\n');
-    }
-    return text;
+    // The view's lines are the rows shown, with headings among them.
+    return copiedText(view_,
+                      {{QStringLiteral("Input or result"), QStringLiteral("Unit")},
+                       [this](int column) { return model_->columnHeading(column); },
+                       [this](int line) {
+                           const int row = rows_->sourceRow(line);
+                           return row < 0 ? QStringList() : QStringList{model_->rowCaption(row), model_->rowUnit(row)};
+                       },
+                       [this](int line, int column) {
+                           const int row = rows_->sourceRow(line);
+                           return model_->hasValue(row, column) ? model_->cellText(row, column) : QString();
+                       }});
 }
 
 PrintedPage CompareTab::printedPage() const {
@@ -569,7 +557,7 @@ PrintedPage CompareTab::printedPage() const {
     for (int column = 0; column < model_->columnCount(); ++column) {
         // The scenario on screen by the name the main window shows for it.
         const bool onScreen = model_->columns()[static_cast<std::size_t>(column)].source.onScreen();
-        const QString name = onScreen ? scenarioTitle(host_) : model_->columnHeading(column);
+        const QString name = onScreen ? scenarioTitle(host()) : model_->columnHeading(column);
         names << (onScreen && name != QStringLiteral("Scenario on screen") ? name + QStringLiteral(" (on screen)")
                                                                            : name);
     }

@@ -12,8 +12,7 @@
 
 #include "model/model.h"
 #include "storage/scenario_record.h"
-#include "ui/analysis/analysis_window.h"
-#include "ui/analysis/scenario_host.h"
+#include "ui/analysis/analysis_page.h"
 
 class QChartView;
 class QCheckBox;
@@ -37,18 +36,19 @@ struct ComparedSource;
 class CompareTab : public AnalysisPage {
     Q_OBJECT
 public:
-    explicit CompareTab(ScenarioHost& host, QWidget* parent = nullptr);
+    CompareTab(ScenarioHost& host, PageServices& services, QWidget* parent = nullptr);
     ~CompareTab() override;
 
     Commands commands() const override;
     // The table: inputs as their boxes show them with a '.' decimal point, results unrounded.
     std::string csvText() const override;
-    QString csvFileName() const override { return QStringLiteral("Gainwise comparison.csv"); }
+    QString suggestedFileStem() const override { return QStringLiteral("Gainwise comparison"); }
     // The selected cells, or the whole table when none is selected, as they are shown.
     QString clipboardText() const override;
     // The table and the chart on one page.
     PrintedPage printedPage() const override;
-    void inputsChanged() override;
+    // The scenario on screen's column: the table at once, the chart when the next frame comes.
+    void refresh() override;
     // Lists the file again now if the tab is shown, else when it is next shown.
     void scenariosChanged() override;
 
@@ -100,7 +100,6 @@ private:
 
     std::vector<QString> headings(const std::vector<ComparedSource>& sources) const;
     void showColumns(std::vector<ComparedSource> sources, int current);
-    void updateOnScreen();
     void updateButtons();
     void showChartNotes();
     void setCurrentColumn(int column);
@@ -108,7 +107,6 @@ private:
     void showBaseChoices();
     void updateChart();
 
-    ScenarioHost& host_;
     FormatSettings settings_;
     ScenarioListModel* listModel_ = nullptr;
     CompareModel* model_ = nullptr;
@@ -130,7 +128,6 @@ private:
     QPushButton* removeButton_ = nullptr;
     QPushButton* openButton_ = nullptr;
     bool listed_ = false;
-    bool stale_ = false;
 };
 
 }  // namespace gainwise::ui

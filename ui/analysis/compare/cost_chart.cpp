@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/analysis/captions.h"
+#include "ui/analysis/common/captions.h"
 #include "ui/kit/text.h"
 
 namespace gainwise::ui {

@@ -12,6 +12,7 @@
 #include "model/budget.h"
 #include "model/inputs.h"
 #include "model/model.h"
+#include "ui/analysis/common/shades.h"
 
 namespace gainwise::ui {
 
@@ -23,16 +24,6 @@ struct GridData {
     Result result = Result::NetReturn;
     std::vector<BudgetResult> cells;  // row-major, as budgetGrid gives them
 };
-
-// Profit and loss in a palette that colour-blind readers tell apart (blue and orange), the
-// shade deeper the larger the amount.
-struct CellShade {
-    QColor background;
-    QColor text;
-};
-CellShade returnShade(double netReturn, double largestAmount);
-// `share` of the way from one colour to another (0: from, 1: to).
-QColor mixColours(const QColor& from, const QColor& to, double share);
 
 class GridModel : public QAbstractTableModel {
     Q_OBJECT

@@ -7,7 +7,7 @@
 #include <QPen>
 #include <algorithm>
 
-#include "ui/analysis/page_layout.h"
+#include "ui/analysis/common/page_layout.h"
 
 namespace gainwise::ui {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "report/report_printer.h"
+#include "ui/analysis/common/handout.h"
 #include "ui/analysis/grid/grid_model.h"
-#include "ui/analysis/handout.h"
 
 class QPainter;
 

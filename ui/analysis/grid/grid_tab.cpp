@@ -17,16 +17,16 @@
 
 #include "model/grid_csv.h"
 #include "model/whatif.h"
-#include "ui/analysis/captions.h"
-#include "ui/analysis/choice_boxes.h"
+#include "ui/analysis/common/captions.h"
+#include "ui/analysis/common/choice_boxes.h"
+#include "ui/analysis/common/handout.h"
+#include "ui/analysis/common/labels.h"
+#include "ui/analysis/common/table_views.h"
+#include "ui/analysis/common/typed_values.h"
 #include "ui/analysis/grid/grid_legend.h"
 #include "ui/analysis/grid/grid_model.h"
 #include "ui/analysis/grid/grid_printout.h"
 #include "ui/analysis/grid/grid_view.h"
-#include "ui/analysis/handout.h"
-#include "ui/analysis/labels.h"
-#include "ui/analysis/table_views.h"
-#include "ui/analysis/typed_values.h"
 #include "ui/kit/guard.h"
 #include "ui/kit/text.h"
 
@@ -53,8 +53,8 @@ struct GridTab::AxisTexts {
     const char* words;  // "down the rows"
 };
 
-GridTab::GridTab(ScenarioHost& host, QWidget* parent)
-    : AnalysisPage(parent), host_(host), settings_(host.formatSettings()) {
+GridTab::GridTab(ScenarioHost& host, PageServices& services, QWidget* parent)
+    : AnalysisPage(host, services, parent), settings_(host.formatSettings()) {
     setObjectName(QStringLiteral("gridTab"));
     setAccessibleName(QStringLiteral("Grid"));
 
@@ -170,12 +170,12 @@ GridTab::Axis GridTab::axisOver(int slot, int count, PositionRange range) const 
 }
 
 GridTab::Axis GridTab::defaultAxis(int slot, int count) const {
-    return axisOver(slot, count, defaultWhatIfRange(slot, host_.position(slot), count));
+    return axisOver(slot, count, defaultWhatIfRange(slot, host().position(slot), count));
 }
 
 GridTab::Axis GridTab::roundAxis(int slot, int count, double step) const {
     step = roundWhatIfStep(slot, step);
-    return axisOver(slot, count, roundWhatIfRange(slot, host_.position(slot), count, step));
+    return axisOver(slot, count, roundWhatIfRange(slot, host().position(slot), count, step));
 }
 
 void GridTab::showAxis(AxisControls& controls) {
@@ -246,23 +246,9 @@ void GridTab::axisStepEdited(AxisControls& controls) {
     refresh();
 }
 
-void GridTab::inputsChanged() {
-    if (!isVisible()) {
-        stale_ = true;
-        return;
-    }
-    refresh();
-}
-
-void GridTab::showEvent(QShowEvent* event) {
-    AnalysisPage::showEvent(event);
-    if (stale_) guarded([&] { refresh(); });
-}
-
 void GridTab::refresh() {
-    stale_ = false;
     GridData grid;
-    grid.base = host_.positions();
+    grid.base = host().positions();
     grid.rowSlot = rows_.axis.slot;
     grid.columnSlot = columns_.axis.slot;
     grid.rowPositions = rows_.axis.positions;
@@ -322,29 +308,23 @@ std::string GridTab::csvText() const {
     return gridCsv(grid.rowSlot, grid.rowPositions, grid.columnSlot, grid.columnPositions, grid.result, grid.cells);
 }
 
-QString GridTab::csvFileName() const {
-    return QStringLiteral("Gainwise what-if - ") + resultCaption(model_->grid().result).remove(QLatin1Char('/')) +
-           QStringLiteral(".csv");
+QString GridTab::suggestedFileStem() const {
+    return QStringLiteral("Gainwise what-if - ") + resultCaption(model_->grid().result).remove(QLatin1Char('/'));
 }
 
 QString GridTab::clipboardText() const {
-    const auto [rows, columns] = copiedBlock(view_);
-    QString text = tableHeading();
-    for (int column : columns) text += QLatin1Char('\t') + model_->columnHeading(column);
-    text += QLatin1Char('\n');
-    for (int row : rows) {
-        text += model_->rowHeading(row);
-        for (int column : columns)
-            text += QLatin1Char('\t') + (model_->hasValue(row, column) ? model_->cellText(row, column) : QString());
-        text += QLatin1Char('\n');
-    }
-    return text;
+    return copiedText(view_, {{tableHeading()},
+                              [this](int column) { return model_->columnHeading(column); },
+                              [this](int row) { return QStringList{model_->rowHeading(row)}; },
+                              [this](int row, int column) {
+                                  return model_->hasValue(row, column) ? model_->cellText(row, column) : QString();
+                              }});
 }
 
 PrintedPage GridTab::printedPage() const {
     const GridData& grid = model_->grid();
     Handout head;
-    head.title = scenarioTitle(host_);
+    head.title = scenarioTitle(host());
     head.date = todayText(settings_);
     head.result = resultCaption(grid.result) + QStringLiteral(" (") + resultUnit(grid.result) + QLatin1Char(')');
     head.note = note_->text().simplified();

@@ -10,8 +10,7 @@
 #include "model/budget.h"
 #include "model/model.h"
 #include "model/whatif.h"
-#include "ui/analysis/analysis_window.h"
-#include "ui/analysis/scenario_host.h"
+#include "ui/analysis/analysis_page.h"
 
 class QComboBox;
 class QGridLayout;
@@ -28,25 +27,20 @@ class GridLegend;
 class GridTab : public AnalysisPage {
     Q_OBJECT
 public:
-    explicit GridTab(ScenarioHost& host, QWidget* parent = nullptr);
+    GridTab(ScenarioHost& host, PageServices& services, QWidget* parent = nullptr);
     ~GridTab() override;
 
     Commands commands() const override { return SaveCsv | Copy | Print; }
     // Every cell unrounded, as the shortest text that reads back to the same number.
     std::string csvText() const override;
-    QString csvFileName() const override;
+    QString suggestedFileStem() const override;
     // The selected cells, or the whole grid when none is selected, as they are shown.
     QString clipboardText() const override;
     PrintedPage printedPage() const override;
-    void inputsChanged() override;
-
     // Computes the grid again on the main window's scenario.
-    void refresh();
+    void refresh() override;
     const GridModel& model() const { return *model_; }
     QTableView* view() const { return view_; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     // One axis as last accepted: the input, its first and last values and how many values.
@@ -81,7 +75,6 @@ private:
     void describe();
     QString tableHeading() const;  // the result and both inputs with their units
 
-    ScenarioHost& host_;
     FormatSettings settings_;
     AxisControls rows_, columns_;
     QComboBox* resultChoice_ = nullptr;
@@ -89,7 +82,6 @@ private:
     QLineEdit* note_ = nullptr;  // printed under the title
     QTableView* view_ = nullptr;
     GridModel* model_ = nullptr;
-    bool stale_ = false;
     QStringList measuredHeadings_;  // the column headings headingWidth_ was measured for
     int headingWidth_ = 0;
 };

@@ -5,8 +5,8 @@
 #include <QPen>
 #include <QStyledItemDelegate>
 
+#include "ui/analysis/common/table_views.h"
 #include "ui/analysis/grid/grid_model.h"
-#include "ui/analysis/table_views.h"
 
 namespace gainwise::ui {
 

@@ -12,8 +12,8 @@
 #include <cmath>
 
 #include "model/format.h"
-#include "ui/analysis/captions.h"
-#include "ui/analysis/grid/grid_model.h"
+#include "ui/analysis/common/captions.h"
+#include "ui/analysis/common/shades.h"
 
 namespace gainwise::ui {
 

@@ -6,10 +6,54 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "ui/analysis/page_layout.h"
+#include "model/format.h"
+#include "ui/analysis/common/captions.h"
+#include "ui/analysis/common/page_layout.h"
+#include "ui/analysis/risk/distribution_texts.h"
 #include "ui/analysis/risk/risk_charts.h"
+#include "ui/analysis/risk/risk_runner.h"
+#include "ui/kit/text.h"
 
 namespace gainwise::ui {
+
+RiskPrintout riskPrintout(const RiskResults* results, const FormatSettings& settings) {
+    RiskPrintout page;
+    page.settings = settings;
+    if (!results) return page;
+    const RiskResults& r = *results;
+    page.title = QStringLiteral("Gainwise risk: ") + probabilityText(r.run.figures.probabilityOfProfit, settings);
+    page.assumptions << QStringLiteral("%1 trials, seed %2")
+                            .arg(QString::fromStdString(formatNumber(r.setup.trials, 0, 1, settings)).trimmed())
+                            .arg(r.setup.seed);
+    for (int slot : inputsInScreenOrder()) {
+        const bool uncertain = std::any_of(r.setup.inputs.begin(), r.setup.inputs.end(),
+                                           [&](const UncertainInput& input) { return input.slot == slot; });
+        if (!uncertain)
+            page.assumptions << inputCaption(slot) + QLatin1Char(' ') +
+                                    boxText(slot, r.setup.base[static_cast<std::size_t>(slot)], settings);
+    }
+    for (const UncertainInput& input : r.setup.inputs) {
+        const Distribution& d = input.distribution;
+        const QStringList names = valueNames(d.shape);
+        const double values[3] = {d.a, d.b, d.c};
+        QString line = inputCaption(input.slot) + QStringLiteral(" (") + qText(inputSpec(input.slot).unit) +
+                       QStringLiteral("): ") + shapeWord(d.shape);
+        for (int k = 0; k < names.size(); ++k)
+            line += QStringLiteral(", ") + names[k].toLower() + QLatin1Char(' ') +
+                    distributionValueText(values[k], settings);
+        page.uncertain << line;
+    }
+    for (const RankCorrelation& c : r.setup.correlations)
+        page.uncertain << QStringLiteral("Rank correlation ") + QChar(0x03C1) + QStringLiteral(" = ") +
+                              distributionValueText(c.rho, settings) + QStringLiteral(" between ") +
+                              inputCaption(c.first) + QStringLiteral(" and ") + inputCaption(c.second);
+    for (const auto& [caption, value] : riskFigureList(r, settings))
+        page.figures.emplace_back(QString::fromStdString(caption), QString::fromStdString(value));
+    page.sortedNetReturns = r.sortedNetReturns;
+    page.probabilityOfProfit = r.run.figures.probabilityOfProfit;
+    page.tornado = r.tornado;
+    return page;
+}
 
 void drawRiskPage(QPainter& painter, const RiskPrintout& page) {
     const QRect paper = painter.viewport();

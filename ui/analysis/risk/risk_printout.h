@@ -15,7 +15,8 @@ class QPainter;
 
 namespace gainwise::ui {
 
-// A copy of what the tab shows, so that the page does not change while it prints.
+struct RiskResults;
+
 struct RiskPrintout {
     QString title;
     QStringList assumptions;                           // trials, seed, the inputs that are not uncertain
@@ -26,6 +27,10 @@ struct RiskPrintout {
     std::vector<TornadoBar> tornado;
     FormatSettings settings;
 };
+
+// A copy of what the tab shows of a run, so that the page does not change while it prints; an
+// empty page without one.
+RiskPrintout riskPrintout(const RiskResults* results, const FormatSettings& settings);
 
 // Draws the page on the painter's device, from its top-left corner across its whole width.
 void drawRiskPage(QPainter& painter, const RiskPrintout& page);

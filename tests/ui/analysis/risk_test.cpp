@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -16,16 +17,16 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include "analysis_fixture.h"
 #include "model/csv.h"
 #include "model/risk.h"
 #include "model/risk_prices.h"
 #include "model/risk_setup.h"
-#include "ui/analysis/analysis_window.h"
-#include "ui/analysis/captions.h"
-#include "ui/analysis/choice_boxes.h"
+#include "ui/analysis/common/captions.h"
+#include "ui/analysis/common/choice_boxes.h"
+#include "ui/analysis/common/typed_values.h"
+#include "ui/analysis/risk/risk_setup_editor.h"
 #include "ui/analysis/risk/risk_tab.h"
-#include "ui/analysis/typed_values.h"
-#include "window_fixture.h"
 
 using namespace gainwise;
 using namespace gainwise::testing;
@@ -51,26 +52,13 @@ void compareFigures(const RiskFigures& shown, const RiskFigures& engine) {
 
 }  // namespace
 
-class RiskTest : public QObject {
+class RiskTest : public QObject, public FakeHostFixture {
     Q_OBJECT
 
     QTemporaryDir config_;
-    std::unique_ptr<TForm1> window_;
-    std::unique_ptr<RecordedErrors> errors_;
 
-    AnalysisWindow* open() {
-        if (!window_->analysisWindow() || !window_->analysisWindow()->isVisible()) window_->whatIfButtonClick();
-        AnalysisWindow* analysis = window_->analysisWindow();
-        if (!analysis) qFatal("the analysis window did not open");
-        return analysis;
-    }
-    RiskTab* risk() {
-        AnalysisWindow* analysis = open();
-        auto* tab = analysis->findChild<RiskTab*>(QStringLiteral("riskTab"));
-        if (!tab) qFatal("no Risk tab");
-        analysis->tabs()->setCurrentWidget(tab);
-        return tab;
-    }
+    RiskTab* risk() { return page<RiskTab>(); }
+    // A control of the Risk tab, in front.
     template <class T = QWidget>
     T* in(const char* name) {
         T* found = risk()->findChild<T*>(QString::fromLatin1(name));
@@ -85,11 +73,12 @@ class RiskTest : public QObject {
     // The selling price normal around its value on screen, a known seed and number of trials.
     void setUpSellingPriceNormal(int trials, const QString& mean, const QString& sd) {
         RiskTab* tab = risk();
-        QCOMPARE(tab->inputCount(), 1);
-        QCOMPARE(ui::chosenSlot(tab->inputChoice(0)), Slot::sellPrice);
-        tab->shapeChoice(0)->setCurrentIndex(tab->shapeChoice(0)->findData(int(DistributionShape::Normal)));
-        type(tab->valueField(0, 0), mean);
-        type(tab->valueField(0, 1), sd);
+        QCOMPARE(tab->editor().inputCount(), 1);
+        QCOMPARE(ui::chosenSlot(tab->editor().inputChoice(0)), Slot::sellPrice);
+        tab->editor().shapeChoice(0)->setCurrentIndex(
+            tab->editor().shapeChoice(0)->findData(int(DistributionShape::Normal)));
+        type(tab->editor().valueField(0, 0), mean);
+        type(tab->editor().valueField(0, 1), sd);
         in<QSpinBox>("riskTrials")->setValue(trials);
         type(in<QLineEdit>("riskSeed"), QString::number(kSeed));
     }
@@ -102,7 +91,7 @@ class RiskTest : public QObject {
     }
     RiskSetup expectedSetup(double mean, double sd, int trials) {
         RiskSetup setup;
-        setup.base = window_->positions();
+        setup.base = host().positions();
         setup.inputs = {{Slot::sellPrice, {DistributionShape::Normal, mean, sd, 0}}};
         setup.trials = trials;
         setup.seed = kSeed;
@@ -116,41 +105,37 @@ private Q_SLOTS:
     }
     void init() {
         QFile::remove(RiskTab::configFilePath());
-        window_ = startedWindow();
-        errors_ = std::make_unique<RecordedErrors>();
+        setUp();
     }
-    void cleanup() {
-        QVERIFY2(errors_->messages.isEmpty(), qPrintable(errors_->messages.join(QLatin1Char('|'))));
-        window_.reset();
-        errors_.reset();
-    }
+    void cleanup() { tearDown(); }
 
     void a_new_row_starts_around_the_value_on_screen() {
         RiskTab* tab = risk();
         const auto screenValue = [&](int slot) {
-            return window_->positions()[static_cast<std::size_t>(slot)] /
+            return host().positions()[static_cast<std::size_t>(slot)] /
                    static_cast<double>(ui::inputSpec(slot).displayDivisor);
         };
         const auto valueOf = [&](int row, int which) {
-            return ui::readNumber(tab->valueField(row, which)->text(), window_->formatSettings()).value.value();
+            return ui::readNumber(tab->editor().valueField(row, which)->text(), host().formatSettings()).value.value();
         };
         QCOMPARE(valueOf(0, 0), screenValue(Slot::sellPrice));  // the mean
         QTest::mouseClick(in<QPushButton>("riskAddInput"), Qt::LeftButton);
-        QCOMPARE(tab->inputCount(), 2);
-        const int slot = ui::chosenSlot(tab->inputChoice(1));
+        QCOMPARE(tab->editor().inputCount(), 2);
+        const int slot = ui::chosenSlot(tab->editor().inputChoice(1));
         QVERIFY(slot != Slot::sellPrice);
-        tab->shapeChoice(1)->setCurrentIndex(tab->shapeChoice(1)->findData(int(DistributionShape::Triangular)));
+        tab->editor().shapeChoice(1)->setCurrentIndex(
+            tab->editor().shapeChoice(1)->findData(int(DistributionShape::Triangular)));
         QVERIFY(valueOf(1, 0) <= screenValue(slot));
         QCOMPARE(valueOf(1, 1), screenValue(slot));  // most likely
         QVERIFY(valueOf(1, 2) >= screenValue(slot));
         QVERIFY(valueOf(1, 2) > valueOf(1, 0));
         QTest::mouseClick(tab->findChildren<QPushButton*>(QStringLiteral("riskRemoveInput")).constLast(),
                           Qt::LeftButton);
-        QTRY_COMPARE(tab->inputCount(), 1);
+        QTRY_COMPARE(tab->editor().inputCount(), 1);
     }
 
     void a_run_with_the_selling_price_normal_gives_the_engines_figures() {
-        const double mean = window_->positions()[Slot::sellPrice] / 100.0;
+        const double mean = host().positions()[Slot::sellPrice] / 100.0;
         setUpSellingPriceNormal(5000, QString::number(mean), QStringLiteral("6.5"));
         in<QSpinBox>("riskLevel")->setValue(70);
         runAndWait();
@@ -177,7 +162,7 @@ private Q_SLOTS:
                 if (c.startsWith(caption)) return v;
             return QStringLiteral("(missing)");
         };
-        const FormatSettings& settings = window_->formatSettings();
+        const FormatSettings& settings = host().formatSettings();
         QCOMPARE(line(QStringLiteral("Mean of")), ui::resultText(Result::NetReturn, *engine->figures.mean, settings));
         QCOMPARE(line(QStringLiteral("Median")),
                  ui::resultText(Result::NetReturn, *engine->figures.percentiles[3], settings));
@@ -186,7 +171,7 @@ private Q_SLOTS:
     }
 
     void a_value_outside_the_bar_or_not_a_number_is_refused_with_the_boxs_message() {
-        const FormatSettings& settings = window_->formatSettings();
+        const FormatSettings& settings = host().formatSettings();
         const struct {
             int field;
             QString typed;
@@ -199,7 +184,7 @@ private Q_SLOTS:
         for (const auto& c : cases) {
             RiskTab* tab = risk();
             QVERIFY(!c.refusal.isEmpty());
-            QLineEdit* field = tab->valueField(0, c.field);
+            QLineEdit* field = tab->editor().valueField(0, c.field);
             const QString before = field->text();
             type(field, c.typed);
             const QString message = in<QLabel>("riskMessage")->text();
@@ -219,26 +204,27 @@ private Q_SLOTS:
 
     void a_distribution_that_makes_no_sense_is_refused_with_its_reason() {
         RiskTab* tab = risk();
-        tab->shapeChoice(0)->setCurrentIndex(tab->shapeChoice(0)->findData(int(DistributionShape::Triangular)));
-        type(tab->valueField(0, 0), QStringLiteral("90"));
-        type(tab->valueField(0, 1), QStringLiteral("80"));
-        type(tab->valueField(0, 2), QStringLiteral("95"));
+        tab->editor().shapeChoice(0)->setCurrentIndex(
+            tab->editor().shapeChoice(0)->findData(int(DistributionShape::Triangular)));
+        type(tab->editor().valueField(0, 0), QStringLiteral("90"));
+        type(tab->editor().valueField(0, 1), QStringLiteral("80"));
+        type(tab->editor().valueField(0, 2), QStringLiteral("95"));
         QVERIFY2(in<QLabel>("riskMessage")->text().contains(QStringLiteral("triangular needs min")),
                  qPrintable(in<QLabel>("riskMessage")->text()));
     }
 
-    void a_change_on_the_main_window_runs_again_and_the_figures_follow() {
+    void a_change_on_the_host_runs_again_and_the_figures_follow() {
         setUpSellingPriceNormal(2000, QStringLiteral("80"), QStringLiteral("5"));
         in<QSpinBox>("riskLevel")->setValue(0);
         runAndWait();
         const RiskFigures before = risk()->results()->run.figures;
         QSignalSpy ended(risk(), &RiskTab::runEnded);
         // Two steps in one go: one run for both, on the scenario after the second.
-        QTest::keyClick(barOf(*window_, "purchPrice"), Qt::Key_Right);
-        QTest::keyClick(barOf(*window_, "purchPrice"), Qt::Key_Right);
+        for (int step = 0; step < 2; ++step)
+            host().setPosition(Slot::purchPrice, host().position(Slot::purchPrice) + 1);  // an arrow of its bar
         QVERIFY(ended.wait(30000));
         const auto& results = risk()->results();
-        QCOMPARE(results->setup.base, window_->positions());
+        QCOMPARE(results->setup.base, host().positions());
         compareFigures(results->run.figures, runRisk(expectedSetup(80, 5, 2000))->figures);
         QVERIFY(results->run.figures.mean != before.mean);
         QCOMPARE(ended.count(), 1);
@@ -281,38 +267,38 @@ private Q_SLOTS:
         RiskTab* tab = risk();
         setUpSellingPriceNormal(3000, QStringLiteral("81.5"), QStringLiteral("4.25"));
         QTest::mouseClick(in<QPushButton>("riskAddInput"), Qt::LeftButton);
-        tab->inputChoice(1)->setCurrentIndex(tab->inputChoice(1)->findData(Slot::pasGain));
-        tab->shapeChoice(1)->setCurrentIndex(tab->shapeChoice(1)->findData(int(DistributionShape::Uniform)));
+        tab->editor().inputChoice(1)->setCurrentIndex(tab->editor().inputChoice(1)->findData(Slot::pasGain));
+        tab->editor().shapeChoice(1)->setCurrentIndex(
+            tab->editor().shapeChoice(1)->findData(int(DistributionShape::Uniform)));
         QTest::mouseClick(in<QPushButton>("riskAddCorrelation"), Qt::LeftButton);
         type(tab->findChild<QLineEdit*>(QStringLiteral("riskRho")), QStringLiteral("0.3"));
         in<QSpinBox>("riskLevel")->setValue(65);
-        const std::optional<RiskSetupForm> saved = tab->readForm();
+        const std::optional<RiskSetupForm> saved = tab->editor().readForm();
         QVERIFY(saved);
         QCOMPARE(saved->inputs.size(), std::size_t{2});
         QCOMPARE(saved->correlations.size(), std::size_t{1});
 
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("setup.json"));
-        open()->setSaveFileChooser([&](QWidget*, const QString&) { return path; });
-        open()->findChild<QAction*>(QStringLiteral("saveRiskSetupAction"))->trigger();
+        window()->setSaveFileChooser([&](QWidget*, const QString&) { return path; });
+        window()->findChild<QAction*>(QStringLiteral("saveRiskSetupAction"))->trigger();
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const RiskSetupForm written = readRiskSetupForm(file.readAll().toStdString());
         QCOMPARE(riskSetupJson(written), riskSetupJson(*saved));
 
         // Changed on screen, then opened again.
-        tab->removeInput(1);
-        tab->removeCorrelation(0);
+        tab->editor().removeInput(1);
+        tab->editor().removeCorrelation(0);
         type(in<QLineEdit>("riskSeed"), QStringLiteral("7"));
-        open()->setOpenFileChooser([&](QWidget*, const QString&) { return path; });
-        open()->findChild<QAction*>(QStringLiteral("openRiskSetupAction"))->trigger();
-        QCOMPARE(riskSetupJson(*tab->readForm()), riskSetupJson(*saved));
+        window()->setOpenFileChooser([&](QWidget*, const QString&) { return path; });
+        window()->findChild<QAction*>(QStringLiteral("openRiskSetupAction"))->trigger();
+        QCOMPARE(riskSetupJson(*tab->editor().readForm()), riskSetupJson(*saved));
 
         // The next session finds it.
         QVERIFY(QFile::exists(RiskTab::configFilePath()));
-        window_.reset();
-        window_ = startedWindow();
-        QCOMPARE(riskSetupJson(*risk()->readForm()), riskSetupJson(*saved));
+        startAgain(dollarsWithParentheses());
+        QCOMPARE(riskSetupJson(*risk()->editor().readForm()), riskSetupJson(*saved));
     }
 
     void an_unreadable_setup_is_an_error_and_changes_nothing() {
@@ -322,17 +308,62 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(R"({"vary": [{"input": "sellPrice", "distribution": "normal", "mean": 80}], "colour": 1})");
         file.close();
-        const std::string before = riskSetupJson(*risk()->readForm());
-        open()->setOpenFileChooser([&](QWidget*, const QString&) { return path; });
-        open()->findChild<QAction*>(QStringLiteral("openRiskSetupAction"))->trigger();
+        const std::string before = riskSetupJson(*risk()->editor().readForm());
+        window()->setOpenFileChooser([&](QWidget*, const QString&) { return path; });
+        window()->findChild<QAction*>(QStringLiteral("openRiskSetupAction"))->trigger();
         QCOMPARE(errors_->messages.size(), 1);
         QVERIFY2(errors_->messages[0].contains(path), qPrintable(errors_->messages[0]));
         errors_->messages.clear();
-        QCOMPARE(riskSetupJson(*risk()->readForm()), before);
+        QCOMPARE(riskSetupJson(*risk()->editor().readForm()), before);
+    }
+
+    // A setup that draws the futures price of the sale day needs a market plan, which this tab
+    // does not hold: opening one is refused and leaves the form as it was.
+    void a_setup_drawing_a_market_price_is_refused_and_changes_nothing() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("futures.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"vary": [{"input": "futuresAtSale", "distribution": "normal", "mean": 80, "sd": 6}]})");
+        file.close();
+        const std::string before = riskSetupJson(*risk()->editor().readForm());
+        window()->setOpenFileChooser([&](QWidget*, const QString&) { return path; });
+        window()->findChild<QAction*>(QStringLiteral("openRiskSetupAction"))->trigger();
+        QCOMPARE(errors_->messages,
+                 QStringList{QStringLiteral("The setup draws futuresAtSale, which needs a market plan: run it with "
+                                            "gainwise-cli risk --plan")});
+        errors_->messages.clear();
+        QCOMPARE(riskSetupJson(*risk()->editor().readForm()), before);
+    }
+
+    // A setup is small: a file of more than 1 MiB, however valid, is refused before it is read,
+    // whether the user opens it or it is the setup kept from the last session.
+    void a_setup_file_over_a_mebibyte_is_refused_unread() {
+        const QByteArray large = QByteArray(R"({"trials": 500)") + QByteArray(1 << 20, ' ') + "}";
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("large.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(large);
+        file.close();
+        const std::string before = riskSetupJson(*risk()->editor().readForm());
+        window()->setOpenFileChooser([&](QWidget*, const QString&) { return path; });
+        window()->findChild<QAction*>(QStringLiteral("openRiskSetupAction"))->trigger();
+        QCOMPARE(errors_->messages, QStringList{path + QStringLiteral(" is larger than 1 MiB; it was not read")});
+        errors_->messages.clear();
+        QCOMPARE(riskSetupJson(*risk()->editor().readForm()), before);
+
+        QVERIFY(QDir().mkpath(QFileInfo(RiskTab::configFilePath()).absolutePath()));
+        QVERIFY(QFile::copy(path, RiskTab::configFilePath()));
+        startAgain(dollarsWithParentheses());
+        QCOMPARE(risk()->editor().message(), QStringLiteral("The last risk setup (") + RiskTab::configFilePath() +
+                                                 QStringLiteral(") was not restored: ") + RiskTab::configFilePath() +
+                                                 QStringLiteral(" is larger than 1 MiB; it was not read"));
+        QCOMPARE(riskSetupJson(*risk()->editor().readForm()).find("\"trials\": 500"), std::string::npos);
     }
 
     void csv_copy_and_print_give_the_figures() {
-        AnalysisWindow* analysis = open();
+        AnalysisWindow* analysis = window();
         risk();
         QVERIFY(analysis->findChild<QAction*>(QStringLiteral("saveRiskSetupAction"))->isEnabled());
         analysis->tabs()->setCurrentIndex(0);
@@ -390,11 +421,12 @@ private Q_SLOTS:
                 widget = widget->nextInFocusChain();
             return widget;
         };
-        QWidget* at = tab->inputChoice(0);
-        const QList<QWidget*> expected{tab->shapeChoice(0), tab->valueField(0, 0), tab->valueField(0, 1)};
+        QWidget* at = tab->editor().inputChoice(0);
+        const QList<QWidget*> expected{tab->editor().shapeChoice(0), tab->editor().valueField(0, 0),
+                                       tab->editor().valueField(0, 1)};
         for (QWidget* widget : expected) QCOMPARE(at = next(at), widget);
         at = next(next(at));  // Remove
-        QCOMPARE(at, tab->inputChoice(1));
+        QCOMPARE(at, tab->editor().inputChoice(1));
         at = next(next(next(next(next(at)))));  // the second row's shape, values and Remove
         QCOMPARE(at, in<QPushButton>("riskAddInput"));
         QCOMPARE(next(at), tab->findChild<QComboBox*>(QStringLiteral("riskCorrelationFirst")));
@@ -416,7 +448,7 @@ private Q_SLOTS:
             QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
         }
         QVERIFY(checked > 15);
-        QCOMPARE(open()->tabs()->tabText(open()->tabs()->indexOf(tab)), QStringLiteral("&Risk"));
+        QCOMPARE(window()->tabs()->tabText(window()->tabs()->indexOf(tab)), QStringLiteral("&Risk"));
     }
 };
 

@@ -1,4 +1,4 @@
-#include "ui/analysis/scenario_host.h"
+#include "ui/kit/scenario_host.h"
 
 namespace gainwise::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/analysis/table_views.h"
+#include "ui/analysis/common/table_views.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -60,6 +60,21 @@ CopiedBlock copiedBlock(const QAbstractItemView* view) {
         for (int column = 0; column < view->model()->columnCount(); ++column) block.columns.insert(column);
     }
     return block;
+}
+
+QString copiedText(const QAbstractItemView* view, const TableText& table) {
+    const auto [rows, columns] = copiedBlock(view);
+    QString text = table.corner.join(QLatin1Char('\t'));
+    for (int column : columns) text += QLatin1Char('\t') + table.columnHeading(column);
+    text += QLatin1Char('\n');
+    for (int row : rows) {
+        const QStringList headings = table.rowHeadings(row);
+        if (headings.isEmpty()) continue;
+        text += headings.join(QLatin1Char('\t'));
+        for (int column : columns) text += QLatin1Char('\t') + table.cell(row, column);
+        text += QLatin1Char('\n');
+    }
+    return text;
 }
 
 }  // namespace gainwise::ui

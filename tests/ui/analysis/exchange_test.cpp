@@ -11,13 +11,13 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include "main_window_fixture.h"
 #include "storage/scenario_csv.h"
 #include "storage/scenario_file.h"
 #include "storage/writer_lock.h"
 #include "ui/analysis/analysis_window.h"
 #include "ui/analysis/compare/compare_tab.h"
 #include "ui/kit/controls.h"
-#include "window_fixture.h"
 
 using namespace gainwise;
 using namespace gainwise::testing;
@@ -46,19 +46,14 @@ ScenarioRecord scenario(const std::string& name, int purchPrice) {
 
 }  // namespace
 
-class ExchangeTest : public QObject {
+class ExchangeTest : public QObject, public MainWindowFixture {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> folder_;
-    std::unique_ptr<TForm1> window_;
-    std::unique_ptr<RecordedErrors> errors_;
     QStringList notices_;
     QString chosenFile_;  // what the file dialogs answer; empty: the user cancelled
 
-    AnalysisWindow* analysis() {
-        if (!window_->analysisWindow()) window_->whatIfButtonClick();
-        return window_->analysisWindow();
-    }
+    AnalysisWindow* analysis() { return window(); }
     void trigger(const char* action) {
         QAction* found = analysis()->findChild<QAction*>(QString::fromLatin1(action));
         QVERIFY2(found && analysis()->fileMenu()->actions().contains(found), action);
@@ -70,8 +65,7 @@ private Q_SLOTS:
     void init() {
         folder_ = std::make_unique<QTemporaryDir>();
         QVERIFY(QDir::setCurrent(folder_->path()));
-        window_ = startedWindow();
-        errors_ = std::make_unique<RecordedErrors>();
+        setUp();
         notices_.clear();
         chosenFile_.clear();
         analysis()->setSaveFileChooser([this](QWidget*, const QString&) { return chosenFile_; });
@@ -79,8 +73,8 @@ private Q_SLOTS:
         analysis()->setNoticeShower([this](QWidget*, const QString& message) { notices_ << message; });
     }
     void cleanup() {
-        window_.reset();
-        errors_.reset();
+        errors_->messages.clear();  // each test looks at the errors it expects
+        tearDown();
         QDir::setCurrent(QDir::tempPath());
         folder_.reset();
     }
@@ -133,9 +127,9 @@ private Q_SLOTS:
         QCOMPARE(compare->scenarioList()->model()->rowCount(), 4);  // the Compare tab lists them at once
 
         // The files panel lists them at once.
-        QTest::mouseClick(child(*window_, "filesButton"), Qt::LeftButton);
-        QTest::mouseClick(child(*window_, "openButton"), Qt::LeftButton);
-        QCOMPARE(child<QListWidget>(*window_, "openListBox")->count(), 3);
+        QTest::mouseClick(child(*main_, "filesButton"), Qt::LeftButton);
+        QTest::mouseClick(child(*main_, "openButton"), Qt::LeftButton);
+        QCOMPARE(child<QListWidget>(*main_, "openListBox")->count(), 3);
     }
 
     void import_of_a_bad_line_names_it_and_writes_nothing() {

@@ -1,4 +1,4 @@
-#include "ui/analysis/handout.h"
+#include "ui/analysis/common/handout.h"
 
 #include <QColor>
 #include <QFont>
@@ -15,10 +15,10 @@
 #include <limits>
 
 #include "model/format.h"
-#include "ui/analysis/captions.h"
-#include "ui/analysis/labels.h"
-#include "ui/analysis/page_layout.h"
-#include "ui/analysis/scenario_host.h"
+#include "ui/analysis/common/captions.h"
+#include "ui/analysis/common/labels.h"
+#include "ui/analysis/common/page_layout.h"
+#include "ui/kit/scenario_host.h"
 #include "ui/kit/text.h"
 
 namespace gainwise::ui {

@@ -1,7 +1,7 @@
-#include "ui/analysis/typed_values.h"
+#include "ui/analysis/common/typed_values.h"
 
 #include "model/typed_value.h"
-#include "ui/analysis/captions.h"
+#include "ui/analysis/common/captions.h"
 #include "ui/kit/text.h"
 
 namespace gainwise::ui {

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <QTableView>
 #include <functional>
 #include <set>
@@ -52,5 +53,17 @@ struct CopiedBlock {
     std::set<int> rows, columns;
 };
 CopiedBlock copiedBlock(const QAbstractItemView* view);
+
+// A table as Copy puts it on the clipboard.
+struct TableText {
+    QStringList corner;  // the first fields of the heading line
+    std::function<QString(int column)> columnHeading;
+    // The fields that head a row of the view; none leaves the row out (a heading among the rows).
+    std::function<QStringList(int row)> rowHeadings;
+    std::function<QString(int row, int column)> cell;  // as shown; empty where there is no value
+};
+// The copied block of `view` (see copiedBlock) as lines of tab-separated fields, each ending in a
+// line feed: the corner and the columns' headings, then each row's headings and cells.
+QString copiedText(const QAbstractItemView* view, const TableText& table);
 
 }  // namespace gainwise::ui

@@ -29,17 +29,17 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "../report/print_check.h"
+#include "../../report/print_check.h"
+#include "main_window_fixture.h"
 #include "model/comparison.h"
 #include "model/cost_split.h"
 #include "storage/scenario_file.h"
 #include "storage/scenario_record.h"
 #include "ui/analysis/analysis_window.h"
-#include "ui/analysis/captions.h"
+#include "ui/analysis/common/captions.h"
 #include "ui/analysis/compare/compare_model.h"
 #include "ui/analysis/compare/compare_tab.h"
 #include "ui/analysis/compare/cost_chart.h"
-#include "window_fixture.h"
 
 using namespace gainwise;
 using namespace gainwise::testing;
@@ -90,30 +90,15 @@ Positions clamped(const Positions& stored) { return compareScenario("", stored).
 
 Q_DECLARE_METATYPE(gainwise::Positions)
 
-class CompareTest : public QObject {
+class CompareTest : public QObject, public MainWindowFixture {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> folder_;
-    std::unique_ptr<TForm1> window_;
-    std::unique_ptr<RecordedErrors> errors_;
 
-    AnalysisWindow* analysis() {
-        if (!window_->analysisWindow() || !window_->analysisWindow()->isVisible()) window_->whatIfButtonClick();
-        return window_->analysisWindow();
-    }
+    AnalysisWindow* analysis() { return window(); }
     // The Compare tab in front, which lists the data file the first time.
-    CompareTab* tab() {
-        auto* compare = analysis()->findChild<CompareTab*>(QStringLiteral("compareTab"));
-        analysis()->tabs()->setCurrentWidget(compare);
-        return compare;
-    }
+    CompareTab* tab() { return page<CompareTab>(); }
     const CompareModel& model() { return tab()->model(); }
-    template <class T = QWidget>
-    T* in(const char* name) {
-        T* found = analysis()->findChild<T*>(QString::fromLatin1(name));
-        if (!found) qFatal("no control named %s in the analysis window", name);
-        return found;
-    }
     void click(const char* name) { QTest::mouseClick(in(name), Qt::LeftButton); }
     QStringList listLines() {
         QStringList lines;
@@ -140,7 +125,7 @@ class CompareTest : public QObject {
             if (model().comparisonRow(row).slot == slot) return row;
         qFatal("no row for slot %d", slot);
     }
-    QString caseName() const { return child<QLabel>(*window_, "caseLabel")->text(); }
+    QString caseName() const { return child<QLabel>(*main_, "caseLabel")->text(); }
 
     // Every bar of the chart is its column's cost split, in the table's order, with the sale
     // value marked across it; a column without parts has no bar and its label says why.
@@ -182,12 +167,10 @@ private Q_SLOTS:
     void init() {
         folder_ = std::make_unique<QTemporaryDir>();
         QVERIFY(QDir::setCurrent(folder_->path()));
-        window_ = startedWindow();
-        errors_ = std::make_unique<RecordedErrors>();
+        setUp();
     }
     void cleanup() {
-        window_.reset();
-        errors_.reset();
+        tearDown();
         QDir::setCurrent(QDir::tempPath());
         folder_.reset();
     }
@@ -259,17 +242,17 @@ private Q_SLOTS:
             if (line.kind == ComparisonRow::Kind::Input) {
                 const InputSpec& input = kInputs[static_cast<std::size_t>(line.slot)];
                 shown = QString::fromStdString(
-                    displayText(window_->position(line.slot), input.displayDivisor, window_->formatSettings()));
+                    displayText(main_->position(line.slot), input.displayDivisor, main_->formatSettings()));
                 // A box the start-up left empty (its bar never moved) shows the value once set.
-                const QString box = child<QLineEdit>(*window_, QString::fromUtf8(input.editName.data()))->text();
+                const QString box = child<QLineEdit>(*main_, QString::fromUtf8(input.editName.data()))->text();
                 if (!box.isEmpty()) QCOMPARE(box, shown);
             } else if (static_cast<int>(line.result) < kShownResultCount) {
-                shown = child<QLabel>(*window_, QString::fromUtf8(resultSpec(line.result).labelName.data()))
+                shown = child<QLabel>(*main_, QString::fromUtf8(resultSpec(line.result).labelName.data()))
                             ->text()
                             .trimmed();
             } else {  // no label in the main window: as its label would show it
-                shown = ui::resultText(line.result, computeBudget(window_->positions())[line.result],
-                                       window_->formatSettings());
+                shown = ui::resultText(line.result, computeBudget(main_->positions())[line.result],
+                                       main_->formatSettings());
             }
             QCOMPARE(model().cellText(row, 0), shown);
             QCOMPARE(model().cellText(row, 1), shown);
@@ -463,12 +446,12 @@ private Q_SLOTS:
         QTRY_VERIFY(!tab()->chartPending());
         const double before = bought->at(purchase);
         for (const char* price : {"60", "61", "62"})
-            replaceText(editOf(*window_, "purchPrice"), QString::fromLatin1(price));
+            replaceText(editOf(*main_, "purchPrice"), QString::fromLatin1(price));
         QCOMPARE(model().cellText(rowOf(Slot::purchPrice), 0), QStringLiteral("62"));  // the table at once
         QVERIFY(tab()->chartPending());
         QCOMPARE(bought->at(purchase), before);  // the chart when the frame comes
         verifyTheChartFollowsTheTable();
-        QCOMPARE(bought->at(purchase), splitCostPerHead(window_->positions())[CostPart::Purchase]);
+        QCOMPARE(bought->at(purchase), splitCostPerHead(main_->positions())[CostPart::Purchase]);
     }
 
     void a_budget_that_faults_shows_what_it_reached_and_its_fault_and_has_no_bar_saying_why() {
@@ -521,12 +504,12 @@ private Q_SLOTS:
         tab()->removeColumn(2);
         verifyTheChartFollowsTheTable();
         // The scenario on screen, live.
-        replaceText(editOf(*window_, "purchPrice"), QStringLiteral("60"));
+        replaceText(editOf(*main_, "purchPrice"), QStringLiteral("60"));
         verifyTheChartFollowsTheTable();
         QCOMPARE(headings(), (QStringList{"Dear", "On screen", "No days"}));
         QCOMPARE(model().columns()[1].scenario.positions[Slot::purchPrice], 6000);
-        replaceText(editOf(*window_, "pasDays"), QStringLiteral("0"));
-        replaceText(editOf(*window_, "penDays"), QStringLiteral("0"));
+        replaceText(editOf(*main_, "pasDays"), QStringLiteral("0"));
+        replaceText(editOf(*main_, "penDays"), QStringLiteral("0"));
         errors_->messages.clear();  // the main window's own fault boxes
         verifyTheChartFollowsTheTable();
         QVERIFY(!tab()->chart()->saleMarks()[1]->count());
@@ -537,14 +520,14 @@ private Q_SLOTS:
     void on_screen_follows_the_main_window_and_a_hidden_tab_catches_up_when_shown() {
         tab();
         const int price = rowOf(Slot::purchPrice), net = rowOf(Result::NetReturn);
-        replaceText(editOf(*window_, "purchPrice"), QStringLiteral("70"));
+        replaceText(editOf(*main_, "purchPrice"), QStringLiteral("70"));
         QCOMPARE(model().cellText(price, 0), QStringLiteral("70"));
-        QCOMPARE(model().cellText(net, 0), child<QLabel>(*window_, "returnLabel")->text().trimmed());
+        QCOMPARE(model().cellText(net, 0), child<QLabel>(*main_, "returnLabel")->text().trimmed());
 
         analysis()->tabs()->setCurrentIndex(0);  // the grid in front
-        replaceText(editOf(*window_, "purchPrice"), QStringLiteral("72"));
+        replaceText(editOf(*main_, "purchPrice"), QStringLiteral("72"));
         QCOMPARE(tab()->model().cellText(price, 0), QStringLiteral("72"));  // tab() shows it again
-        QCOMPARE(model().cellText(net, 0), child<QLabel>(*window_, "returnLabel")->text().trimmed());
+        QCOMPARE(model().cellText(net, 0), child<QLabel>(*main_, "returnLabel")->text().trimmed());
         verifyTheChartFollowsTheTable();
     }
 
@@ -663,13 +646,13 @@ private Q_SLOTS:
         choose({1});
         QVERIFY(in("compareOpen")->isEnabled());
         click("compareOpen");
-        QCOMPARE(window_->positions(), opened);
+        QCOMPARE(main_->positions(), opened);
         QCOMPARE(caseName(), openedName);
         QCOMPARE(caseName(), QStringLiteral("Steers"));
         QCOMPARE(errors_->messages, openErrors);
         errors_->messages.clear();
         // The scenario on screen follows; the file was only read.
-        QCOMPARE(model().columns()[0].scenario.positions, window_->positions());
+        QCOMPARE(model().columns()[0].scenario.positions, main_->positions());
         QCOMPARE(fileBytes(), dataFileOf({{"Steers", stored}, {"Other", startupPositions()}}));
         // The on-screen column has nothing to open.
         tab()->view()->setCurrentIndex(tab()->view()->model()->index(1, 0));
@@ -682,7 +665,7 @@ private Q_SLOTS:
         tab();
         choose({1});
         tab()->openOnScreen(1);
-        QCOMPARE(window_->positions(), clamped(first));
+        QCOMPARE(main_->positions(), clamped(first));
         QCOMPARE(caseName(), QStringLiteral("Heifers"));
     }
 
@@ -796,17 +779,17 @@ private Q_SLOTS:
         tab();
         choose({1});
         auto files = [this](const char* command) {
-            QTest::mouseClick(child(*window_, "filesButton"), Qt::LeftButton);
-            QTest::mouseClick(child(*window_, command), Qt::LeftButton);
+            QTest::mouseClick(child(*main_, "filesButton"), Qt::LeftButton);
+            QTest::mouseClick(child(*main_, command), Qt::LeftButton);
         };
         files("saveButton");
-        child<QLineEdit>(*window_, "saveEdit")->setText(QStringLiteral("B"));
-        QTest::mouseClick(child(*window_, "saveButtonOk"), Qt::LeftButton);
+        child<QLineEdit>(*main_, "saveEdit")->setText(QStringLiteral("B"));
+        QTest::mouseClick(child(*main_, "saveButtonOk"), Qt::LeftButton);
         QCOMPARE(listLines(), (QStringList{"On screen (main window)", "A", "B"}));
         QCOMPARE(headings(), (QStringList{"On screen", "A"}));
 
         files("deleteButton");
-        auto* list = child<QListWidget>(*window_, "deleteListBox");
+        auto* list = child<QListWidget>(*main_, "deleteListBox");
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
         QCOMPARE(listLines(), (QStringList{"On screen (main window)", "B"}));
         QCOMPARE(headings(), QStringList{"On screen"});  // A's record is gone, and its column with it
@@ -839,9 +822,9 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll().toStdString(), expected);
 
-        window_ = std::make_unique<TForm1>(germanLike());
-        window_->show();
-        pressSplashOk(*window_);
+        main_ = std::make_unique<TForm1>(germanLike());
+        main_->show();
+        pressSplashOk(*main_);
         tab();
         choose({1, 2});
         QCOMPARE(model().cellText(rowOf(Slot::pasGain), 0), QStringLiteral("1,75"));
@@ -895,7 +878,7 @@ private Q_SLOTS:
         QVERIFY(!text.contains(QLatin1Char('\f')));  // one page
         QVERIFY2(page[0].startsWith(QStringLiteral("Compared: Default Screen (on screen), Steers, No days")),
                  qPrintable(page[0]));
-        QVERIFY2(page[0].endsWith(child<QLabel>(*window_, "dateLabel")->text().trimmed()), qPrintable(page[0]));
+        QVERIFY2(page[0].endsWith(child<QLabel>(*main_, "dateLabel")->text().trimmed()), qPrintable(page[0]));
         QCOMPARE(page[1].trimmed(), QStringLiteral("Two ways to run the calves"));
         const QString words = page.join(QLatin1Char(' ')).simplified();
         for (const QString& expected :
@@ -964,7 +947,7 @@ private Q_SLOTS:
                  QStringLiteral("Purch. price, $/cwt ($ per cwt)"));
         const QString chart = QAccessible::queryAccessibleInterface(in("compareChart"))->text(QAccessible::Description);
         const ComparedScenario& steers = model().columns()[1].scenario;
-        const QString cost = ui::resultText(Result::CostPerHead, steers.split.costPerHead, window_->formatSettings());
+        const QString cost = ui::resultText(Result::CostPerHead, steers.split.costPerHead, main_->formatSettings());
         QVERIFY2(chart.contains(QStringLiteral("Steers: cost ") + cost + QStringLiteral(", sale value ")),
                  qPrintable(chart));
         QVERIFY(chart.contains(QStringLiteral("net return ") + model().cellText(rowOf(Result::NetReturn), 1)));

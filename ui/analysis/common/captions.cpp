@@ -1,4 +1,4 @@
-#include "ui/analysis/captions.h"
+#include "ui/analysis/common/captions.h"
 
 #include <QStringList>
 

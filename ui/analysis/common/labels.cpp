@@ -1,4 +1,4 @@
-#include "ui/analysis/labels.h"
+#include "ui/analysis/common/labels.h"
 
 #include <QLabel>
 #include <QLineEdit>

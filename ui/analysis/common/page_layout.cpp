@@ -1,4 +1,4 @@
-#include "ui/analysis/page_layout.h"
+#include "ui/analysis/common/page_layout.h"
 
 #include <QChart>
 #include <QFontMetricsF>

@@ -9,8 +9,7 @@
 
 #include "model/budget.h"
 #include "model/model.h"
-#include "ui/analysis/analysis_window.h"
-#include "ui/analysis/scenario_host.h"
+#include "ui/analysis/analysis_page.h"
 
 class QComboBox;
 class QLabel;
@@ -22,7 +21,7 @@ namespace gainwise::ui {
 class SolveTab : public AnalysisPage {
     Q_OBJECT
 public:
-    explicit SolveTab(ScenarioHost& host, QWidget* parent = nullptr);
+    SolveTab(ScenarioHost& host, PageServices& services, QWidget* parent = nullptr);
 
     // How the main window's breakevens differ from the prices for a $0 net return (the result
     // choice's tooltip and What's This).
@@ -30,7 +29,9 @@ public:
 
     Commands commands() const override { return Copy; }
     QString clipboardText() const override;  // the question and its answer
-    void inputsChanged() override;
+    // Solving may try 500,001 budgets: once for all the bars one command moves, and only once
+    // a question has been answered.
+    void refresh() override;
 
     // Answers the question as the fields ask it; a refused target leaves the last answer.
     void solve();
@@ -46,16 +47,11 @@ public:
     };
     const std::optional<Answer>& answer() const { return answer_; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     // Sets the answer's input in the main window as a move of its bar by the user does.
     void useAnswer();
     void showAnswer();
-    void solveLater();
 
-    ScenarioHost& host_;
     FormatSettings settings_;
     QComboBox* inputChoice_ = nullptr;
     QComboBox* resultChoice_ = nullptr;
@@ -66,8 +62,6 @@ private:
     QLabel* note_ = nullptr;
     QPushButton* useButton_ = nullptr;
     std::optional<Answer> answer_;
-    bool stale_ = false;
-    bool solvePending_ = false;
 };
 
 }  // namespace gainwise::ui

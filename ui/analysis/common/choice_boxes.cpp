@@ -1,11 +1,11 @@
-#include "ui/analysis/choice_boxes.h"
+#include "ui/analysis/common/choice_boxes.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QSignalBlocker>
 
 #include "model/result_names.h"
-#include "ui/analysis/captions.h"
+#include "ui/analysis/common/captions.h"
 
 namespace gainwise::ui {
 

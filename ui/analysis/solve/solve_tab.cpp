@@ -1,4 +1,4 @@
-#include "ui/analysis/solve_tab.h"
+#include "ui/analysis/solve/solve_tab.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 
 #include "model/whatif.h"
-#include "ui/analysis/captions.h"
-#include "ui/analysis/choice_boxes.h"
-#include "ui/analysis/labels.h"
-#include "ui/analysis/typed_values.h"
+#include "ui/analysis/common/captions.h"
+#include "ui/analysis/common/choice_boxes.h"
+#include "ui/analysis/common/labels.h"
+#include "ui/analysis/common/typed_values.h"
 #include "ui/kit/guard.h"
 #include "ui/kit/text.h"
 
@@ -34,8 +34,8 @@ const QString SolveTab::kBreakevenKinds = QStringLiteral(
     "purchase shrink; \u201CPurchase price for $0 net return\u201D and \u201CSelling price for $0 net "
     "return\u201D are the prices at which the net return is exactly $0.");
 
-SolveTab::SolveTab(ScenarioHost& host, QWidget* parent)
-    : AnalysisPage(parent), host_(host), settings_(host.formatSettings()) {
+SolveTab::SolveTab(ScenarioHost& host, PageServices& services, QWidget* parent)
+    : AnalysisPage(host, services, parent), settings_(host.formatSettings()) {
     setObjectName(QStringLiteral("solveTab"));
     setAccessibleName(QStringLiteral("Solve"));
 
@@ -105,7 +105,6 @@ SolveTab::SolveTab(ScenarioHost& host, QWidget* parent)
 }
 
 void SolveTab::solve() {
-    stale_ = false;
     const TypedValue target = readNumber(target_->text(), settings_);
     markRefused(target_, target.refusal);
     targetMessage_->setText(target.refusal);
@@ -115,7 +114,7 @@ void SolveTab::solve() {
     answer.slot = chosenSlot(inputChoice_);
     answer.result = chosenResult(resultChoice_);
     answer.target = *target.value;
-    Positions positions = host_.positions();
+    Positions positions = host().positions();
     answer.position = solveFor(positions, answer.slot, answer.result, answer.target);
     if (answer.position) {
         positions[static_cast<std::size_t>(answer.slot)] = *answer.position;
@@ -124,7 +123,7 @@ void SolveTab::solve() {
             resultText(answer.result, answer.value, settings_) == resultText(answer.result, answer.target, settings_);
         // Reached as the command line judges it: the result crosses the target between this
         // value and the next, though the closest may show a cent or two beside it.
-        answer.reached = targetReached(host_.positions(), answer.slot, *answer.position, answer.result, answer.target);
+        answer.reached = targetReached(host().positions(), answer.slot, *answer.position, answer.result, answer.target);
     }
     answer_ = answer;
     showAnswer();
@@ -164,34 +163,11 @@ void SolveTab::showAnswer() {
 
 void SolveTab::useAnswer() {
     if (!answer_ || !answer_->position) return;
-    host_.moveBarAsUser(answer_->slot, *answer_->position);
+    host().moveBarAsUser(answer_->slot, *answer_->position);
 }
 
-void SolveTab::inputsChanged() {
-    if (!answer_) return;
-    if (!isVisible()) {
-        stale_ = true;
-        return;
-    }
-    solveLater();
-}
-
-// Solving may try 500,001 budgets: one answer for all the bars that one command moves.
-void SolveTab::solveLater() {
-    if (solvePending_) return;
-    solvePending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            solvePending_ = false;
-            guarded([&] { solve(); });
-        },
-        Qt::QueuedConnection);
-}
-
-void SolveTab::showEvent(QShowEvent* event) {
-    AnalysisPage::showEvent(event);
-    if (stale_) guarded([&] { solve(); });
+void SolveTab::refresh() {
+    if (answer_) solve();
 }
 
 QString SolveTab::clipboardText() const {

@@ -1,0 +1,40 @@
+#include "ui/analysis/analysis_page.h"
+
+#include "ui/kit/guard.h"
+#include "ui/kit/scenario_host.h"
+
+namespace gainwise::ui {
+
+PageServices::~PageServices() = default;
+
+AnalysisPage::AnalysisPage(ScenarioHost& host, PageServices& services, QWidget* parent)
+    : QWidget(parent), host_(host), services_(services) {
+    connect(&host_.scenarioEvents(), &ScenarioEvents::inputsChanged, this, &AnalysisPage::inputsChanged);
+}
+
+// One command may move many bars (OPEN moves them all): the page is brought up to date once,
+// when the event loop comes round, and not at all while nobody sees it.
+void AnalysisPage::inputsChanged() {
+    stale_ = true;
+    if (refreshPending_ || !isVisible()) return;
+    refreshPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            refreshPending_ = false;
+            if (stale_ && isVisible()) refreshNow();
+        },
+        Qt::QueuedConnection);
+}
+
+void AnalysisPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (stale_) refreshNow();
+}
+
+void AnalysisPage::refreshNow() {
+    stale_ = false;
+    guarded([&] { refresh(); });
+}
+
+}  // namespace gainwise::ui

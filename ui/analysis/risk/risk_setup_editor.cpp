@@ -1,0 +1,457 @@
+#include "ui/analysis/risk/risk_setup_editor.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "ui/analysis/common/captions.h"
+#include "ui/analysis/common/choice_boxes.h"
+#include "ui/analysis/common/labels.h"
+#include "ui/analysis/common/typed_values.h"
+#include "ui/analysis/risk/distribution_texts.h"
+#include "ui/kit/guard.h"
+#include "ui/kit/scenario_host.h"
+#include "ui/kit/text.h"
+
+namespace gainwise::ui {
+
+namespace {
+
+DistributionShape shapeOf(const QComboBox* shape) {
+    return static_cast<DistributionShape>(shape->currentData().toInt());
+}
+
+double boxValueOnScreen(const ScenarioHost& host, int slot) {
+    return host.position(slot) / static_cast<double>(inputSpec(slot).displayDivisor);
+}
+
+// A group box holding `grid` above a row with a button (made in *button) at its left.
+QGroupBox* boxWithButton(const QString& title, QGridLayout* grid, const QString& buttonText, QPushButton** button,
+                         QWidget* parent) {
+    auto* box = new QGroupBox(title, parent);
+    *button = new QPushButton(buttonText, box);
+    auto* layout = new QVBoxLayout(box);
+    layout->addLayout(grid);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(*button);
+    buttonRow->addStretch(1);
+    layout->addLayout(buttonRow);
+    return box;
+}
+
+}  // namespace
+
+RiskSetupEditor::RiskSetupEditor(ScenarioHost& host, QWidget* parent)
+    : QWidget(parent), host_(host), settings_(host.formatSettings()) {
+    // As tall as its rows: the room left goes below the page's setup column, not between rows.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(makeInputsBox());
+    layout->addWidget(makeCorrelationsBox());
+    layout->addLayout(makeSettings());
+    message_ = makeMessageLabel(QStringLiteral("Message on the risk setup"), this);
+    message_->setObjectName(QStringLiteral("riskMessage"));
+}
+
+QWidget* RiskSetupEditor::makeInputsBox() {
+    inputGrid_ = new QGridLayout;
+    inputsBox_ = boxWithButton(QStringLiteral("Uncertain inputs"), inputGrid_, QStringLiteral("Add &input"),
+                               &addInputButton_, this);
+    addInputButton_->setObjectName(QStringLiteral("riskAddInput"));
+    addInputButton_->setAccessibleName(QStringLiteral("Add an uncertain input"));
+    connect(addInputButton_, &QPushButton::clicked, this, [this] { guarded([&] { addFreeInput(); }); });
+    return inputsBox_;
+}
+
+QWidget* RiskSetupEditor::makeCorrelationsBox() {
+    correlationGrid_ = new QGridLayout;
+    QWidget* box = boxWithButton(QStringLiteral("Rank correlations"), correlationGrid_,
+                                 QStringLiteral("Add c&orrelation"), &addCorrelationButton_, this);
+    addCorrelationButton_->setObjectName(QStringLiteral("riskAddCorrelation"));
+    addCorrelationButton_->setAccessibleName(QStringLiteral("Add a rank correlation between two uncertain inputs"));
+    connect(addCorrelationButton_, &QPushButton::clicked, this, [this] { guarded([&] { addCorrelation(); }); });
+    return box;
+}
+
+// Trials, seed, result, risk level.
+QGridLayout* RiskSetupEditor::makeSettings() {
+    trials_ = new QSpinBox(this);
+    trials_->setObjectName(QStringLiteral("riskTrials"));
+    trials_->setAccessibleName(QStringLiteral("Number of trials"));
+    trials_->setRange(1, kMostRiskTrials);
+    trials_->setValue(kDefaultRiskTrials);
+    trials_->setKeyboardTracking(false);
+    seed_ = new QLineEdit(QString::number(freshRiskSeed()), this);
+    seed_->setObjectName(QStringLiteral("riskSeed"));
+    seed_->setAccessibleName(QStringLiteral("Seed of the random draws"));
+    seed_->setToolTip(QStringLiteral("The same seed gives the same figures"));
+    seed_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000000000000000")));
+    connect(seed_, &QLineEdit::editingFinished, this, [this] { guarded([&] { readForm(); }); });
+    auto* newSeed = new QPushButton(QStringLiteral("&New seed"), this);
+    newSeed->setObjectName(QStringLiteral("riskNewSeed"));
+    newSeed->setAccessibleName(QStringLiteral("Draw a new seed"));
+    connect(newSeed, &QPushButton::clicked, this,
+            [this] { guarded([&] { seed_->setText(QString::number(freshRiskSeed())); }); });
+    resultChoice_ = new QComboBox(this);
+    resultChoice_->setObjectName(QStringLiteral("riskResult"));
+    resultChoice_->setAccessibleName(QStringLiteral("Result of the mean, standard deviation and percentiles"));
+    fillResultChoices(resultChoice_, Result::NetReturn);
+    level_ = new QSpinBox(this);
+    level_->setObjectName(QStringLiteral("riskLevel"));
+    level_->setAccessibleName(QStringLiteral("Risk level X, percent"));
+    level_->setAccessibleDescription(QStringLiteral(
+        "The risk-rated prices give a profit in at least X percent of the trials; none: no such prices"));
+    level_->setRange(0, 99);
+    level_->setSpecialValueText(QStringLiteral("none"));
+    level_->setSuffix(QStringLiteral(" %"));
+    level_->setValue(70);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(buddyLabel("&Trials:", trials_, this), 0, 0);
+    grid->addWidget(trials_, 0, 1);
+    grid->addWidget(buddyLabel("S&eed:", seed_, this), 0, 2);
+    grid->addWidget(seed_, 0, 3);
+    grid->addWidget(newSeed, 0, 4);
+    grid->addWidget(buddyLabel("Figures of the result (&mean, sd, percentiles):", resultChoice_, this), 1, 0, 1, 3);
+    grid->addWidget(resultChoice_, 1, 3, 1, 2);
+    grid->addWidget(buddyLabel("Risk le&vel X for the risk-rated prices:", level_, this), 2, 0, 1, 3);
+    grid->addWidget(level_, 2, 3);
+    grid->setColumnStretch(5, 1);
+    return grid;
+}
+
+QString RiskSetupEditor::message() const { return message_->text(); }
+
+void RiskSetupEditor::showMessage(const QString& text) { message_->setText(text); }
+
+// ----- rows of the tables
+
+int RiskSetupEditor::rowOf(const QObject* control) const {
+    for (std::size_t i = 0; i < inputRows_.size(); ++i) {
+        const InputRow& row = inputRows_[i];
+        if (row.input == control || row.shape == control || row.remove == control) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void RiskSetupEditor::addFreeInput() {
+    const std::vector<int> order = inputsInScreenOrder();
+    auto used = [&](int slot) {
+        return std::any_of(inputRows_.begin(), inputRows_.end(),
+                           [&](const InputRow& row) { return chosenSlot(row.input) == slot; });
+    };
+    const auto free = std::find_if(order.begin(), order.end(), [&](int slot) { return !used(slot); });
+    addInput(free != order.end() ? *free : order.front());
+}
+
+void RiskSetupEditor::addInput(int slot) {
+    InputRow row;
+    row.input = new QComboBox(this);
+    row.input->setObjectName(QStringLiteral("riskInput"));
+    row.input->setAccessibleName(QStringLiteral("Uncertain input"));
+    fillInputChoices(row.input, slot);
+    row.shape = new QComboBox(this);
+    row.shape->setObjectName(QStringLiteral("riskShape"));
+    row.shape->setAccessibleName(QStringLiteral("Distribution"));
+    for (DistributionShape shape : kShapes) row.shape->addItem(shapeWord(shape), static_cast<int>(shape));
+    choose(row.shape, static_cast<int>(DistributionShape::Normal));
+    const int fieldWidth = fontMetrics().horizontalAdvance(QStringLiteral("000000.000"));
+    for (QLineEdit*& field : row.values) {
+        field = new QLineEdit(this);
+        field->setObjectName(QStringLiteral("riskValue"));
+        field->setAlignment(Qt::AlignRight);
+        field->setMaximumWidth(fieldWidth);
+        connect(field, &QLineEdit::editingFinished, this, [this] { guarded([&] { readForm(); }); });
+    }
+    row.remove = new QPushButton(QStringLiteral("Remove"), this);
+    row.remove->setObjectName(QStringLiteral("riskRemoveInput"));
+    inputRows_.push_back(row);
+    describeShape(inputRows_.back());
+    fillAround(inputRows_.back());
+
+    // Another input or distribution starts the row again around that input's value on screen.
+    for (QComboBox* choice : {row.input, row.shape})
+        connect(choice, &QComboBox::currentIndexChanged, this, [this, choice] {
+            guarded([&] {
+                InputRow& changed = inputRows_[static_cast<std::size_t>(rowOf(choice))];
+                describeShape(changed);
+                fillAround(changed);
+            });
+        });
+    QPushButton* remove = row.remove;
+    connect(remove, &QPushButton::clicked, this, [this, remove] { guarded([&] { removeInput(rowOf(remove)); }); });
+    layOutInputRows();
+}
+
+void RiskSetupEditor::removeInput(int index) {
+    if (index < 0 || index >= inputCount()) return;
+    InputRow& row = inputRows_[static_cast<std::size_t>(index)];
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{row.input, row.shape, row.values[0], row.values[1], row.values[2], row.remove})
+        widget->deleteLater();
+    inputRows_.erase(inputRows_.begin() + index);
+    layOutInputRows();
+}
+
+void RiskSetupEditor::layOutInputRows() {
+    while (QLayoutItem* item = inputGrid_->takeAt(0)) delete item;
+    const char* headings[] = {"Input", "Distribution", "Values"};
+    for (int column = 0; column < 3; ++column) {
+        auto* heading = findChild<QLabel*>(QStringLiteral("riskInputsHeading%1").arg(column));
+        if (!heading) {
+            heading = new QLabel(QString::fromLatin1(headings[column]), this);
+            heading->setObjectName(QStringLiteral("riskInputsHeading%1").arg(column));
+        }
+        inputGrid_->addWidget(heading, 0, column == 2 ? 2 : column, 1, column == 2 ? 3 : 1);
+    }
+    for (std::size_t i = 0; i < inputRows_.size(); ++i) {
+        const InputRow& row = inputRows_[i];
+        const int r = static_cast<int>(i) + 1;
+        inputGrid_->addWidget(row.input, r, 0);
+        inputGrid_->addWidget(row.shape, r, 1);
+        for (int k = 0; k < 3; ++k) inputGrid_->addWidget(row.values[static_cast<std::size_t>(k)], r, 2 + k);
+        inputGrid_->addWidget(row.remove, r, 5);
+        row.remove->setAccessibleName(QStringLiteral("Remove ") + inputCaption(chosenSlot(row.input)));
+    }
+    inputGrid_->setColumnStretch(6, 1);
+    orderTabs();
+}
+
+// Tab goes through the rows as they stand, whenever they were added: each input row left to
+// right, Add input, each correlation, Add correlation, then the trials.
+void RiskSetupEditor::orderTabs() {
+    std::vector<QWidget*> chain{inputsBox_};
+    for (const InputRow& row : inputRows_) {
+        chain.insert(chain.end(), {row.input, row.shape});
+        chain.insert(chain.end(), row.values.begin(), row.values.end());
+        chain.push_back(row.remove);
+    }
+    chain.push_back(addInputButton_);
+    for (const CorrelationRow& row : correlationRows_)
+        chain.insert(chain.end(), {row.first, row.second, row.rho, row.remove});
+    chain.insert(chain.end(), {addCorrelationButton_, trials_});
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) QWidget::setTabOrder(chain[i], chain[i + 1]);
+}
+
+void RiskSetupEditor::describeShape(InputRow& row) {
+    const QStringList names = valueNames(shapeOf(row.shape));
+    const int slot = chosenSlot(row.input);
+    const QString input = inputCaption(slot);
+    for (int k = 0; k < 3; ++k) {
+        QLineEdit* field = row.values[static_cast<std::size_t>(k)];
+        const bool used = k < names.size();
+        field->setVisible(used);
+        if (!used) continue;
+        field->setPlaceholderText(names[k]);
+        field->setToolTip(names[k] + QStringLiteral(", in the box's units; ") + qText(inputSpec(slot).rangeLine));
+        field->setAccessibleName(names[k] + QStringLiteral(" of ") + input);
+        markRefused(field, {});
+    }
+    if (row.remove) row.remove->setAccessibleName(QStringLiteral("Remove ") + input);
+}
+
+// The distribution's values around the input's value on screen, inside the bar's range: a tenth
+// of the value (or a buyer's step, if larger) either way.
+void RiskSetupEditor::fillAround(InputRow& row) {
+    const int slot = chosenSlot(row.input);
+    const double centre = boxValueOnScreen(host_, slot);
+    const InputSpec& input = inputSpec(slot);
+    const double lowest = input.min / static_cast<double>(input.displayDivisor);
+    const double highest = input.max / static_cast<double>(input.displayDivisor);
+    const double spread = std::max(input.whatIfStep, std::abs(centre) * 0.1);
+    Distribution distribution;
+    distribution.shape = shapeOf(row.shape);
+    switch (distribution.shape) {
+    case DistributionShape::Normal:
+        distribution.a = centre;
+        distribution.b = spread / 2;
+        break;
+    case DistributionShape::Triangular:
+        distribution.a = std::max(lowest, centre - spread);
+        distribution.b = centre;
+        distribution.c = std::min(highest, centre + spread);
+        break;
+    case DistributionShape::Uniform:
+        distribution.a = std::max(lowest, centre - spread);
+        distribution.b = std::min(highest, centre + spread);
+        break;
+    }
+    showDistribution(row, distribution);
+}
+
+void RiskSetupEditor::showDistribution(InputRow& row, const Distribution& distribution) {
+    {
+        const QSignalBlocker quiet(row.shape);
+        choose(row.shape, static_cast<int>(distribution.shape));
+    }
+    describeShape(row);
+    const double values[3] = {distribution.a, distribution.b, distribution.c};
+    const qsizetype count = valueNames(distribution.shape).size();
+    for (int k = 0; k < 3; ++k)
+        row.values[static_cast<std::size_t>(k)]->setText(k < count ? distributionValueText(values[k], settings_)
+                                                                   : QString());
+}
+
+void RiskSetupEditor::addCorrelation() {
+    CorrelationRow row;
+    row.first = new QComboBox(this);
+    row.first->setObjectName(QStringLiteral("riskCorrelationFirst"));
+    row.first->setAccessibleName(QStringLiteral("First input of the correlation"));
+    row.second = new QComboBox(this);
+    row.second->setObjectName(QStringLiteral("riskCorrelationSecond"));
+    row.second->setAccessibleName(QStringLiteral("Second input of the correlation"));
+    const int first = inputCount() > 0 ? chosenSlot(inputRows_[0].input) : Slot::sellPrice;
+    const int second = inputCount() > 1 ? chosenSlot(inputRows_[1].input) : Slot::purchPrice;
+    fillInputChoices(row.first, first);
+    fillInputChoices(row.second, second);
+    row.rho = new QLineEdit(QStringLiteral("0"), this);
+    row.rho->setObjectName(QStringLiteral("riskRho"));
+    row.rho->setAccessibleName(QStringLiteral("Spearman rank correlation, from -1 to 1"));
+    row.rho->setAlignment(Qt::AlignRight);
+    row.rho->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("-0.0000")));
+    connect(row.rho, &QLineEdit::editingFinished, this, [this] { guarded([&] { readForm(); }); });
+    row.rhoLabel = buddyLabel("\u03C1 =", row.rho, this);
+    row.remove = new QPushButton(QStringLiteral("Remove"), this);
+    row.remove->setObjectName(QStringLiteral("riskRemoveCorrelation"));
+    row.remove->setAccessibleName(QStringLiteral("Remove the correlation"));
+    QPushButton* remove = row.remove;
+    connect(remove, &QPushButton::clicked, this, [this, remove] {
+        guarded([&] {
+            for (std::size_t i = 0; i < correlationRows_.size(); ++i)
+                if (correlationRows_[i].remove == remove) removeCorrelation(static_cast<int>(i));
+        });
+    });
+    correlationRows_.push_back(row);
+    layOutCorrelationRows();
+}
+
+void RiskSetupEditor::removeCorrelation(int index) {
+    if (index < 0 || index >= correlationCount()) return;
+    CorrelationRow& row = correlationRows_[static_cast<std::size_t>(index)];
+    for (QWidget* widget : std::initializer_list<QWidget*>{row.first, row.second, row.rhoLabel, row.rho, row.remove})
+        widget->deleteLater();
+    correlationRows_.erase(correlationRows_.begin() + index);
+    layOutCorrelationRows();
+}
+
+void RiskSetupEditor::layOutCorrelationRows() {
+    while (QLayoutItem* item = correlationGrid_->takeAt(0)) delete item;
+    for (std::size_t i = 0; i < correlationRows_.size(); ++i) {
+        const CorrelationRow& row = correlationRows_[i];
+        const int r = static_cast<int>(i);
+        correlationGrid_->addWidget(row.first, r, 0);
+        correlationGrid_->addWidget(row.second, r, 1);
+        correlationGrid_->addWidget(row.rhoLabel, r, 2);
+        correlationGrid_->addWidget(row.rho, r, 3);
+        correlationGrid_->addWidget(row.remove, r, 4);
+    }
+    correlationGrid_->setColumnStretch(5, 1);
+    orderTabs();
+}
+
+// ----- the form
+
+std::optional<RiskSetupForm> RiskSetupEditor::readForm() {
+    RiskSetupForm form;
+    QString refusal;
+    auto refuse = [&](QLineEdit* field, const QString& text) {
+        markRefused(field, text);
+        if (!text.isEmpty() && refusal.isEmpty()) refusal = text;
+    };
+    for (InputRow& row : inputRows_) {
+        const int slot = chosenSlot(row.input);
+        const DistributionShape shape = shapeOf(row.shape);
+        const QStringList names = valueNames(shape);
+        double values[3] = {0, 0, 0};
+        bool complete = true;
+        for (int k = 0; k < names.size(); ++k) {
+            QLineEdit* field = row.values[static_cast<std::size_t>(k)];
+            // A standard deviation is a spread, not a value the bar takes.
+            const TypedValue typed = shape == DistributionShape::Normal && k == 1
+                                         ? readNumber(field->text(), settings_)
+                                         : readInputValue(field->text(), slot, settings_);
+            refuse(field, typed.refusal.isEmpty() ? QString()
+                                                  : names[k] + QStringLiteral(" of ") + inputCaption(slot) +
+                                                        QStringLiteral(": ") + typed.refusal);
+            if (typed.value)
+                values[k] = *typed.value;
+            else
+                complete = false;
+        }
+        if (!complete) continue;
+        const Distribution distribution{shape, values[0], values[1], values[2]};
+        try {
+            checkDistribution(distribution);
+        } catch (const Error& bad) {
+            refuse(row.values[0], inputCaption(slot) + QStringLiteral(": ") + QString::fromUtf8(bad.what()));
+            continue;
+        }
+        form.inputs.push_back({slot, distribution});
+    }
+    for (CorrelationRow& row : correlationRows_) {
+        const TypedValue rho = readNumber(row.rho->text(), settings_);
+        refuse(row.rho, rho.refusal.isEmpty() ? QString() : QStringLiteral("Correlation: ") + rho.refusal);
+        if (rho.value) form.correlations.push_back({chosenSlot(row.first), chosenSlot(row.second), *rho.value});
+    }
+    form.trials = trials_->value();
+    const std::string seedText = seed_->text().trimmed().toStdString();
+    std::uint64_t seed = 0;
+    const auto [end, error] = std::from_chars(seedText.data(), seedText.data() + seedText.size(), seed);
+    if (seedText.empty() || error != std::errc() || end != seedText.data() + seedText.size() || seed >= kRiskSeedLimit)
+        refuse(seed_, QStringLiteral("Seed: a whole number from 0 to ") + QString::number(kRiskSeedLimit - 1));
+    else {
+        markRefused(seed_, {});
+        form.seed = seed;
+    }
+    form.result = chosenResult(resultChoice_);
+    if (level_->value() > 0) form.riskRated = level_->value();
+    message_->setText(refusal);
+    if (!refusal.isEmpty()) return std::nullopt;
+    return form;
+}
+
+void RiskSetupEditor::showForm(const RiskSetupForm& form) {
+    // The market prices of the sale day are drawn under a market plan only, which this tab
+    // does not hold: refuse such a setup before anything on the form changes.
+    std::vector<int> slots;
+    for (const UncertainInput& input : form.inputs) slots.push_back(input.slot);
+    for (const RankCorrelation& correlation : form.correlations)
+        slots.insert(slots.end(), {correlation.first, correlation.second});
+    for (const int slot : slots)
+        if (slot < 0 || slot >= kInputCount)
+            throw Error("The setup draws " +
+                        (slot == kFuturesAtSaleSlot || slot == kBasisSlot ? std::string(riskInputStem(slot))
+                                                                          : "slot " + std::to_string(slot)) +
+                        ", which needs a market plan: run it with gainwise-cli risk --plan");
+    while (!inputRows_.empty()) removeInput(inputCount() - 1);
+    while (!correlationRows_.empty()) removeCorrelation(correlationCount() - 1);
+    for (const UncertainInput& input : form.inputs) {
+        addInput(input.slot);
+        showDistribution(inputRows_.back(), input.distribution);
+    }
+    for (const RankCorrelation& correlation : form.correlations) {
+        addCorrelation();
+        CorrelationRow& row = correlationRows_.back();
+        choose(row.first, correlation.first);
+        choose(row.second, correlation.second);
+        row.rho->setText(distributionValueText(correlation.rho, settings_));
+    }
+    if (form.trials) trials_->setValue(*form.trials);
+    if (form.seed) seed_->setText(QString::number(*form.seed));
+    if (form.result) choose(resultChoice_, static_cast<int>(*form.result));
+    level_->setValue(form.riskRated ? static_cast<int>(std::lround(*form.riskRated)) : 0);
+    message_->clear();
+}
+
+}  // namespace gainwise::ui
