@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ostream>
 
+#include "model/captions.h"
 #include "model/risk.h"
 #include "model/typed_value.h"
 #include "storage/posix_file.h"
@@ -147,10 +148,7 @@ std::string readAll(const std::string& path) {
     }
 }
 
-std::size_t textWidth(std::string_view utf8) {
-    return static_cast<std::size_t>(
-        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
+std::size_t textWidth(std::string_view utf8) { return characterCount(utf8); }
 
 std::string trimmedLeft(std::string text) {
     text.erase(0, text.find_first_not_of(' '));

@@ -92,9 +92,9 @@ int main(int argc, char** argv) {
         "gainwise-cli"};
     app.require_subcommand(1);
     app.set_version_flag("--version", "gainwise-cli " GAINWISE_VERSION);
-    app.footer(
-        "Exit status: 0 done, 1 a file or budget fault, 2 a usage error or a refused value.\n"
-        "See gainwise-cli(1).");
+    app.footer(namesHelp() +
+               "\n\nExit status: 0 done, 1 a file or budget fault, 2 a usage error or a refused value.\n"
+               "See gainwise-cli(1).");
 
     BudgetOptions budgetOptions;
     CLI::App& budgetCommand =
@@ -199,6 +199,16 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"text", "csv", "json"}))
         ->capture_default_str();
 
+    NamesOptions namesOptions;
+    CLI::App& namesCommand = *app.add_subcommand(
+        "names", "The input stems and result keys the commands take, with their captions, units and ranges");
+    namesCommand.add_option("--format", namesOptions.format, "text (regional settings) or json")
+        ->check(CLI::IsMember({"text", "json"}))
+        ->capture_default_str();
+    // The commands that take a stem or a key end their help with the names.
+    for (CLI::App* command : {&budgetCommand, &gridCommand, &solveCommand, &riskCommand, &saleDateCommand})
+        command->footer(namesHelp());
+
     FileOptions listOptions;
     CLI::App& listCommand = *app.add_subcommand("list", "The saved scenarios' names, one a line, in file order");
     addFile(listCommand, listOptions.file);
@@ -266,6 +276,8 @@ int main(int argc, char** argv) {
             status = risk(riskOptions, std::cout, std::cerr);
         else if (saleDateCommand)
             status = saleDate(saleDateOptions, std::cout, std::cerr);
+        else if (namesCommand)
+            status = names(namesOptions, std::cout, std::cerr);
         else if (listCommand)
             status = list(listOptions, std::cout, std::cerr);
         else if (exportCommand) {

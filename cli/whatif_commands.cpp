@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "cli/cli_common.h"
+#include "model/captions.h"
 #include "model/csv.h"
 #include "model/grid_csv.h"
 #include "model/typed_value.h"
@@ -47,6 +48,12 @@ Axis axisFrom(const std::string& option, const std::string& spec) {
     return {&input, evenlySpacedPositions(input.slot, valueFor(input, first), valueFor(input, last), values)};
 }
 
+// An input or a result as messages name them, in the regional currency.
+std::string named(const InputSpec& input) { return inputCaption(input.slot, FormatSettings::fromSystem()).caption; }
+std::string named(const ResultName& result) {
+    return resultCaption(result.result, FormatSettings::fromSystem()).caption;
+}
+
 }  // namespace
 
 int grid(const GridOptions& options, std::ostream& out, std::ostream&) {
@@ -70,7 +77,7 @@ int solve(const SolveOptions& options, std::ostream& out, std::ostream& err) {
     const std::optional<std::int32_t> found =
         solveFor(positions, input.slot, result.result, target, pointerTo(pricing));
     if (!found) {
-        err << "No value of " << input.caption << " reaches " << result.caption << ": every such budget faults first\n";
+        err << "No value of " << named(input) << " reaches " << named(result) << ": every such budget faults first\n";
         return kFault;
     }
     positions[static_cast<std::size_t>(input.slot)] = *found;
@@ -86,7 +93,7 @@ int solve(const SolveOptions& options, std::ostream& out, std::ostream& err) {
         out << boxText(input, *found, pointDecimalSettings()) << '\n' << shortestNumber(value) << '\n';
     }
     if (hit) return kDone;
-    err << "No value of " << input.caption << " reaches " << shortestNumber(target) << " for " << result.caption
+    err << "No value of " << named(input) << " reaches " << shortestNumber(target) << " for " << named(result)
         << ": the closest is shown\n";
     return kFault;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -148,6 +149,25 @@ TEST_F(RiskCli, the_text_form_has_one_figure_a_line_in_the_regional_settings) {
     for (const char c : text.out) lines += c == '\n';
     // 4 headings + 3 + 2 + 9 + 4 + 2 figures, blank lines between five sections.
     EXPECT_EQ(lines, 5 + 3 + 2 + 9 + 4 + 2 + 4) << text.out;
+}
+
+// The tornado once named the pasture gain "Est. daily gain, lbs" and every price in dollars
+// whatever the regional settings.
+TEST_F(RiskCli, the_text_form_names_each_input_with_its_phase_and_money_in_the_regional_currency) {
+    const Outcome text = run(plus(kTwoInputs, {"--risk-rated", "70"}));
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (const char* line : {"\nNet return (loss), $/hd\n", "\n  Pasture: daily gain, lb at 1.",
+                             "\n  Selling price, $/cwt at ", "\n  Highest purchase price, $/cwt  "})
+        EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << text.out;
+
+    const locale_t de = ::newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
+    if (de == static_cast<locale_t>(nullptr)) GTEST_SKIP() << "no de_DE.UTF-8 locale here (script/test makes one)";
+    ::freelocale(de);
+    const Outcome german = run(plus(kTwoInputs, {"--risk-rated", "70"}), "de_DE.UTF-8");
+    ASSERT_EQ(german.status, 0) << german.err;
+    EXPECT_NE(german.out.find("\n  Selling price, \u20AC/cwt at "), std::string::npos) << german.out;
+    EXPECT_NE(german.out.find("\n  Lowest average selling price, \u20AC/cwt  "), std::string::npos) << german.out;
+    EXPECT_EQ(german.out.find('$'), std::string::npos) << german.out;
 }
 
 TEST_F(RiskCli, bad_command_lines_and_setups_say_why_and_exit_2) {

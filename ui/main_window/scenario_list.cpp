@@ -1,10 +1,12 @@
 #include "ui/main_window/scenario_list.h"
 
 #include <QItemSelectionModel>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <utility>
 
 #include "storage/scenario_record.h"
+#include "ui/kit/controls.h"
 
 namespace gainwise::ui {
 
@@ -71,6 +73,23 @@ void ScenarioListBox::scrollToLine(int row) { scrollTo(names_->index(row, 0)); }
 void ScenarioListBox::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
     QListView::selectionChanged(selected, deselected);
     Q_EMIT itemSelectionChanged();
+}
+
+void ScenarioListBox::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(viewport());
+    drawFocusMark(painter, *this, viewport()->rect());
+}
+
+void ScenarioListBox::focusInEvent(QFocusEvent* event) {
+    QListView::focusInEvent(event);
+    viewport()->update();
+}
+
+void ScenarioListBox::focusOutEvent(QFocusEvent* event) {
+    QListView::focusOutEvent(event);
+    viewport()->update();
 }
 
 }  // namespace gainwise::ui

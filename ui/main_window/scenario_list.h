@@ -32,7 +32,9 @@ private:
 
 // A single-selection list of scenario names, with the few ways of a QListWidget that the window
 // and its tests use. itemSelectionChanged is this widget's own signal, so that blocking its
-// signals while it is filled or emptied keeps those changes from choosing a line.
+// signals while it is filled or emptied keeps those changes from choosing a line. It shows that it
+// has the keyboard focus with a frame inside its border, also while it is empty or has no current
+// line (the style marks only a current line).
 class ScenarioListBox : public QListView {
     Q_OBJECT
 
@@ -57,6 +59,9 @@ Q_SIGNALS:
 
 protected:
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     ScenarioNames* names_;
