@@ -53,6 +53,13 @@ std::optional<SalePricing> MarketPlanSource::pricingFor(const Positions& start) 
     return SalePricing(plan_, start, localToday());
 }
 
+std::optional<SalePricing> MarketPlanSource::pricingWithoutProtectionFor(const Positions& start) const {
+    if (!inForce()) return std::nullopt;
+    MarketPlan prices = plan_;
+    prices.protection.clear();
+    return SalePricing(std::move(prices), start, localToday());
+}
+
 void MarketPlanSource::openFile(const QString& path) {
     const std::string text = readWholeFile(localPath(path), kMaxSetupBytes);
     MarketPlan plan;

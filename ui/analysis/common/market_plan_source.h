@@ -35,6 +35,9 @@ public:
     // The plan settled on `start` (the host's scenario) with today's date, or nullopt when none is
     // in force.
     std::optional<SalePricing> pricingFor(const Positions& start) const;
+    // The same without the plan's protections, for a page that shows the net return without them
+    // (a risk run then draws no protection's figures).
+    std::optional<SalePricing> pricingWithoutProtectionFor(const Positions& start) const;
 
     // Reads a plan from the file at `path` (at most kMaxSetupBytes) and sets it, switched on.
     // Throws gainwise::Error naming the file when it cannot be read or is not a market plan.

@@ -17,6 +17,7 @@
 #include "storage/posix_file.h"
 #include "storage/scenario_file.h"
 #include "ui/analysis/common/files.h"
+#include "ui/analysis/common/market_plan_source.h"
 #include "ui/analysis/risk/risk_charts.h"
 #include "ui/analysis/risk/risk_printout.h"
 #include "ui/analysis/risk/risk_setup_editor.h"
@@ -209,7 +210,7 @@ void RiskTab::run() {
         Q_EMIT runEnded();
         return;
     }
-    RiskSetup setup = riskSetupFrom(*form, host().positions());
+    RiskSetup setup = setupOnScreen(*form);
     try {
         checkRiskSetup(setup);
     } catch (const RiskSetupError& bad) {
@@ -225,9 +226,17 @@ void RiskTab::run() {
 void RiskTab::refresh() {
     if (!results_ && !running()) return;  // nothing run yet: nothing to follow
     if (lastForm_)
-        startRun(riskSetupFrom(*lastForm_, host().positions()), lastForm_->riskRated);
+        startRun(setupOnScreen(*lastForm_), lastForm_->riskRated);
     else
         run();
+}
+
+// The form's setup on the scenario on screen, each trial's sale priced by the market plan in force;
+// the plan's protections are the Protection tab's.
+RiskSetup RiskTab::setupOnScreen(const RiskSetupForm& form) const {
+    RiskSetup setup = riskSetupFrom(form, host().positions());
+    setup.pricing = services().marketPlan().pricingWithoutProtectionFor(setup.base);
+    return setup;
 }
 
 void RiskTab::startRun(RiskSetup setup, std::optional<double> level) {
