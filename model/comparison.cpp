@@ -25,14 +25,14 @@ constexpr std::string_view kFaultCaption = "Fault";
 
 }  // namespace
 
-ComparedScenario compareScenario(std::string heading, const Positions& stored) {
+ComparedScenario compareScenario(std::string heading, const Positions& stored, const SalePricing* pricing) {
     ComparedScenario scenario;
     scenario.heading = std::move(heading);
     for (const InputSpec& input : kInputs)
         scenario.positions[static_cast<std::size_t>(input.slot)] =
             input.clamp(stored[static_cast<std::size_t>(input.slot)]);
-    scenario.budget = computeBudget(scenario.positions);
-    scenario.split = splitCostPerHead(scenario.positions);
+    scenario.budget = computeBudget(scenario.positions, pricing);
+    scenario.split = splitCostPerHead(scenario.positions, pricing);
     return scenario;
 }
 

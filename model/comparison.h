@@ -23,8 +23,9 @@ struct ComparedScenario {
 };
 
 // A scenario as a data file or the main window holds it; a position outside its bar's range is
-// clamped to it, as setting the bar would.
-ComparedScenario compareScenario(std::string heading, const Positions& stored);
+// clamped to it, as setting the bar would. With `pricing`, its sale is priced by that market plan
+// (every column of a comparison by the one plan, settled on the scenario on screen).
+ComparedScenario compareScenario(std::string heading, const Positions& stored, const SalePricing* pricing = nullptr);
 
 // The table's rows: every result in Result order (the main window's twelve, then the analysis's
 // four), then, when any budget faults, the fault, then the inputs in the order they stand on

@@ -17,9 +17,9 @@ const std::array<CostPartSpec, kCostPartCount> kCostParts{{
     {CostPart::SaleCommission, "Sale commission"},
 }};
 
-CostSplit splitCostPerHead(const Positions& positions) {
+CostSplit splitCostPerHead(const Positions& positions, const SalePricing* pricing) {
     const CalculationValues inputs(positions);
-    const BudgetResult budget = computeBudget(inputs);
+    const BudgetResult budget = computeBudget(inputs, pricing);
     CostSplit split;
     split.saleValue = budget.saleValue;
     if (static_cast<int>(Result::CostPerHead) >= budget.resultsReached) {

@@ -40,9 +40,9 @@ struct CostSplit {
     double operator[](CostPart part) const { return parts[static_cast<std::size_t>(part)]; }
 };
 
-// The budget of these positions (as computeBudget takes them), its cost per head split into
-// parts that add up to it (to rounding). A budget that faults after its cost per head still
-// has its parts: only the later results are missing.
-CostSplit splitCostPerHead(const Positions& positions);
+// The budget of these positions (as computeBudget takes them, the sale priced by `pricing` where
+// given), its cost per head split into parts that add up to it (to rounding). A budget that faults
+// after its cost per head still has its parts: only the later results are missing.
+CostSplit splitCostPerHead(const Positions& positions, const SalePricing* pricing = nullptr);
 
 }  // namespace gainwise

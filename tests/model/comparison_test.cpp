@@ -7,6 +7,7 @@
 #include "model/comparison.h"
 #include "model/csv.h"
 #include "model/inputs.h"
+#include "model/sale_pricing.h"
 #include "positions_fixtures.h"
 #include "settings_fixtures.h"
 
@@ -35,6 +36,25 @@ ComparedScenario faultingBeforeTheNetReturn() {
     scenario.budget.resultsReached = static_cast<int>(Result::NetReturn);
     scenario.budget.fault = Fault::DivisionByZero;
     return scenario;
+}
+
+// Every column of a comparison is priced by the one plan, settled on the scenario on screen: a
+// heavier scenario brings less per cwt, and its split's sale value, death loss and commission follow.
+TEST(Comparison, under_a_market_plan_each_scenario_is_budgeted_and_split_at_the_plans_price) {
+    const SalePricing pricing(
+        readMarketPlan(R"({"priceSlide": {"kind": "dollars", "baseWeight": 600, "perHundred": 12}})"),
+        startupPositions(), CalendarDate{std::chrono::year{2026}, std::chrono::month{10}, std::chrono::day{20}});
+    const Positions heavier = with(startupPositions(), Slot::penDays, 150);
+    const ComparedScenario planned = compareScenario("Heavier", heavier, &pricing);
+    const BudgetResult budget = computeBudget(heavier, &pricing);
+    EXPECT_EQ(planned.budget.results, budget.results);
+    EXPECT_LT(budget.salePrice, computeBudget(heavier).salePrice);
+    EXPECT_EQ(planned.split.saleValue, budget.saleValue);
+    EXPECT_EQ(planned.split[CostPart::DeathLoss], budget.deathLoss);
+    EXPECT_EQ(planned.split[CostPart::SaleCommission], budget.commission);
+    EXPECT_EQ(planned.split.costPerHead, budget[Result::CostPerHead]);
+    // Without a plan, as before.
+    EXPECT_EQ(compareScenario("Heavier", heavier, nullptr).budget.results, computeBudget(heavier).results);
 }
 
 TEST(Comparison, a_scenario_is_its_stored_positions_clamped_to_the_bars_then_budgeted_and_split) {

@@ -15,6 +15,7 @@
 #include <limits>
 
 #include "model/format.h"
+#include "model/market_plan_text.h"
 #include "ui/analysis/common/captions.h"
 #include "ui/analysis/common/labels.h"
 #include "ui/analysis/common/page_layout.h"
@@ -28,6 +29,7 @@ namespace {
 constexpr double kTitlePoints = 14;
 constexpr double kLinePoints = 10;
 constexpr double kAssumptionPoints = 7.5;
+constexpr double kPlanPoints = 8;
 constexpr int kMostColumns = 4;
 const QColor kUnitInk(90, 90, 90);
 
@@ -157,6 +159,13 @@ QString todayText(const FormatSettings& settings) {
     return QString::fromStdString(formatDate(today, settings));
 }
 
+QStringList planLines(const std::optional<SalePricing>& pricing, const FormatSettings& settings) {
+    QStringList lines;
+    if (pricing)
+        for (const std::string& line : marketPlanLines(*pricing, settings)) lines << QString::fromStdString(line);
+    return lines;
+}
+
 std::vector<Assumption> assumptionsOf(const Positions& positions, const std::set<int>& varied,
                                       const FormatSettings& settings) {
     std::vector<Assumption> assumptions;
@@ -186,6 +195,10 @@ double drawHandoutHead(QPainter& painter, const Handout& handout, double width) 
     }
     painter.setFont(pageFont(kLinePoints, true));
     if (!handout.result.isEmpty()) top += drawLine(painter, handout.result, top, width);
+    if (!handout.plan.isEmpty()) {
+        painter.setFont(pageFont(kPlanPoints));
+        top += drawParagraph(painter, handout.plan.join(QLatin1Char('\n')), top, width);
+    }
     const double gap = painter.fontMetrics().lineSpacing() / 2;
     if (!handout.assumptions.empty()) {
         top += gap;

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "model/inputs.h"
 #include "model/model.h"
+#include "model/sale_pricing.h"
 
 class QHBoxLayout;
 class QLineEdit;
@@ -29,9 +32,10 @@ struct Assumption {
 
 struct Handout {
     QString title;
-    QString date;    // today, as the main window's date shows it
-    QString result;  // the result and its unit; empty where the table shows many results
-    QString note;    // one line of the user's; may be empty
+    QString date;      // today, as the main window's date shows it
+    QString result;    // the result and its unit; empty where the table shows many results
+    QString note;      // one line of the user's; may be empty
+    QStringList plan;  // the market plan the page is priced by, in words; empty without one
     QString assumptionsHeading = QStringLiteral("Assumptions: every input the table does not vary, as on screen");
     std::vector<Assumption> assumptions;
 };
@@ -41,6 +45,8 @@ struct Handout {
 QString scenarioTitle(ScenarioHost& host);
 // Today's date in the main window's form ("16 Dec 2026").
 QString todayText(const FormatSettings& settings);
+// The market plan in words for a handout (marketPlanLines); none without a plan.
+QStringList planLines(const std::optional<SalePricing>& pricing, const FormatSettings& settings);
 // The inputs of `positions` in screen order, leaving out the slots in `varied`.
 std::vector<Assumption> assumptionsOf(const Positions& positions, const std::set<int>& varied,
                                       const FormatSettings& settings);

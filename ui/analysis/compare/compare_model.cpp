@@ -54,10 +54,16 @@ void CompareModel::setBaseColumn(int column) {
 }
 
 void CompareModel::updateScenario(int column, const ComparedScenario& scenario) {
-    ComparedColumn& changed = columns_.at(static_cast<std::size_t>(column));
-    const std::string heading = changed.scenario.heading;
-    changed.scenario = scenario;
-    changed.scenario.heading = heading;
+    updateScenarios({{column, scenario}});
+}
+
+void CompareModel::updateScenarios(const std::vector<std::pair<int, ComparedScenario>>& changed) {
+    for (const auto& [column, scenario] : changed) {
+        ComparedColumn& updated = columns_.at(static_cast<std::size_t>(column));
+        const std::string heading = updated.scenario.heading;
+        updated.scenario = scenario;
+        updated.scenario.heading = heading;
+    }
     computeCells();
     cellsChanged();
 }

@@ -53,6 +53,8 @@ public:
     int baseColumn() const { return base_; }
     // A column's scenario computed again (the inputs on screen changed); its heading stays.
     void updateScenario(int column, const ComparedScenario& scenario);
+    // The same for several columns at once: (column, scenario).
+    void updateScenarios(const std::vector<std::pair<int, ComparedScenario>>& changed);
     const std::vector<ComparedColumn>& columns() const { return columns_; }
     std::vector<ComparedScenario> scenarios() const;
 

@@ -25,6 +25,7 @@
 #include "storage/scenario_file.h"
 #include "ui/analysis/common/handout.h"
 #include "ui/analysis/common/labels.h"
+#include "ui/analysis/common/market_plan_source.h"
 #include "ui/analysis/common/table_views.h"
 #include "ui/analysis/compare/compare_delegate.h"
 #include "ui/analysis/compare/compare_list_model.h"
@@ -41,6 +42,10 @@ const QString kOnScreenHeading = QStringLiteral("On screen");
 const QString kMarksLegend = QStringLiteral(
     "Bold on yellow: differs from the base column (the difference in brackets). Green with a star (\u2605): "
     "the best net return.");
+// Scenarios keep no market plan of their own: the one in force prices them all.
+const QString kPricedByPlan = QStringLiteral(
+    "Every column is priced by the market plan in force, settled on the scenario on screen (saved scenarios keep "
+    "no plan of their own).");
 // A frame of a 60 Hz screen: the chart follows the inputs on screen at most this often.
 constexpr int kChartFrameMs = static_cast<int>(FramedTableView::kFrameMs);
 
@@ -161,11 +166,14 @@ QWidget* CompareTab::makeTable() {
     QHBoxLayout* columnCommands = makeColumnCommands();
     auto* legend = plainLabel("compareLegend", QStringLiteral("What the marks mean"), this);
     legend->setText(kMarksLegend);
+    planNote_ = plainLabel("comparePlanNote", QStringLiteral("Market plan"), this);
+    planNote_->hide();
 
     auto [table, tableLayout] = splitterPane(this);
     tableLayout->addLayout(columnCommands);
     tableLayout->addWidget(view_, 1);
     tableLayout->addWidget(legend);
+    tableLayout->addWidget(planNote_);
     return table;
 }
 
@@ -368,13 +376,24 @@ std::vector<QString> CompareTab::headings(const std::vector<ComparedSource>& sou
     return names;
 }
 
+std::optional<SalePricing> CompareTab::settledPlan() {
+    std::optional<SalePricing> pricing = services().marketPlan().pricingFor(host().positions());
+    if (pricing)
+        planNote_->setText(kPricedByPlan + QLatin1Char(' ') + planLines(pricing, settings_).join(QLatin1Char(' ')));
+    planNote_->setVisible(pricing.has_value());
+    return pricing;
+}
+
 void CompareTab::showColumns(std::vector<ComparedSource> sources, int current) {
     const std::vector<QString> names = headings(sources);
+    const std::optional<SalePricing> planned = settledPlan();
+    pricedByPlan_ = planned.has_value();
     std::vector<ComparedColumn> columns;
     columns.reserve(sources.size());
     for (std::size_t c = 0; c < sources.size(); ++c) {
         const Positions& positions = sources[c].onScreen() ? host().positions() : sources[c].record.slots;
-        columns.push_back({std::move(sources[c]), compareScenario(names[c].toStdString(), positions)});
+        columns.push_back(
+            {std::move(sources[c]), compareScenario(names[c].toStdString(), positions, planned ? &*planned : nullptr)});
     }
     model_->setColumns(std::move(columns));
     const std::vector<ComparedScenario> scenarios = model_->scenarios();
@@ -513,14 +532,26 @@ void CompareTab::scenariosChanged() {
 }
 
 void CompareTab::refresh() {
+    // Under a market plan every column follows the scenario on screen, on which the plan is
+    // settled; without one (and after one), only the scenario on screen's column.
+    const std::optional<SalePricing> planned = settledPlan();
+    const bool every = planned || pricedByPlan_;
+    pricedByPlan_ = planned.has_value();
     const std::vector<ComparedColumn>& columns = model_->columns();
+    std::vector<std::pair<int, ComparedScenario>> changed;
     for (std::size_t c = 0; c < columns.size(); ++c) {
-        if (!columns[c].source.onScreen()) continue;
-        const ComparedScenario scenario = compareScenario(kOnScreenHeading.toStdString(), host().positions());
-        model_->updateScenario(static_cast<int>(c), scenario);
-        // The table is always up to date; the chart, dearer to paint, at most once a frame.
-        if (!chartTimer_->isActive()) chartTimer_->start();
+        const bool onScreen = columns[c].source.onScreen();
+        if (!every && !onScreen) continue;
+        changed.emplace_back(static_cast<int>(c),
+                             compareScenario(kOnScreenHeading.toStdString(),
+                                             onScreen ? host().positions() : columns[c].source.record.slots,
+                                             planned ? &*planned : nullptr));
     }
+    if (changed.empty()) return;
+    model_->updateScenarios(changed);
+    chartEvery_ = chartEvery_ || every;
+    // The table is always up to date; the chart, dearer to paint, at most once a frame.
+    if (!chartTimer_->isActive()) chartTimer_->start();
 }
 
 bool CompareTab::chartPending() const { return chartTimer_->isActive(); }
@@ -528,7 +559,9 @@ bool CompareTab::chartPending() const { return chartTimer_->isActive(); }
 void CompareTab::updateChart() {
     const std::vector<ComparedColumn>& columns = model_->columns();
     for (std::size_t c = 0; c < columns.size(); ++c)
-        if (columns[c].source.onScreen()) chart_->updateScenario(static_cast<int>(c), columns[c].scenario);
+        if (chartEvery_ || columns[c].source.onScreen())
+            chart_->updateScenario(static_cast<int>(c), columns[c].scenario);
+    chartEvery_ = false;
     showChartNotes();
 }
 
@@ -566,6 +599,8 @@ PrintedPage CompareTab::printedPage() const {
     head.date = todayText(settings_);
     head.note = note_->text().simplified();
     head.assumptionsHeading = QStringLiteral("Assumptions: the inputs alike in every column");
+    head.plan = planLines(services().marketPlan().pricingFor(host().positions()), settings_);
+    if (!head.plan.isEmpty()) head.plan.prepend(kPricedByPlan);
     auto page = std::make_shared<ComparePrintout>(comparePrintout(*model_, head, legend, settings_));
     return {[page](QPainter& painter) { drawComparePage(painter, *page); }, orientationFor(*page)};
 }

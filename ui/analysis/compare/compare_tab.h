@@ -7,10 +7,12 @@
 #include <QString>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "model/model.h"
+#include "model/sale_pricing.h"
 #include "storage/scenario_record.h"
 #include "ui/analysis/analysis_page.h"
 
@@ -106,6 +108,8 @@ private:
     void showHeadings();
     void showBaseChoices();
     void updateChart();
+    // The market plan in force settled on the scenario on screen, said under the table.
+    std::optional<SalePricing> settledPlan();
 
     FormatSettings settings_;
     ScenarioListModel* listModel_ = nullptr;
@@ -127,7 +131,10 @@ private:
     QPushButton* rightButton_ = nullptr;
     QPushButton* removeButton_ = nullptr;
     QPushButton* openButton_ = nullptr;
+    QLabel* planNote_ = nullptr;  // that a market plan prices every column, and which
     bool listed_ = false;
+    bool pricedByPlan_ = false;  // the columns were last priced by a plan
+    bool chartEvery_ = false;    // every column's bar is to follow at the next frame
 };
 
 }  // namespace gainwise::ui

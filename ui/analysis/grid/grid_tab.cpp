@@ -21,6 +21,7 @@
 #include "ui/analysis/common/choice_boxes.h"
 #include "ui/analysis/common/handout.h"
 #include "ui/analysis/common/labels.h"
+#include "ui/analysis/common/market_plan_source.h"
 #include "ui/analysis/common/table_views.h"
 #include "ui/analysis/common/typed_values.h"
 #include "ui/analysis/grid/grid_legend.h"
@@ -254,7 +255,9 @@ void GridTab::refresh() {
     grid.rowPositions = rows_.axis.positions;
     grid.columnPositions = columns_.axis.positions;
     grid.result = chosenResult(resultChoice_);
-    grid.cells = budgetGrid(grid.base, grid.rowSlot, grid.rowPositions, grid.columnSlot, grid.columnPositions);
+    const std::optional<SalePricing> pricing = services().marketPlan().pricingFor(grid.base);
+    grid.cells = budgetGrid(grid.base, grid.rowSlot, grid.rowPositions, grid.columnSlot, grid.columnPositions,
+                            pricing ? &*pricing : nullptr);
     model_->setGrid(std::move(grid));
     resizeColumns();
     describe();
@@ -328,6 +331,7 @@ PrintedPage GridTab::printedPage() const {
     head.date = todayText(settings_);
     head.result = resultCaption(grid.result) + QStringLiteral(" (") + resultUnit(grid.result) + QLatin1Char(')');
     head.note = note_->text().simplified();
+    head.plan = planLines(services().marketPlan().pricingFor(grid.base), settings_);
     const QString subtitle = QStringLiteral("Down the rows: ") + inputCaption(grid.rowSlot) + QStringLiteral(" (") +
                              unitOf(grid.rowSlot) + QStringLiteral("). Across the columns: ") +
                              inputCaption(grid.columnSlot) + QStringLiteral(" (") + unitOf(grid.columnSlot) +

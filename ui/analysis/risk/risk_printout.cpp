@@ -8,6 +8,7 @@
 
 #include "model/format.h"
 #include "ui/analysis/common/captions.h"
+#include "ui/analysis/common/handout.h"
 #include "ui/analysis/common/page_layout.h"
 #include "ui/analysis/risk/distribution_texts.h"
 #include "ui/analysis/risk/risk_charts.h"
@@ -22,6 +23,7 @@ RiskPrintout riskPrintout(const RiskResults* results, const FormatSettings& sett
     if (!results) return page;
     const RiskResults& r = *results;
     page.title = QStringLiteral("Gainwise risk: ") + probabilityText(r.run.figures.probabilityOfProfit, settings);
+    page.plan = planLines(r.setup.pricing, settings);
     page.assumptions << QStringLiteral("%1 trials, seed %2")
                             .arg(QString::fromStdString(formatNumber(r.setup.trials, 0, 1, settings)).trimmed())
                             .arg(r.setup.seed);
@@ -78,6 +80,7 @@ void drawRiskPage(QPainter& painter, const RiskPrintout& page) {
     };
     painter.setPen(Qt::black);
     line(page.title, title);
+    for (const QString& text : page.plan) line(text, body);
     y += bodyLine * 0.5;
     line(QStringLiteral("Assumptions"), heading);
     line(page.assumptions.join(QStringLiteral("; ")), body);

@@ -19,6 +19,7 @@ struct RiskResults;
 
 struct RiskPrintout {
     QString title;
+    QStringList plan;                                  // the market plan the trials were priced by
     QStringList assumptions;                           // trials, seed, the inputs that are not uncertain
     QStringList uncertain;                             // one line an uncertain input or correlation
     std::vector<std::pair<QString, QString>> figures;  // caption, value

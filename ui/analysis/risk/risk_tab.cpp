@@ -2,9 +2,7 @@
 
 #include <QAction>
 #include <QChartView>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,6 +16,8 @@
 #include "model/risk_report.h"
 #include "storage/posix_file.h"
 #include "storage/scenario_file.h"
+#include "ui/analysis/common/files.h"
+#include "ui/analysis/common/market_plan_source.h"
 #include "ui/analysis/risk/risk_charts.h"
 #include "ui/analysis/risk/risk_printout.h"
 #include "ui/analysis/risk/risk_setup_editor.h"
@@ -31,8 +31,6 @@ namespace {
 constexpr FileType kRiskSetupFile{"Risk setups (*.json)", "json", "Save risk setup"};
 constexpr int kProgressDelayMs = 250;  // a run shorter than this shows no progress bar
 constexpr int kFigureLines = 17;       // the most figures a run has
-
-std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace
 
@@ -156,23 +154,13 @@ bool RiskTab::running() const { return runner_->running(); }
 
 // ----- the setup, kept and exchanged
 
-QString RiskTab::configFilePath() {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/gainwise/risk.json");
-}
+QString RiskTab::configFilePath() { return keptFilePath(QStringLiteral("risk.json")); }
 
 void RiskTab::keepSetup(const RiskSetupForm& form) {
     const std::string json = riskSetupJson(form);
     if (json == kept_.json) return;  // a run that follows the main window keeps nothing new
     kept_.json = json;
-    const QString path = configFilePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    try {
-        writeWholeFile(localPath(path), json);
-    } catch (const Error&) {
-        // The next session starts from the default setup.
-    }
+    keepFile(configFilePath(), json);  // failing, the next session starts from the default setup
 }
 
 void RiskTab::restoreSetup() {
@@ -222,7 +210,7 @@ void RiskTab::run() {
         Q_EMIT runEnded();
         return;
     }
-    RiskSetup setup = riskSetupFrom(*form, host().positions());
+    RiskSetup setup = setupOnScreen(*form);
     try {
         checkRiskSetup(setup);
     } catch (const RiskSetupError& bad) {
@@ -238,9 +226,17 @@ void RiskTab::run() {
 void RiskTab::refresh() {
     if (!results_ && !running()) return;  // nothing run yet: nothing to follow
     if (lastForm_)
-        startRun(riskSetupFrom(*lastForm_, host().positions()), lastForm_->riskRated);
+        startRun(setupOnScreen(*lastForm_), lastForm_->riskRated);
     else
         run();
+}
+
+// The form's setup on the scenario on screen, each trial's sale priced by the market plan in force;
+// the plan's protections are the Protection tab's.
+RiskSetup RiskTab::setupOnScreen(const RiskSetupForm& form) const {
+    RiskSetup setup = riskSetupFrom(form, host().positions());
+    setup.pricing = services().marketPlan().pricingWithoutProtectionFor(setup.base);
+    return setup;
 }
 
 void RiskTab::startRun(RiskSetup setup, std::optional<double> level) {

@@ -80,6 +80,7 @@ private:
     void makeCharts();
     void makeFileActions();
     const FormatSettings& settings() const { return host().formatSettings(); }
+    RiskSetup setupOnScreen(const RiskSetupForm& form) const;
     void startRun(RiskSetup setup, std::optional<double> level);
     void progressed(int phase, int percent);
     void finished(std::shared_ptr<const RiskResults> results, const QString& error);

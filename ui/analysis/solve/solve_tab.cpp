@@ -11,6 +11,7 @@
 #include "ui/analysis/common/captions.h"
 #include "ui/analysis/common/choice_boxes.h"
 #include "ui/analysis/common/labels.h"
+#include "ui/analysis/common/market_plan_source.h"
 #include "ui/analysis/common/typed_values.h"
 #include "ui/kit/guard.h"
 #include "ui/kit/text.h"
@@ -115,15 +116,19 @@ void SolveTab::solve() {
     answer.result = chosenResult(resultChoice_);
     answer.target = *target.value;
     Positions positions = host().positions();
-    answer.position = solveFor(positions, answer.slot, answer.result, answer.target);
+    // Every value tried is priced by the plan settled on the scenario on screen.
+    const std::optional<SalePricing> planned = services().marketPlan().pricingFor(positions);
+    const SalePricing* pricing = planned ? &*planned : nullptr;
+    answer.position = solveFor(positions, answer.slot, answer.result, answer.target, pricing);
     if (answer.position) {
         positions[static_cast<std::size_t>(answer.slot)] = *answer.position;
-        answer.value = computeBudget(positions)[answer.result];
+        answer.value = computeBudget(positions, pricing)[answer.result];
         answer.exact =
             resultText(answer.result, answer.value, settings_) == resultText(answer.result, answer.target, settings_);
         // Reached as the command line judges it: the result crosses the target between this
         // value and the next, though the closest may show a cent or two beside it.
-        answer.reached = targetReached(host().positions(), answer.slot, *answer.position, answer.result, answer.target);
+        answer.reached =
+            targetReached(host().positions(), answer.slot, *answer.position, answer.result, answer.target, pricing);
     }
     answer_ = answer;
     showAnswer();
