@@ -142,6 +142,8 @@ BENCHMARK(BM_ArrowStepWithWhatIfClosed)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir config;  // no kept market plan or risk setup of the user's
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication application(argc, argv);
     gainwise::ui::setErrorReporter([](const QString& message) { qFatal("error: %s", qPrintable(message)); });
     benchmark::Initialize(&argc, argv);

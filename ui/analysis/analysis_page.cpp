@@ -1,5 +1,6 @@
 #include "ui/analysis/analysis_page.h"
 
+#include "ui/analysis/common/market_plan_source.h"
 #include "ui/kit/guard.h"
 #include "ui/kit/scenario_host.h"
 
@@ -9,12 +10,13 @@ PageServices::~PageServices() = default;
 
 AnalysisPage::AnalysisPage(ScenarioHost& host, PageServices& services, QWidget* parent)
     : QWidget(parent), host_(host), services_(services) {
-    connect(&host_.scenarioEvents(), &ScenarioEvents::inputsChanged, this, &AnalysisPage::inputsChanged);
+    connect(&host_.scenarioEvents(), &ScenarioEvents::inputsChanged, this, &AnalysisPage::somethingChanged);
+    connect(&services_.marketPlan(), &MarketPlanSource::planChanged, this, &AnalysisPage::somethingChanged);
 }
 
 // One command may move many bars (OPEN moves them all): the page is brought up to date once,
 // when the event loop comes round, and not at all while nobody sees it.
-void AnalysisPage::inputsChanged() {
+void AnalysisPage::somethingChanged() {
     stale_ = true;
     if (refreshPending_ || !isVisible()) return;
     refreshPending_ = true;

@@ -5,8 +5,10 @@
 //   - built with the host (the main window's scenario, see ui/kit/scenario_host.h) and the
 //     window's PageServices; a page never reaches for the window itself;
 //   - follows the host in this base class: it implements refresh(), which runs once a turn of the
-//     event loop after the inputs changed, and only while the page is shown (a hidden page
-//     catches up when it is shown again);
+//     event loop after the inputs or the market plan changed, and only while the page is shown (a
+//     hidden page catches up when it is shown again);
+//   - prices sales by the window's market plan while one is in force
+//     (services().marketPlan().pricingFor(host().positions()));
 //   - offers the File menu's Save as CSV, Copy and Print through commands(), csvText(),
 //     clipboardText() and printedPage(), and files are suggested under suggestedFileStem();
 //   - adds entries of its own to the File menu through fileActions(), enabled while it is in
@@ -26,6 +28,8 @@
 class QAction;
 
 namespace gainwise::ui {
+
+class MarketPlanSource;
 
 // What Print puts on paper: one page, drawn on demand, and the way the paper should lie.
 struct PrintedPage {
@@ -60,6 +64,8 @@ public:
     virtual bool saveText(const QString& stem, const FileType& type, const std::function<std::string()>& text) = 0;
     // Tells the user that a command has done what it should.
     virtual void showNotice(const QString& message) = 0;
+    // The market plan of the whole window (see common/market_plan_source.h).
+    virtual MarketPlanSource& marketPlan() = 0;
 };
 
 class AnalysisPage : public QWidget {
@@ -82,9 +88,10 @@ public:
     // The page's own File menu entries, made (and owned) by the page.
     virtual QList<QAction*> fileActions() const { return {}; }
 
-    // Brings the page up to date with the host's inputs now. The base class calls it (under
-    // guarded()) once for all the changes of one turn of the event loop while the page is shown,
-    // and on showing a page that missed changes; a page with nothing to follow yet returns.
+    // Brings the page up to date with the host's inputs and the market plan now. The base class
+    // calls it (under guarded()) once for all the changes of one turn of the event loop while the
+    // page is shown, and on showing a page that missed changes; a page with nothing to follow yet
+    // returns.
     virtual void refresh() {}
     // This program saved, deleted or imported scenarios: a page that lists them lists them again.
     virtual void scenariosChanged() {}
@@ -100,7 +107,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void inputsChanged();
+    // The host's inputs or the market plan changed.
+    void somethingChanged();
     void refreshNow();
 
     ScenarioHost& host_;

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
@@ -15,8 +14,11 @@
 #include "model/model.h"
 #include "storage/posix_file.h"
 #include "storage/scenario_file.h"
+#include "ui/analysis/common/files.h"
+#include "ui/analysis/common/market_plan_source.h"
 #include "ui/analysis/compare/compare_tab.h"
 #include "ui/analysis/grid/grid_tab.h"
+#include "ui/analysis/market_plan_files.h"
 #include "ui/analysis/risk/risk_tab.h"
 #include "ui/analysis/scenario_exchange.h"
 #include "ui/analysis/solve/solve_tab.h"
@@ -44,8 +46,6 @@ void showNoticeBox(QWidget* parent, const QString& message) {
     box.exec();
 }
 
-std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
 }  // namespace
 
 AnalysisWindow::AnalysisWindow(ScenarioHost& host)
@@ -55,6 +55,7 @@ AnalysisWindow::AnalysisWindow(ScenarioHost& host)
     setAccessibleName(QStringLiteral("What-if analysis"));
     // Closing the main window ends the program even while this one is open.
     setAttribute(Qt::WA_QuitOnClose, false);
+    marketPlan_ = new MarketPlanSource(this);
 
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("analysisTabs"));
@@ -94,6 +95,7 @@ AnalysisWindow::AnalysisWindow(ScenarioHost& host)
     addPage(new GridTab(host_, *this), QStringLiteral("&Grid"));
     addPage(new SolveTab(host_, *this), QStringLiteral("&Solve"));
     addFileActions(scenarioExchangeActions(*this), nullptr);
+    addFileActions(marketPlanFileActions(*this), nullptr);
     addPage(new CompareTab(host_, *this), QStringLiteral("&Compare"));
     addPage(new RiskTab(host_, *this), QStringLiteral("&Risk"));
 }

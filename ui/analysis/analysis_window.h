@@ -19,6 +19,8 @@ class QTabWidget;
 
 namespace gainwise::ui {
 
+class MarketPlanSource;
+
 class AnalysisWindow : public QMainWindow, public PageServices {
     Q_OBJECT
 public:
@@ -50,6 +52,7 @@ public:
     QString chooseFileToOpen(const FileType& type) override;
     bool saveText(const QString& stem, const FileType& type, const std::function<std::string()>& text) override;
     void showNotice(const QString& message) override { showNotice_(this, message); }
+    MarketPlanSource& marketPlan() override { return *marketPlan_; }
 
     // Asks for the name of a file to write; an empty name means the user cancelled. Replaced
     // by tests, which cannot answer a modal dialog; an empty chooser restores the file dialog.
@@ -82,7 +85,8 @@ private:
     void refuseTheDataFile(const QString& path) const;
 
     ScenarioHost& host_;
-    QObject* hostWidget_ = nullptr;  // the host's widget, whose hiding closes this window
+    MarketPlanSource* marketPlan_ = nullptr;  // made before the pages, which follow it
+    QObject* hostWidget_ = nullptr;           // the host's widget, whose hiding closes this window
     QTabWidget* tabs_ = nullptr;
     QMenu* fileMenu_ = nullptr;
     QAction* saveCsvAction_ = nullptr;

@@ -6,8 +6,11 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <cstdint>
@@ -22,6 +25,7 @@
 #include "model/model.h"
 #include "storage/scenario_record.h"
 #include "ui/analysis/analysis_window.h"
+#include "ui/analysis/common/market_plan_source.h"
 #include "ui/kit/scenario_host.h"
 
 namespace gainwise::testing {
@@ -83,6 +87,16 @@ protected:
     // The analysis window, open: opened again when the test closed it.
     virtual ui::AnalysisWindow* window() = 0;
 
+    // What the window keeps between sessions (the market plan, the risk setup) goes to a folder of
+    // the tests' own, never the user's: a test that chose a temporary folder keeps it. Each test
+    // starts with no market plan kept.
+    static void keepSettingsApart() {
+        static QTemporaryDir folder;
+        if (!qEnvironmentVariable("XDG_CONFIG_HOME").startsWith(QDir::tempPath()))
+            qputenv("XDG_CONFIG_HOME", folder.path().toLocal8Bit());
+        QFile::remove(ui::MarketPlanSource::keptFilePath());
+    }
+
     // The pages follow the host once a turn of the event loop: before the user sees the window
     // again they have caught up.
     static void settle() { QCoreApplication::sendPostedEvents(); }
@@ -118,6 +132,7 @@ protected:
 class FakeHostFixture : public AnalysisFixture {
 protected:
     void setUp() {
+        keepSettingsApart();
         errors_ = std::make_unique<RecordedErrors>();
         startAgain(dollarsWithParentheses());
     }

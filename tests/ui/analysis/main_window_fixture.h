@@ -15,6 +15,7 @@ namespace gainwise::testing {
 class MainWindowFixture : public AnalysisFixture {
 protected:
     void setUp() {
+        keepSettingsApart();
         main_ = startedWindow();
         errors_ = std::make_unique<RecordedErrors>();
     }

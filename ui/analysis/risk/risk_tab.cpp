@@ -2,9 +2,7 @@
 
 #include <QAction>
 #include <QChartView>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,6 +16,7 @@
 #include "model/risk_report.h"
 #include "storage/posix_file.h"
 #include "storage/scenario_file.h"
+#include "ui/analysis/common/files.h"
 #include "ui/analysis/risk/risk_charts.h"
 #include "ui/analysis/risk/risk_printout.h"
 #include "ui/analysis/risk/risk_setup_editor.h"
@@ -31,8 +30,6 @@ namespace {
 constexpr FileType kRiskSetupFile{"Risk setups (*.json)", "json", "Save risk setup"};
 constexpr int kProgressDelayMs = 250;  // a run shorter than this shows no progress bar
 constexpr int kFigureLines = 17;       // the most figures a run has
-
-std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace
 
@@ -156,23 +153,13 @@ bool RiskTab::running() const { return runner_->running(); }
 
 // ----- the setup, kept and exchanged
 
-QString RiskTab::configFilePath() {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/gainwise/risk.json");
-}
+QString RiskTab::configFilePath() { return keptFilePath(QStringLiteral("risk.json")); }
 
 void RiskTab::keepSetup(const RiskSetupForm& form) {
     const std::string json = riskSetupJson(form);
     if (json == kept_.json) return;  // a run that follows the main window keeps nothing new
     kept_.json = json;
-    const QString path = configFilePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    try {
-        writeWholeFile(localPath(path), json);
-    } catch (const Error&) {
-        // The next session starts from the default setup.
-    }
+    keepFile(configFilePath(), json);  // failing, the next session starts from the default setup
 }
 
 void RiskTab::restoreSetup() {
