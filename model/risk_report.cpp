@@ -92,7 +92,9 @@ std::vector<RiskFigureSection> riskFigureSections(const RiskOutcome& outcome, co
              line("Mean", figure(strategy.mean, money, settings)),
              line("5th percentile", figure(strategy.percentiles[0], money, settings)),
              line("Mean loss of the losing trials", figure(strategy.meanLoss, money, settings)),
-             line("Mean protection per head", figure(strategy.meanProtectionPerHead, money, settings))}};
+             line("Mean protection per head", figure(strategy.meanProtectionPerHead, money, settings))},
+            false,
+            true};
         for (RiskFigureLine& figure : section.lines) figure.named += " with " + strategy.name;
         sections.push_back(std::move(section));
     }
@@ -100,10 +102,10 @@ std::vector<RiskFigureSection> riskFigureSections(const RiskOutcome& outcome, co
 }
 
 std::vector<std::pair<std::string, std::string>> riskFigureList(const RiskOutcome& outcome,
-                                                                const FormatSettings& settings) {
+                                                                const FormatSettings& settings, bool withStrategies) {
     std::vector<std::pair<std::string, std::string>> list;
     for (const RiskFigureSection& section : riskFigureSections(outcome, settings))
-        if (!section.tornado)
+        if (!section.tornado && (withStrategies || !section.strategy))
             for (const RiskFigureLine& figure : section.lines) list.emplace_back(figure.named, figure.value);
     return list;
 }

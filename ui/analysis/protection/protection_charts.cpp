@@ -11,6 +11,7 @@
 #include "model/format.h"
 #include "ui/analysis/common/captions.h"
 #include "ui/analysis/common/chart_parts.h"
+#include "ui/analysis/protection/protection_figures.h"
 
 namespace gainwise::ui {
 
@@ -22,8 +23,6 @@ constexpr double kUndrawnSpan = 0.30;  // the payoff chart's span either side of
 // Okabe and Ito's palette, which reads the same to most colour-blind eyes.
 const QColor kColours[] = {QColor(0, 0, 0),     QColor(230, 159, 0),   QColor(86, 180, 233), QColor(0, 158, 115),
                            QColor(0, 114, 178), QColor(213, 94, 0),    QColor(204, 121, 167)};
-
-QString money(double value, const FormatSettings& settings) { return resultText(Result::NetReturn, value, settings); }
 
 QValueAxis* moneyAxis(const QString& title) {
     auto* axis = new QValueAxis;
@@ -148,7 +147,7 @@ QChart* makeDistributionChart(const std::vector<std::vector<double>>& sortedRetu
 QString payoffDescription(const StrategyPayoff& payoff, const QStringList& names, const FormatSettings& settings) {
     if (payoff.futures.empty()) return QStringLiteral("No payoff to show.");
     QString text = QStringLiteral("Net return per head against the futures price at sale, from ") +
-                   money(payoff.futures.front(), settings) + QStringLiteral(" to ") + money(payoff.futures.back(), settings) +
+                   moneyText(payoff.futures.front(), settings) + QStringLiteral(" to ") + moneyText(payoff.futures.back(), settings) +
                    QStringLiteral(" per cwt.");
     for (std::size_t row = 0; row < payoff.netReturns.size() && row < static_cast<std::size_t>(names.size()); ++row) {
         const auto& line = payoff.netReturns[row];
@@ -157,7 +156,7 @@ QString payoffDescription(const StrategyPayoff& payoff, const QStringList& names
             text += QStringLiteral("the budget faults at an end.");
             continue;
         }
-        text += money(*line.front(), settings) + QStringLiteral(" to ") + money(*line.back(), settings) +
+        text += moneyText(*line.front(), settings) + QStringLiteral(" to ") + moneyText(*line.back(), settings) +
                 QLatin1Char('.');
     }
     return text;
@@ -170,7 +169,7 @@ QString distributionDescription(const std::vector<std::vector<double>>& sortedRe
         const std::vector<double>& sorted = sortedReturns[row];
         if (sorted.empty()) continue;
         text += QLatin1Char(' ') + names[static_cast<qsizetype>(row)] + QStringLiteral(": from ") +
-                money(sorted.front(), settings) + QStringLiteral(" to ") + money(sorted.back(), settings) +
+                moneyText(sorted.front(), settings) + QStringLiteral(" to ") + moneyText(sorted.back(), settings) +
                 QLatin1Char('.');
     }
     return text;

@@ -6,6 +6,7 @@
 #include "model/csv.h"
 #include "model/format.h"
 #include "model/strategies.h"
+#include "model/whatif.h"
 #include "ui/analysis/common/captions.h"
 #include "ui/analysis/common/shades.h"
 
@@ -13,29 +14,27 @@ namespace gainwise::ui {
 
 namespace {
 
-enum class Shown { Name, Money, Percent };
-
-// A column: its heading (a line break before the unit), CSV key, how it is shown and its figure.
+// A column: its heading (broken where the table's heading may take two lines), CSV key, whether
+// it is a share shown in percent (else money), and its figure.
 struct Column {
     const char* heading;
     const char* key;
-    Shown shown;
+    bool percent;
     std::optional<double> ProtectionRow::*figure;
 };
 const Column kColumns[kProtectionColumns] = {
-    {"Protection", "protection", Shown::Name, nullptr},
-    {"Cost per head\n(premium, commissions)", "costPerHead", Shown::Money, &ProtectionRow::costPerHead},
-    {"Floor\n$/cwt", "floor", Shown::Money, &ProtectionRow::floor},
-    {"Net return per head\nat the expected price", "netReturnAtExpectedPrice", Shown::Money, &ProtectionRow::netReturn},
-    {"Probability\nof a profit", "probabilityOfProfit", Shown::Percent, &ProtectionRow::probabilityOfProfit},
-    {"Mean\nnet return", "mean", Shown::Money, &ProtectionRow::mean},
-    {"5th\npercentile", "percentile5", Shown::Money, &ProtectionRow::percentile5},
-    {"1st\npercentile", "percentile1", Shown::Money, &ProtectionRow::percentile1},
-    {"Mean loss of\nthe losing trials", "meanLoss", Shown::Money, &ProtectionRow::meanLoss},
+    {"Cost per head\n(premium, commissions)", "costPerHead", false, &ProtectionRow::costPerHead},
+    {"Floor\n$/cwt", "floor", false, &ProtectionRow::floor},
+    {"Net return per head\nat the expected price", "netReturnAtExpectedPrice", false, &ProtectionRow::netReturn},
+    {"Probability\nof a profit", "probabilityOfProfit", true, &ProtectionRow::probabilityOfProfit},
+    {"Mean\nnet return", "mean", false, &ProtectionRow::mean},
+    {"5th\npercentile", "percentile5", false, &ProtectionRow::percentile5},
+    {"1st\npercentile", "percentile1", false, &ProtectionRow::percentile1},
+    {"Mean loss of\nthe losing trials", "meanLoss", false, &ProtectionRow::meanLoss},
 };
 
-// The net returns, which the profit-and-loss shades colour.
-bool isNetReturn(int column) { return column == 3 || (column >= 5 && column <= 8); }
+// The net returns, whose losses are coloured.
+bool isNetReturn(int column) { return column == 2 || (column >= 4 && column <= 7); }
 
 }  // namespace
 
@@ -79,30 +78,29 @@ std::vector<ProtectionRow> protectionRows(const SalePricing& pricing, const Posi
     return rows;
 }
 
+QString moneyText(double value, const FormatSettings& settings) {
+    return resultText(Result::NetReturn, value, settings);
+}
+
 QString protectionColumnHeading(int column) { return QString::fromUtf8(kColumns[column].heading); }
 
 QString protectionCellText(const ProtectionRow& row, int column, const FormatSettings& settings) {
     const Column& c = kColumns[column];
-    if (c.shown == Shown::Name) return row.name;
     const std::optional<double>& value = row.*c.figure;
     if (!value) return QStringLiteral("-");
-    if (c.shown == Shown::Percent)
+    if (c.percent)
         return QString::fromStdString(formatNumber(*value * 100, 1, 1, settings)).trimmed() + QStringLiteral(" %");
-    return resultText(Result::NetReturn, *value, settings);  // money as the results show it
+    return moneyText(*value, settings);
 }
 
 std::string protectionCsv(const std::vector<ProtectionRow>& rows) {
-    std::vector<std::string> fields;
+    std::vector<std::string> fields{"protection"};
     for (const Column& c : kColumns) fields.emplace_back(c.key);
     std::string csv = csvRecord(fields);
     for (const ProtectionRow& row : rows) {
-        fields.clear();
-        for (const Column& c : kColumns) {
-            if (c.shown == Shown::Name)
-                fields.push_back(row.name.toStdString());
-            else
-                fields.push_back(row.*c.figure ? shortestNumber(*(row.*c.figure)) : std::string());
-        }
+        fields = {row.name.toStdString()};
+        for (const Column& c : kColumns)
+            fields.push_back(row.*c.figure ? shortestNumber(*(row.*c.figure)) : std::string());
         csv += csvRecord(fields);
     }
     return csv;
@@ -131,8 +129,7 @@ QVariant ProtectionFiguresModel::data(const QModelIndex& index, int role) const 
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole: return protectionCellText(row, column, settings_);
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(column == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::AccessibleTextRole:
         return row.name + QStringLiteral(", ") + protectionColumnHeading(column).replace(QLatin1Char('\n'), ' ') +
                QStringLiteral(": ") + protectionCellText(row, column, settings_);
@@ -146,7 +143,9 @@ QVariant ProtectionFiguresModel::data(const QModelIndex& index, int role) const 
 }
 
 QVariant ProtectionFiguresModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
+    if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Vertical)
+        return section < rowCount() ? rows_[static_cast<std::size_t>(section)].name : QString();
     return protectionColumnHeading(section);
 }
 

@@ -29,14 +29,16 @@ struct ProtectionRow {
 std::vector<ProtectionRow> protectionRows(const SalePricing& pricing, const Positions& positions,
                                           const RiskRun* run);
 
-// The columns: the row's name, then the figures in ProtectionRow's order.
-inline constexpr int kProtectionColumns = 9;
+// The columns: the figures in ProtectionRow's order (the rows' names head the rows).
+inline constexpr int kProtectionColumns = 8;
 // "Cost per head" (and a line for the unit, where the table's heading has room for it).
 QString protectionColumnHeading(int column);
+// An amount of money as the results show it ("-$12.50" in en_US).
+QString moneyText(double value, const FormatSettings& settings);
 // A figure as the table shows it in the regional settings; "-" where there is none.
 QString protectionCellText(const ProtectionRow& row, int column, const FormatSettings& settings);
 
-// `protection,costPerHead,...` records (RFC 4180, CR LF), a row each, every figure unrounded as the
+// `protection,costPerHead,...` records (the name, then the figures) (RFC 4180, CR LF), a row each, every figure unrounded as the
 // shortest text that reads back to the same number, empty where there is none.
 std::string protectionCsv(const std::vector<ProtectionRow>& rows);
 

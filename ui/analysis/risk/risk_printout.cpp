@@ -47,7 +47,7 @@ RiskPrintout riskPrintout(const RiskResults* results, const FormatSettings& sett
         page.uncertain << QStringLiteral("Rank correlation ") + QChar(0x03C1) + QStringLiteral(" = ") +
                               distributionValueText(c.rho, settings) + QStringLiteral(" between ") +
                               inputCaption(c.first) + QStringLiteral(" and ") + inputCaption(c.second);
-    for (const auto& [caption, value] : riskFigureList(r, settings))
+    for (const auto& [caption, value] : riskFigureList(r, settings, false))  // protections: their own page
         page.figures.emplace_back(QString::fromStdString(caption), QString::fromStdString(value));
     page.sortedNetReturns = r.sortedNetReturns;
     page.probabilityOfProfit = r.run.figures.probabilityOfProfit;
