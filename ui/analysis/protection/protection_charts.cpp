@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kPayoffPoints = 121;
 constexpr double kUndrawnSpan = 0.30;  // the payoff chart's span either side of an F not drawn
+constexpr double kEmptyAxis = 100;     // $ either side of 0 on a chart with nothing to draw yet
 
 // Okabe and Ito's palette, which reads the same to most colour-blind eyes.
 const QColor kColours[] = {QColor(0, 0, 0),     QColor(230, 159, 0),   QColor(86, 180, 233), QColor(0, 158, 115),
@@ -75,7 +76,7 @@ QChart* makePayoffChart(const StrategyPayoff& payoff, const QStringList& names, 
     auto* futuresAxis = new QValueAxis;
     futuresAxis->setTitleText(QStringLiteral("Futures price at sale, $/cwt"));
     futuresAxis->setLabelFormat(QStringLiteral("%.0f"));
-    QValueAxis* returnAxis = moneyAxis(QStringLiteral("Net return, ") + resultUnit(Result::NetReturn));
+    QValueAxis* returnAxis = moneyAxis(resultUnit(Result::NetReturn));  // the title says what
     chart->addAxis(futuresAxis, Qt::AlignBottom);
     chart->addAxis(returnAxis, Qt::AlignLeft);
     double low = 0, high = 0;
@@ -97,7 +98,7 @@ QChart* makePayoffChart(const StrategyPayoff& payoff, const QStringList& names, 
         line->attachAxis(returnAxis);
     }
     if (!payoff.futures.empty()) futuresAxis->setRange(payoff.futures.front(), payoff.futures.back());
-    const double pad = any ? std::max(1.0, (high - low) * 0.05) : 1;
+    const double pad = any ? std::max(1.0, (high - low) * 0.05) : kEmptyAxis;
     fitAxis(returnAxis, std::min(low, 0.0) - pad, std::max(high, 0.0) + pad);
     if (expectedFutures && !payoff.futures.empty() && *expectedFutures >= payoff.futures.front() &&
         *expectedFutures <= payoff.futures.back()) {
@@ -140,7 +141,7 @@ QChart* makeDistributionChart(const std::vector<std::vector<double>>& sortedRetu
         high = any ? std::max(high, sorted.back()) : sorted.back();
         any = true;
     }
-    fitAxis(returnAxis, any ? low : -1, any ? high : 1);
+    fitAxis(returnAxis, any ? low : -kEmptyAxis, any ? high : kEmptyAxis);
     return chart;
 }
 

@@ -91,7 +91,9 @@ ProtectionTab::ProtectionTab(ScenarioHost& host, PageServices& services, RiskSet
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     view->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     view->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    view->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     figuresView_ = view;
     notes_ = plainTextLabel(QStringLiteral("Notes on the protections"), this);
     notes_->setObjectName(QStringLiteral("protectionNotes"));
@@ -108,23 +110,33 @@ ProtectionTab::ProtectionTab(ScenarioHost& host, PageServices& services, RiskSet
     auto* charts = new QHBoxLayout;
     charts->addWidget(charts_.payoff, 1);
     charts->addWidget(charts_.distribution, 1);
+    // The run's controls, the notes and the printed page's note beside the table, which is only
+    // as wide as its figures.
+    auto* beside = new QVBoxLayout;
+    beside->addLayout(makeRunRow());
+    beside->addWidget(controls_.progress);
+    beside->addWidget(controls_.state);
+    beside->addWidget(notes_);
+    beside->addStretch(1);
+    beside->addLayout(makeNoteRow(QStringLiteral("protectionNote"), this, &note_));
+    auto* figures = new QHBoxLayout;
+    figures->addWidget(figuresView_, 0, Qt::AlignTop);
+    figures->addLayout(beside, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(status_);
     layout->addWidget(editor_);
-    layout->addLayout(makeRunRow());
-    layout->addWidget(figuresView_);
-    layout->addWidget(notes_);
+    layout->addLayout(figures);
     layout->addLayout(charts, 1);
-    layout->addLayout(makeNoteRow(QStringLiteral("protectionNote"), this, &note_));
     QWidget::setTabOrder(editor_->addButton(), controls_.run);
     QWidget::setTabOrder(controls_.run, controls_.cancel);
     QWidget::setTabOrder(controls_.cancel, figuresView_);
     QWidget::setTabOrder(figuresView_, note_);
+    somethingChanged();  // filled in when first shown
 }
 
 ProtectionTab::~ProtectionTab() = default;
 
-// Run, Cancel, the progress of a run and its state.
+// Run and Cancel in a row; the progress of a run and its state, which the caller lays out.
 QLayout* ProtectionTab::makeRunRow() {
     auto& c = controls_;
     c.run = new QPushButton(QStringLiteral("R&un"), this);
@@ -147,8 +159,7 @@ QLayout* ProtectionTab::makeRunRow() {
     auto* row = new QHBoxLayout;
     row->addWidget(c.run);
     row->addWidget(c.cancel);
-    row->addWidget(c.progress, 1);
-    row->addWidget(c.state, 2);
+    row->addStretch(1);
     return row;
 }
 
@@ -161,7 +172,7 @@ void ProtectionTab::makeCharts() {
     charts_.distribution->setAccessibleName(QStringLiteral("Cumulative distributions of the net return"));
     for (QChartView* view : {charts_.payoff, charts_.distribution}) {
         view->setRenderHint(QPainter::Antialiasing);
-        view->setMinimumHeight(fontMetrics().height() * 14);
+        view->setMinimumHeight(fontMetrics().height() * 18);
     }
 }
 
@@ -338,6 +349,19 @@ void ProtectionTab::showFigures() {
     charts_.distribution->setAccessibleDescription(
         distributionDescription(charts->sortedReturns, charts->names, settings()));
     charts_.shown = std::move(charts);
+    fitTableToRows();
+}
+
+// As high and wide as its rows and columns: a handful of rows need no scroll bars.
+void ProtectionTab::fitTableToRows() {
+    QTableView* view = figuresView_;
+    view->resizeColumnsToContents();
+    const int frame = 2 * view->frameWidth();
+    int width = view->verticalHeader()->sizeHint().width() + frame;
+    for (int column = 0; column < figures_->columnCount(); ++column) width += view->columnWidth(column);
+    int height = view->horizontalHeader()->sizeHint().height() + frame;
+    for (int row = 0; row < figures_->rowCount(); ++row) height += view->rowHeight(row);
+    view->setFixedSize(width, height);
 }
 
 // ----- what the page gives out

@@ -78,6 +78,7 @@ private:
     // The rows, notes and charts of the plan in force and the last run, where it ran these
     // protections.
     void showFigures();
+    void fitTableToRows();
 
     RiskSetupSource& riskSetup_;
     ProtectionEditor* editor_ = nullptr;
