@@ -94,7 +94,9 @@ std::vector<RiskFigureSection> riskFigureSections(const RiskOutcome& outcome, co
              line("5th percentile", figure(strategy.percentiles[0], money, settings)),
              line(figureCaption("meanLoss", settings).caption, figure(strategy.meanLoss, money, settings)),
              line(figureCaption("meanProtectionPerHead", settings).caption,
-                  figure(strategy.meanProtectionPerHead, money, settings))}};
+                  figure(strategy.meanProtectionPerHead, money, settings))},
+             false,
+             true};
         for (RiskFigureLine& figure : section.lines) figure.named += " with " + strategy.name;
         sections.push_back(std::move(section));
     }
@@ -102,10 +104,10 @@ std::vector<RiskFigureSection> riskFigureSections(const RiskOutcome& outcome, co
 }
 
 std::vector<std::pair<std::string, std::string>> riskFigureList(const RiskOutcome& outcome,
-                                                                const FormatSettings& settings) {
+                                                                const FormatSettings& settings, bool withStrategies) {
     std::vector<std::pair<std::string, std::string>> list;
     for (const RiskFigureSection& section : riskFigureSections(outcome, settings))
-        if (!section.tornado)
+        if (!section.tornado && (withStrategies || !section.strategy))
             for (const RiskFigureLine& figure : section.lines) list.emplace_back(figure.named, figure.value);
     return list;
 }

@@ -19,6 +19,7 @@
 #include "ui/analysis/compare/compare_tab.h"
 #include "ui/analysis/grid/grid_tab.h"
 #include "ui/analysis/market_plan_files.h"
+#include "ui/analysis/protection/protection_tab.h"
 #include "ui/analysis/risk/risk_tab.h"
 #include "ui/analysis/scenario_exchange.h"
 #include "ui/analysis/solve/solve_tab.h"
@@ -97,7 +98,10 @@ AnalysisWindow::AnalysisWindow(ScenarioHost& host)
     addFileActions(scenarioExchangeActions(*this), nullptr);
     addFileActions(marketPlanFileActions(*this), nullptr);
     addPage(new CompareTab(host_, *this), QStringLiteral("&Compare"));
-    addPage(new RiskTab(host_, *this), QStringLiteral("&Risk"));
+    auto* risk = new RiskTab(host_, *this);
+    addPage(risk, QStringLiteral("&Risk"));
+    // The Risk tab's uncertain inputs, trials and seed, run for every protection.
+    addPage(new ProtectionTab(host_, *this, risk->setupSource()), QStringLiteral("&Protection"));
 }
 
 AnalysisWindow::~AnalysisWindow() = default;
