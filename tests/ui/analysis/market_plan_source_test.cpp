@@ -80,8 +80,8 @@ private Q_SLOTS:
         QTest::newRow("no JSON") << QByteArray("{\"priceSlide\": ") << QStringLiteral("JSON");
         QTest::newRow("a key misspelt") << QByteArray(R"({"purchaseDat": "2026-10-20"})")
                                         << QStringLiteral("purchaseDat");
-        QTest::newRow("a date that does not exist") << QByteArray(R"({"purchaseDate": "2026-02-30"})")
-                                                    << QStringLiteral("purchaseDate");
+        QTest::newRow("a date that does not exist")
+            << QByteArray(R"({"purchaseDate": "2026-02-30"})") << QStringLiteral("purchaseDate");
         QTest::newRow("over 1 MiB") << QByteArray(kMaxSetupBytes + 1, ' ') << QStringLiteral("was not read");
     }
     void a_kept_plan_that_cannot_be_read_is_reported_and_the_session_goes_on_without_one() {
@@ -91,7 +91,8 @@ private Q_SLOTS:
         MarketPlanSource source;
         QVERIFY(source.plan() == MarketPlan{});
         QVERIFY(!source.inForce());
-        QVERIFY2(source.restoreMessage().contains(MarketPlanSource::keptFilePath()), qPrintable(source.restoreMessage()));
+        QVERIFY2(source.restoreMessage().contains(MarketPlanSource::keptFilePath()),
+                 qPrintable(source.restoreMessage()));
         QVERIFY2(source.restoreMessage().contains(reason), qPrintable(source.restoreMessage()));
         QFile left(MarketPlanSource::keptFilePath());  // left for the user to look at
         QVERIFY(left.open(QIODevice::ReadOnly));
