@@ -123,8 +123,8 @@ TEST(RiskReport, the_protections_figures_head_sections_of_their_own_that_a_list_
     const auto whole = riskFigureList(outcome, dollarsWithParentheses());
     const auto alone = riskFigureList(outcome, dollarsWithParentheses(), false);
     ASSERT_EQ(whole.size(), alone.size() + 5);
-    EXPECT_EQ(whole[alone.size()], (std::pair<std::string, std::string>{"Probability of a profit with June put",
-                                                                         "50.0 %"}));
+    EXPECT_EQ(whole[alone.size()],
+              (std::pair<std::string, std::string>{"Probability of a profit with June put", "50.0 %"}));
     EXPECT_EQ(alone.back().first, "Lowest average selling price, $/cwt (profit in 70 % of trials)");
 }
 
