@@ -474,7 +474,8 @@ private Q_SLOTS:
         QTest::mouseClick(tab->findChild<QPushButton*>(QStringLiteral("riskRun")), Qt::LeftButton);
         QVERIFY(ended.count() > 0 || ended.wait(30000));
         QVERIFY(tab->results());
-        QCOMPARE(tab->results()->run.strategies.size(), std::size_t{3});  // priced and protected by the plan
+        // Priced by the plan; its protections are the Protection tab's, so this run draws none of them.
+        QVERIFY(tab->results()->run.strategies.empty());
         QVERIFY(tab->clipboardText().contains(QStringLiteral("Futures price at sale, $/cwt at ")));  // the tornado
         QVERIFY(errors_->messages.isEmpty());
 
