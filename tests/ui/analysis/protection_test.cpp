@@ -187,24 +187,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
         QTest::newRow("not a number") << 1 << QByteArray("strike") << QStringLiteral("7x6")
-                                      << QStringLiteral("June put, Strike price, $/cwt: '7x6' is not a valid "
-                                                        "floating point value");
+                                      << QStringLiteral(
+                                             "June put, Strike price, $/cwt: '7x6' is not a valid "
+                                             "floating point value");
         QTest::newRow("no premium") << 1 << QByteArray("premium") << QString()
                                     << QStringLiteral("June put, Premium, $/cwt: type a value");
         QTest::newRow("half a contract")
             << 0 << QByteArray("contracts") << QStringLiteral("1.5")
-            << QStringLiteral("June futures, Contracts (500 cwt each): a number of contracts, a whole number from "
-                              "1, not 1.5");
+            << QStringLiteral(
+                   "June futures, Contracts (500 cwt each): a number of contracts, a whole number from "
+                   "1, not 1.5");
         QTest::newRow("coverage below 70 %")
             << 2 << QByteArray("coveragePrice") << QStringLiteral("50")
-            << QStringLiteral("LRP 97, Coverage price, $/cwt: a coverage level of 64.1 % of the expected ending "
-                              "value; LRP covers 70 % to 100 %");
+            << QStringLiteral(
+                   "LRP 97, Coverage price, $/cwt: a coverage level of 64.1 % of the expected ending "
+                   "value; LRP covers 70 % to 100 %");
         QTest::newRow("over 1,000 lb") << 2 << QByteArray("targetWeight") << QStringLiteral("1100")
-                                       << QStringLiteral("LRP 97, Target weight, lb per head: LRP insures at most "
-                                                         "1000 lb a head, not 1100");
+                                       << QStringLiteral(
+                                              "LRP 97, Target weight, lb per head: LRP insures at most "
+                                              "1000 lb a head, not 1100");
         QTest::newRow("no such day") << 2 << QByteArray("endDate") << QStringLiteral("2027-02-30")
-                                     << QStringLiteral("LRP 97, End of the endorsement, YYYY-MM-DD: a date such as "
-                                                       "2027-04-01, not '2027-02-30'");
+                                     << QStringLiteral(
+                                            "LRP 97, End of the endorsement, YYYY-MM-DD: a date such as "
+                                            "2027-04-01, not '2027-02-30'");
     }
     void a_refused_figure_names_the_entry_and_the_field_and_leaves_the_plan_as_it_was() {
         QFETCH(int, row);
@@ -232,9 +237,9 @@ private Q_SLOTS:
         QCOMPARE(ui::chosenSlot(editor().cattleChoice(2)), int(CattleType::Steers));
         QCOMPARE(editor().figureField(2, "endDate")->text(), QStringLiteral("2027-04-01"));
         QVERIFY(editor().figureField(2, "head")->text().isEmpty());  // every head: the default
-        QVERIFY(!editor().figureField(0, "strike")->isVisible());   // not a figure of a hedge
+        QVERIFY(!editor().figureField(0, "strike")->isVisible());    // not a figure of a hedge
 
-        QTest::mouseClick(editor().addButton(), Qt::LeftButton);  // an LRP entry, as the last one
+        QTest::mouseClick(editor().addButton(), Qt::LeftButton);           // an LRP entry, as the last one
         QVERIFY(editor().figureField(3, "costPerCwt")->text().isEmpty());  // the premium, as quoted
         host().setValue(Slot::purchPrice, 80);
         settle();
@@ -451,7 +456,8 @@ private Q_SLOTS:
         QCOMPARE(choice->findData(kFuturesAtSaleSlot), -1);
         plan().setPlan(examplePlan());
         QVERIFY(choice->findData(kFuturesAtSaleSlot) >= 0);
-        QCOMPARE(choice->itemText(choice->findData(kFuturesAtSaleSlot)), QStringLiteral("Futures price at sale, $/cwt"));
+        QCOMPARE(choice->itemText(choice->findData(kFuturesAtSaleSlot)),
+                 QStringLiteral("Futures price at sale, $/cwt"));
         QCOMPARE(choice->itemText(choice->findData(kBasisSlot)), QStringLiteral("Basis at sale, $/cwt"));
         // Around the prices the plan expects: F = 75 + 2, B = -2; each may be drawn on any side of 0.
         choice->setCurrentIndex(choice->findData(kFuturesAtSaleSlot));
@@ -582,7 +588,8 @@ private Q_SLOTS:
             QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
         }
         QVERIFY(checked > 25);
-        QVERIFY(!tab->findChild<QChartView*>(QStringLiteral("protectionPayoffChart"))->accessibleDescription().isEmpty());
+        QVERIFY(
+            !tab->findChild<QChartView*>(QStringLiteral("protectionPayoffChart"))->accessibleDescription().isEmpty());
     }
 };
 
