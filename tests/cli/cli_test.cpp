@@ -1008,6 +1008,27 @@ TEST_F(CliHostile, hostile_command_lines_are_refused_and_leave_the_files_as_they
     }
 }
 
+// Sends `signal` once the program catches SIGINT and SIGTERM and sleeps in a call that waits:
+// a signal sent at a fixed delay could, on a loaded machine, end the program before it set its
+// handlers, which tells nothing about how it stops.
+void interruptWhenWaiting(pid_t pid, int signal) {
+    const std::string statusPath = "/proc/" + std::to_string(pid) + "/status";
+    const unsigned long long caught = (1ULL << (SIGINT - 1)) | (1ULL << (SIGTERM - 1));
+    for (int attempt = 0; attempt < 3000; ++attempt) {
+        std::ifstream status(statusPath);
+        std::string line, state;
+        unsigned long long handlers = 0;
+        while (std::getline(status, line)) {
+            if (line.starts_with("State:")) state = line.substr(6);
+            if (line.starts_with("SigCgt:")) handlers = std::stoull(line.substr(7), nullptr, 16);
+        }
+        if ((handlers & caught) == caught && state.find('S') != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::kill(pid, signal);
+}
+
 TEST_F(CliHostile, ctrl_c_or_sigterm_during_an_import_leaves_the_data_file_as_it_was) {
     storeScenarios({scenario("Steers", {})});
     const std::string before = fileBytes(work() / kScenarioFileName);
@@ -1016,10 +1037,7 @@ TEST_F(CliHostile, ctrl_c_or_sigterm_during_an_import_leaves_the_data_file_as_it
     ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
-        whileRunning_ = [signal](pid_t pid) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            ::kill(pid, signal);
-        };
+        whileRunning_ = [signal](pid_t pid) { interruptWhenWaiting(pid, signal); };
         EXPECT_EQ(run({"import", "ok.csv", "--wait", "30"}),
                   (Outcome{"", "Interrupted: nothing was imported; Gainwise.dat is as it was\n", 1}));
         EXPECT_TRUE(fileBytes(work() / kScenarioFileName) == before);
@@ -1060,10 +1078,7 @@ TEST_F(CliHostile, ctrl_c_or_sigterm_stops_a_command_whatever_it_waits_on) {
         for (const int signal : {SIGINT, SIGTERM}) {
             SCOPED_TRACE(std::string(c.what) + (signal == SIGINT ? ", SIGINT" : ", SIGTERM"));
             holdInputOpen_ = c.inputHeldOpen;
-            whileRunning_ = [signal](pid_t pid) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                ::kill(pid, signal);
-            };
+            whileRunning_ = [signal](pid_t pid) { interruptWhenWaiting(pid, signal); };
             EXPECT_EQ(run(c.args), c.expected);
             EXPECT_FALSE(fs::exists(work() / kScenarioFileName));
             EXPECT_TRUE(fileBytes(work() / "kept.dat") == kept);
