@@ -453,16 +453,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("underTheTable");
         QTest::newRow("on a row's value: solid")
             << "85" << int(Qt::SolidLine)
-            << "The scenario on screen: Purch. price, $/cwt = 85; Selling price, $/cwt = 75; "
-               "Net return (loss) per head = ($86.93). Its cell is framed.";
+            << "The scenario on screen: 85 down the rows, 75 across the columns; Net return (loss) per head = "
+               "($86.93). Its cell is framed.";
         // Round axis values stay: the page gives the scenario's own figures and says what the
         // frame marks. Between 85 and 87 the frame takes the first of the two; the net return is
         // half way between their cells' ($86.93) and ($97.01), as the budget is straight in the price.
         QTest::newRow("between two rows' values: dashed")
             << "86" << int(Qt::DashLine)
-            << "The scenario on screen: Purch. price, $/cwt = 86; Selling price, $/cwt = 75; Net return (loss) per head "
-               "= ($91.97). It lies between the table's values; the dashed frame marks the cell nearest to it (85 "
-               "and 75).";
+            << "The scenario on screen: 86 down the rows, 75 across the columns; Net return (loss) per head = "
+               "($91.97). It lies between the table's values; the dashed frame marks the cell nearest to it, at 85 "
+               "and 75.";
     }
 
     void the_framed_cell_prints_dashed_where_the_scenario_lies_between_two_values() {

@@ -84,16 +84,14 @@ void drawTable(QPainter& painter, const GridPrintout& page, const TableMeasure& 
     }
 }
 
-// "The scenario on screen: Purch. price, $/cwt = 85.50; Selling price, $/cwt = 75; Net return
-// (loss) per head = ($86.93). It lies between the table's values: ..." The round values of the
-// axes seldom hold the scenario itself, so the page gives its own figures.
+// "The scenario on screen: 85.5 down the rows, 75 across the columns; Net return (loss) per head =
+// ($89.45). It lies between the table's values; ..." The round values of the axes seldom hold the
+// scenario itself, so the page gives its own figures. The subtitle names the two inputs.
 QString scenarioText(const GridPrintout& page, const GridData& grid, const FormatSettings& settings) {
-    auto input = [&](int slot) {
-        return inputCaption(slot) + QStringLiteral(" = ") +
-               boxText(slot, grid.base[static_cast<std::size_t>(slot)], settings);
-    };
-    QString text = QStringLiteral("The scenario on screen: ") + input(grid.rowSlot) + QStringLiteral("; ") +
-                   input(grid.columnSlot) + QStringLiteral("; ") + resultCaption(grid.result);
+    auto value = [&](int slot) { return boxText(slot, grid.base[static_cast<std::size_t>(slot)], settings); };
+    QString text = QStringLiteral("The scenario on screen: ") + value(grid.rowSlot) +
+                   QStringLiteral(" down the rows, ") + value(grid.columnSlot) +
+                   QStringLiteral(" across the columns; ") + resultCaption(grid.result);
     if (reached(grid.scenario, grid.result))
         text +=
             QStringLiteral(" = ") + resultText(grid.result, grid.scenario[grid.result], settings) + QLatin1Char('.');
@@ -103,9 +101,9 @@ QString scenarioText(const GridPrintout& page, const GridData& grid, const Forma
     if (page.markedRow < 0 || page.markedColumn < 0) return text;
     if (!page.markedBetween) return text + QStringLiteral(" Its cell is framed.");
     return text +
-           QStringLiteral(" It lies between the table's values; the dashed frame marks the cell nearest to it (") +
+           QStringLiteral(" It lies between the table's values; the dashed frame marks the cell nearest to it, at ") +
            page.rowHeadings[page.markedRow] + QStringLiteral(" and ") + page.columnHeadings[page.markedColumn] +
-           QStringLiteral(").");
+           QLatin1Char('.');
 }
 
 }  // namespace

@@ -67,7 +67,9 @@ RiskPrintout riskPrintout(const RiskResults* results, Handout head, const Format
         return page;
     }
     const RiskResults& r = *results;
-    head.result = QStringLiteral("Risk of the net return, %1 trials, seed %2. ")
+    // "Net return (loss) per head over 2,000 trials, seed 20261216. Probability of a profit: 62.3 %"
+    head.result = resultCaption(r.setup.result) +
+                  QStringLiteral(" over %1 trials, seed %2. ")
                       .arg(QString::fromStdString(formatNumber(r.setup.trials, 0, 1, settings)).trimmed())
                       .arg(r.setup.seed) +
                   probabilityText(r.run.figures.probabilityOfProfit, settings);
