@@ -3,10 +3,13 @@
 #include <map>
 #include <string_view>
 
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTextItem>
 
 #include "report/report_lines.h"
 
@@ -137,6 +140,73 @@ QStringList asReadBack(const std::vector<std::string>& lines) {
     QStringList readBack;
     for (const std::string& line : lines) readBack.append(withoutTrailingSpace(QString::fromStdString(line)));
     return readBack;
+}
+
+void PageEngine::updateState(const QPaintEngineState& state) {
+    if (state.state() & QPaintEngine::DirtyPen) pen_ = state.pen();
+    if (state.state() & QPaintEngine::DirtyTransform) transform_ = state.transform();
+}
+
+void PageEngine::drawRects(const QRectF* drawn, int count) {
+    for (int i = 0; i < count; ++i) rects.emplace_back(drawn[i], pen_);
+}
+
+void PageEngine::drawTextItem(const QPointF& baseline, const QTextItem& item) {
+    if (item.text().trimmed().isEmpty()) return;  // a space leaves no mark
+    // The ink of the glyphs, from the font's own measure scaled to the size the item is drawn at.
+    const QFontMetricsF metrics(item.font());
+    const QRectF ink = metrics.tightBoundingRect(item.text());
+    const double advance = metrics.horizontalAdvance(item.text());
+    const double scale = advance > 0 ? item.width() / advance : 1;
+    QRectF box = transform_.mapRect(QRectF(baseline.x() + ink.left() * scale, baseline.y() + ink.top() * scale,
+                                           ink.width() * scale, ink.height() * scale));
+    // Text cut by a clip (drawText into a rectangle too small) covers only what shows.
+    const QPainter* on = painter();
+    if (on && on->hasClipping()) box &= on->deviceTransform().mapRect(on->clipBoundingRect());
+    if (!box.isEmpty()) texts.push_back({item.text(), box});
+}
+
+QString PageRecorder::allText() const {
+    QStringList lines;
+    for (const DrawnText& text : texts()) lines << text.text;
+    return lines.join(QLatin1Char('\n'));
+}
+
+QStringList PageRecorder::overlaps() const {
+    // Boxes that only touch, or meet by less than a hundredth of a point (rounding), are apart.
+    constexpr double kTolerance = 1200.0 / 72 / 100;
+    QStringList found;
+    const std::vector<DrawnText>& all = texts();
+    for (std::size_t a = 0; a < all.size(); ++a)
+        for (std::size_t b = a + 1; b < all.size(); ++b) {
+            const QRectF common = all[a].box & all[b].box;
+            if (common.width() > kTolerance && common.height() > kTolerance)
+                found << QStringLiteral("\"%1\" overlaps \"%2\" at %3, %4")
+                             .arg(all[a].text, all[b].text)
+                             .arg(common.left() / 12, 0, 'f', 0)  // in hundredths of an inch
+                             .arg(common.top() / 12, 0, 'f', 0);
+        }
+    return found;
+}
+
+int PageRecorder::metric(PaintDeviceMetric metric) const {
+    constexpr int kDots = 1200;                           // PDF output at high resolution
+    const int across = kDots * 8, down = kDots * 21 / 2;  // Letter less margins of a quarter inch
+    switch (metric) {
+    case PdmWidth: return landscape_ ? down : across;
+    case PdmHeight: return landscape_ ? across : down;
+    case PdmWidthMM: return landscape_ ? 267 : 203;
+    case PdmHeightMM: return landscape_ ? 203 : 267;
+    case PdmNumColors: return 256;
+    case PdmDepth: return 8;
+    case PdmDpiX:
+    case PdmDpiY:
+    case PdmPhysicalDpiX:
+    case PdmPhysicalDpiY: return kDots;
+    case PdmDevicePixelRatio: return 1;
+    case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+    }
+    return 0;
 }
 
 DialogRunner confirmToPdfFile(const QString& path) {

@@ -3,12 +3,12 @@
 #include <QAccessible>
 #include <QAccessibleTableInterface>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
 #include <QPrintDialog>
@@ -17,7 +17,6 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTextItem>
 
 #include "../../report/print_check.h"
 #include "analysis_fixture.h"
@@ -40,58 +39,6 @@ Positions with(Positions positions, int slot, std::int32_t position) {
     positions[static_cast<std::size_t>(slot)] = position;
     return positions;
 }
-
-// A Letter page at 1200 dots an inch that keeps the rectangles drawn on it with their pens.
-class RectEngine : public QPaintEngine {
-public:
-    std::vector<std::pair<QRectF, QPen>> rects;
-    RectEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState& state) override {
-        if (state.state() & QPaintEngine::DirtyPen) pen_ = state.pen();
-    }
-    void drawRects(const QRectF* drawn, int count) override {
-        for (int i = 0; i < count; ++i) rects.emplace_back(drawn[i], pen_);
-    }
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    void drawTextItem(const QPointF&, const QTextItem&) override {}
-    void drawPath(const QPainterPath&) override {}
-    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-    void drawLines(const QLineF*, int) override {}
-    Type type() const override { return QPaintEngine::User; }
-
-private:
-    QPen pen_;
-};
-
-class RectRecorder : public QPaintDevice {
-public:
-    QPaintEngine* paintEngine() const override { return &engine_; }
-    const std::vector<std::pair<QRectF, QPen>>& rects() const { return engine_.rects; }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override {
-        switch (metric) {
-        case PdmWidth: return 1200 * 8;
-        case PdmHeight: return 1200 * 21 / 2;
-        case PdmWidthMM: return 203;
-        case PdmHeightMM: return 267;
-        case PdmNumColors: return 256;
-        case PdmDepth: return 8;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 1200;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
-        }
-        return 0;
-    }
-
-private:
-    mutable RectEngine engine_;
-};
 
 }  // namespace
 
@@ -258,6 +205,39 @@ private Q_SLOTS:
         QCOMPARE(rowHeadings().first(), QStringLiteral("98.5"));
         verifyCellsAreTheBudgetsOfTheScenarioOnScreen();
         QVERIFY(errors_->messages.isEmpty());
+    }
+
+    void a_typed_range_survives_tabbing_on_through_the_step_box_which_shows_the_step_in_force() {
+        AnalysisWindow* analysis = window();
+        grid();
+        analysis->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(analysis));
+        auto* first = in<QLineEdit>("rowFirst");
+        auto* step = in<QLineEdit>("rowStep");
+        first->setFocus();
+        replaceText(first, QStringLiteral("300"));
+        QTest::keyClick(first, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), in<QLineEdit>("rowLast"));
+        replaceText(in<QLineEdit>("rowLast"), QStringLiteral("360"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // to the number of values
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), step);
+        QCOMPARE(step->text(), QStringLiteral("7.5"));  // 300 to 360 in 9 values
+        QTest::keyClick(step, Qt::Key_Tab);             // and on, the step untouched
+        QVERIFY(QApplication::focusWidget() != step);
+        const QStringList typed{"300", "307.5", "315", "322.5", "330", "337.5", "345", "352.5", "360"};
+        QCOMPARE(rowHeadings(), typed);
+        QCOMPARE(step->text(), QStringLiteral("7.5"));
+        // Fewer values over the same range: a longer step, the range kept.
+        in<QSpinBox>("rowCount")->setValue(7);
+        QCOMPARE(rowHeadings(), QStringList({"300", "310", "320", "330", "340", "350", "360"}));
+        QCOMPARE(step->text(), QStringLiteral("10"));
+        // A step typed in the box still centres round values on the scenario.
+        step->setFocus();
+        replaceText(step, QStringLiteral("5"));
+        QTest::keyClick(step, Qt::Key_Tab);
+        QCOMPARE(rowHeadings(), QStringList({"70", "75", "80", "85", "90", "95", "100"}));
+        verifyCellsAreTheBudgetsOfTheScenarioOnScreen();
     }
 
     void net_return_and_breakeven_prices_are_shaded_by_profit_and_loss_with_a_legend() {
@@ -470,16 +450,28 @@ private Q_SLOTS:
     void the_framed_cell_prints_dashed_where_the_scenario_lies_between_two_values_data() {
         QTest::addColumn<QString>("purchasePrice");
         QTest::addColumn<int>("style");
-        QTest::newRow("on a row's value: solid") << "85" << int(Qt::SolidLine);
-        QTest::newRow("between two rows' values: dashed") << "85.5" << int(Qt::DashLine);
+        QTest::addColumn<QString>("underTheTable");
+        QTest::newRow("on a row's value: solid")
+            << "85" << int(Qt::SolidLine)
+            << "The scenario on screen: 85 down the rows, 75 across the columns; Net return (loss) per head = "
+               "($86.93). Its cell is framed.";
+        // Round axis values stay: the page gives the scenario's own figures and says what the
+        // frame marks. Between 85 and 87 the frame takes the first of the two; the net return is
+        // half way between their cells' ($86.93) and ($97.01), as the budget is straight in the price.
+        QTest::newRow("between two rows' values: dashed")
+            << "86" << int(Qt::DashLine)
+            << "The scenario on screen: 86 down the rows, 75 across the columns; Net return (loss) per head = "
+               "($91.97). It lies between the table's values; the dashed frame marks the cell nearest to it, at 85 "
+               "and 75.";
     }
 
     void the_framed_cell_prints_dashed_where_the_scenario_lies_between_two_values() {
         QFETCH(QString, purchasePrice);
         QFETCH(int, style);
+        QFETCH(QString, underTheTable);
         grid();
         host().setValue(Slot::purchPrice, purchasePrice.toDouble());
-        RectRecorder page;
+        test::PageRecorder page;
         {
             QPainter painter(&page);
             grid()->printedPage().draw(painter);
@@ -490,6 +482,10 @@ private Q_SLOTS:
             if (pen.widthF() > 1) frames.push_back(pen.style());
         QCOMPARE(frames.size(), std::size_t{1});
         QCOMPARE(int(frames[0]), style);
+        const QString words = page.allText().simplified();
+        const qsizetype scenario = words.indexOf(QStringLiteral("The scenario on screen"));
+        QVERIFY(scenario >= 0);
+        QCOMPARE(words.mid(scenario, underTheTable.size()), underTheTable);
     }
 
     void a_screen_reader_reads_every_cell_and_heading() {

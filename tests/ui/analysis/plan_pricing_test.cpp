@@ -87,6 +87,9 @@ private Q_SLOTS:
         const SalePricing pricing = settled();
         QCOMPARE(netReturns(grid->model().grid().cells), expected(&pricing));
         QVERIFY(netReturns(grid->model().grid().cells) != typed);
+        // The scenario's own result, printed under the table, is priced by the plan too.
+        QCOMPARE(grid->model().grid().scenario[Result::NetReturn],
+                 computeBudget(host().positions(), &pricing)[Result::NetReturn]);
         // The plan is settled on the scenario on screen as it now is.
         host().setValue(Slot::penDays, 140);
         settle();

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRectF>
+#include <QTextLayout>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,7 @@ constexpr double kLinePoints = 10;
 constexpr double kAssumptionPoints = 7.5;
 constexpr double kPlanPoints = 8;
 constexpr int kMostColumns = 4;
+constexpr int kMostTitleLines = 3;
 const QColor kUnitInk(90, 90, 90);
 
 QString groupHeading(InputGroup group) {
@@ -140,6 +142,30 @@ double drawLine(QPainter& painter, const QString& text, double top, double width
     return metrics.lineSpacing();
 }
 
+// Text wrapped at spaces to `width` on at most `mostLines` lines from `top`, the last cut with an
+// ellipsis where the text goes on; returns the height taken.
+double drawWrapped(QPainter& painter, const QString& text, double top, double width, int mostLines) {
+    const QFontMetricsF metrics = painter.fontMetrics();
+    QTextLayout layout(text, painter.font(), painter.device());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() + 1 == mostLines) {  // the last line allowed takes the rest
+            lines << metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    double height = 0;
+    for (const QString& line : lines) height += drawLine(painter, line, top + height, width);
+    return std::max(height, metrics.lineSpacing());
+}
+
 }  // namespace
 
 QString scenarioTitle(ScenarioHost& host) {
@@ -186,7 +212,8 @@ double drawHandoutHead(QPainter& painter, const Handout& handout, double width) 
 
     painter.setFont(pageFont(kTitlePoints, true));
     const double titleGap = painter.fontMetrics().averageCharWidth() * 2;
-    double top = drawLine(painter, handout.title, 0, std::max(0.0, width - dateWidth - titleGap));
+    // A long title (a comparison of many scenarios) wraps rather than lose its end.
+    double top = drawWrapped(painter, handout.title, 0, std::max(0.0, width - dateWidth - titleGap), kMostTitleLines);
     if (!handout.note.isEmpty()) {
         QFont italic = pageFont(kLinePoints);
         italic.setItalic(true);

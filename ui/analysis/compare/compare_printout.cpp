@@ -23,6 +23,7 @@ constexpr double kTableShare = 0.6;
 const QColor kHeadingShade(225, 225, 225);
 const QColor kRuleColour(150, 150, 150);
 const QString kStar = QStringLiteral("\u2605 ");
+const QString kBaseMark = QStringLiteral(" (base)");
 
 QFont tableFont(bool bold = false) { return pageFont(kTablePoints, bold); }
 
@@ -121,8 +122,10 @@ ComparePrintout comparePrintout(const CompareModel& model, Handout head, QString
         head.assumptions = assumptionsOf(page.scenarios.front().positions, differing, settings);
     page.head = std::move(head);
     page.legend = std::move(legend);
+    // Paper has no base choice beside the table: the base column says so in its heading.
     for (int column = 0; column < model.columnCount(); ++column)
-        page.columnHeadings.append(model.columnHeading(column));
+        page.columnHeadings.append(model.columnHeading(column) +
+                                   (column == model.baseColumn() && model.columnCount() > 1 ? kBaseMark : QString()));
     for (int row = 0; row < model.rowCount(); ++row) {
         const ComparisonRow& kind = model.comparisonRow(row);
         const bool input = kind.kind == ComparisonRow::Kind::Input;
@@ -130,7 +133,7 @@ ComparePrintout comparePrintout(const CompareModel& model, Handout head, QString
         page.rowHeadings.append(model.rowHeading(row));
         page.inputRows.push_back(input);
         for (int column = 0; column < model.columnCount(); ++column) {
-            page.cells.append(model.cellText(row, column));
+            page.cells.append(model.shownCellText(row, column));  // with its difference, as on screen
             page.marks.push_back(model.marks(row, column));
         }
     }

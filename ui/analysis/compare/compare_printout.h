@@ -29,8 +29,9 @@ struct ComparePrintout {
     FormatSettings settings;
 };
 
-// A copy of what the tab shows, so that the page does not change while it prints. An input
-// equal in every column leaves the table for the head's assumptions.
+// A copy of what the tab shows, so that the page does not change while it prints: each cell with
+// its difference from the base column in brackets, as on screen, and the base column's heading
+// marked "(base)". An input equal in every column leaves the table for the head's assumptions.
 ComparePrintout comparePrintout(const CompareModel& model, Handout head, QString legend, FormatSettings settings);
 
 // Landscape where the table is wider than a portrait page shows it best.

@@ -23,6 +23,7 @@ struct GridData {
     std::vector<std::int32_t> rowPositions, columnPositions;
     Result result = Result::NetReturn;
     std::vector<BudgetResult> cells;  // row-major, as budgetGrid gives them
+    BudgetResult scenario;            // the budget of `base` itself, priced as the cells are
 };
 
 class GridModel : public QAbstractTableModel {

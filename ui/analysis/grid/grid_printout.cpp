@@ -7,7 +7,10 @@
 #include <QPen>
 #include <algorithm>
 
+#include "model/whatif.h"
+#include "ui/analysis/common/captions.h"
 #include "ui/analysis/common/page_layout.h"
+#include "ui/kit/text.h"
 
 namespace gainwise::ui {
 
@@ -81,6 +84,28 @@ void drawTable(QPainter& painter, const GridPrintout& page, const TableMeasure& 
     }
 }
 
+// "The scenario on screen: 85.5 down the rows, 75 across the columns; Net return (loss) per head =
+// ($89.45). It lies between the table's values; ..." The round values of the axes seldom hold the
+// scenario itself, so the page gives its own figures. The subtitle names the two inputs.
+QString scenarioText(const GridPrintout& page, const GridData& grid, const FormatSettings& settings) {
+    auto value = [&](int slot) { return boxText(slot, grid.base[static_cast<std::size_t>(slot)], settings); };
+    QString text = QStringLiteral("The scenario on screen: ") + value(grid.rowSlot) +
+                   QStringLiteral(" down the rows, ") + value(grid.columnSlot) +
+                   QStringLiteral(" across the columns; ") + resultCaption(grid.result);
+    if (reached(grid.scenario, grid.result))
+        text +=
+            QStringLiteral(" = ") + resultText(grid.result, grid.scenario[grid.result], settings) + QLatin1Char('.');
+    else
+        text += QStringLiteral(": no value, the budget stops before it (") + qText(faultMessage(grid.scenario.fault)) +
+                QStringLiteral(").");
+    if (page.markedRow < 0 || page.markedColumn < 0) return text;
+    if (!page.markedBetween) return text + QStringLiteral(" Its cell is framed.");
+    return text +
+           QStringLiteral(" It lies between the table's values; the dashed frame marks the cell nearest to it, at ") +
+           page.rowHeadings[page.markedRow] + QStringLiteral(" and ") + page.columnHeadings[page.markedColumn] +
+           QLatin1Char('.');
+}
+
 }  // namespace
 
 GridPrintout gridPrintout(const GridModel& model, Handout head, QString subtitle, QString legend,
@@ -105,6 +130,7 @@ GridPrintout gridPrintout(const GridModel& model, Handout head, QString subtitle
                 page.markedBetween = mark == GridModel::Mark::Nearest;
             }
         }
+    page.scenario = scenarioText(page, grid, settings);
     return page;
 }
 
@@ -123,13 +149,16 @@ void drawGridPage(QPainter& painter, const GridPrintout& page) {
     const QFontMetricsF metrics = painter.fontMetrics();
     top += metrics.lineSpacing();
 
-    const double legendHeight = footParagraphHeight(painter, page.legend, width);
+    const double footHeight =
+        footParagraphHeight(painter, page.scenario, width) + footParagraphHeight(painter, page.legend, width);
     const TableMeasure table = measure(page, metrics);
-    const double scale = drawFitted(painter, table.size(), QRectF(0, top, width, height - top - legendHeight),
+    const double scale = drawFitted(painter, table.size(), QRectF(0, top, width, height - top - footHeight),
                                     [&] { drawTable(painter, page, table); });
 
     painter.setPen(Qt::black);
-    drawParagraph(painter, page.legend, top + table.height() * scale + metrics.lineSpacing(), width);
+    top += table.height() * scale + metrics.lineSpacing();
+    top += drawParagraph(painter, page.scenario, top, width) + metrics.lineSpacing();
+    drawParagraph(painter, page.legend, top, width);
 }
 
 }  // namespace gainwise::ui

@@ -1,6 +1,6 @@
 // A what-if grid on paper, as a handout: its head (title, date, result, note, the inputs held
-// fixed), the table with its headings, shading and framed cell, and a legend; the table shrinks
-// to fit the one page.
+// fixed), the table with its headings, shading and framed cell, the scenario's own values and
+// result under it, and a legend; the table shrinks to fit the one page.
 #pragma once
 
 #include <QString>
@@ -20,6 +20,9 @@ struct GridPrintout {
     Handout head;
     QString subtitle;  // what varies down the rows and across the columns
     QString legend;
+    // Under the table: the scenario's own values of the two inputs and its result, and how the
+    // frame stands to them.
+    QString scenario;
     QStringList rowHeadings, columnHeadings;
     QStringList cells;  // row-major, as the cells show them
     std::vector<std::optional<CellShade>> shades;

@@ -184,9 +184,7 @@ void GridTab::showAxis(AxisControls& controls) {
     choose(controls.input, axis.slot);
     controls.first->setText(valueText(axis.slot, axis.first, settings_));
     controls.last->setText(valueText(axis.slot, axis.last, settings_));
-    const double spacing = (axis.last - axis.first) / (axis.count - 1);
-    controls.step->setText(valueText(axis.slot, std::fabs(spacing), settings_));
-    markRefused(controls.step, {});
+    showStep(controls);
     {
         const QSignalBlocker quiet(controls.count);
         controls.count->setValue(axis.count);
@@ -196,6 +194,13 @@ void GridTab::showAxis(AxisControls& controls) {
     markRefused(controls.first, {});
     markRefused(controls.last, {});
     controls.message->clear();
+}
+
+void GridTab::showStep(AxisControls& controls) {
+    const Axis& axis = controls.axis;
+    const double spacing = (axis.last - axis.first) / (axis.count - 1);
+    controls.step->setText(valueText(axis.slot, std::fabs(spacing), settings_));
+    markRefused(controls.step, {});
 }
 
 void GridTab::axisInputChosen(AxisControls& changed, AxisControls& other) {
@@ -229,10 +234,13 @@ void GridTab::axisValuesEdited(AxisControls& controls) {
     axis.last = *last.value;
     axis.count = controls.count->value();
     axis.positions = evenlySpacedPositions(slot, axis.first, axis.last, axis.count);
+    showStep(controls);  // the typed range sets the step: the box says which
     refresh();
 }
 
 void GridTab::axisStepEdited(AxisControls& controls) {
+    // Leaving the box as it was shown is no new step: a range typed before stays.
+    if (!controls.step->isModified()) return;
     const TypedValue step = readNumber(controls.step->text(), settings_);
     const QString refusal = !step.value        ? step.refusal
                             : *step.value <= 0 ? QStringLiteral("the step must be above zero")
@@ -256,6 +264,7 @@ void GridTab::refresh() {
     grid.columnPositions = columns_.axis.positions;
     grid.result = chosenResult(resultChoice_);
     const std::optional<SalePricing> pricing = services().marketPlan().pricingFor(grid.base);
+    grid.scenario = computeBudget(grid.base, pricing ? &*pricing : nullptr);
     grid.cells = budgetGrid(grid.base, grid.rowSlot, grid.rowPositions, grid.columnSlot, grid.columnPositions,
                             pricing ? &*pricing : nullptr);
     model_->setGrid(std::move(grid));

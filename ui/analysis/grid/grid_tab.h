@@ -68,6 +68,8 @@ private:
     // `count` round values `step` apart (made a round step) around the input's value on screen.
     Axis roundAxis(int slot, int count, double step) const;
     void showAxis(AxisControls& controls);
+    // The step between the axis's values as they stand.
+    void showStep(AxisControls& controls);
     void axisInputChosen(AxisControls& changed, AxisControls& other);
     void axisValuesEdited(AxisControls& controls);
     void axisStepEdited(AxisControls& controls);

@@ -1,14 +1,14 @@
 #include "ui/analysis/risk/risk_printout.h"
 
-#include <QFont>
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 #include <algorithm>
+#include <set>
 
 #include "model/format.h"
+#include "model/risk_report.h"
 #include "ui/analysis/common/captions.h"
-#include "ui/analysis/common/handout.h"
 #include "ui/analysis/common/page_layout.h"
 #include "ui/analysis/risk/distribution_texts.h"
 #include "ui/analysis/risk/risk_charts.h"
@@ -17,23 +17,68 @@
 
 namespace gainwise::ui {
 
-RiskPrintout riskPrintout(const RiskResults* results, const FormatSettings& settings) {
+namespace {
+
+constexpr double kBodyPoints = 8.5;
+constexpr double kHeadingPoints = 9;
+// Of a column of figures, the caption's share of the width; the value has the rest but a gap.
+constexpr double kCaptionShare = 0.64;
+constexpr double kValueShare = 0.32;
+
+// A heading in bold; returns the height it took.
+double drawHeading(QPainter& painter, const QString& text, double top, double width) {
+    painter.setFont(pageFont(kHeadingPoints, true));
+    return drawParagraph(painter, text, top, width);
+}
+
+// The figures in two columns of caption and value, filled top to bottom; a long caption wraps
+// within its column and moves the rows below it down. Returns the height taken.
+double drawFigures(QPainter& painter, const std::vector<std::pair<QString, QString>>& figures, double top,
+                   double width) {
+    painter.setFont(pageFont(kBodyPoints));
+    const double line = QFontMetricsF(painter.fontMetrics()).lineSpacing();
+    const double half = width / 2;
+    const std::size_t perColumn = (figures.size() + 1) / 2;
+    double bottom = top;
+    double y = top;
+    for (std::size_t at = 0; at < figures.size(); ++at) {
+        if (at == perColumn) y = top;
+        const double left = at < perColumn ? 0 : half;
+        const auto& [caption, value] = figures[at];
+        painter.save();
+        painter.translate(left, 0);
+        const double captionHeight = drawParagraph(painter, caption, y, half * kCaptionShare);
+        painter.restore();
+        painter.drawText(QRectF(left + half * kCaptionShare, y, half * kValueShare, line),
+                         Qt::AlignRight | Qt::AlignTop, value);
+        y += std::max(captionHeight, line);
+        bottom = std::max(bottom, y);
+    }
+    return bottom - top;
+}
+
+}  // namespace
+
+RiskPrintout riskPrintout(const RiskResults* results, Handout head, const FormatSettings& settings) {
     RiskPrintout page;
     page.settings = settings;
-    if (!results) return page;
-    const RiskResults& r = *results;
-    page.title = QStringLiteral("Gainwise risk: ") + probabilityText(r.run.figures.probabilityOfProfit, settings);
-    page.plan = planLines(r.setup.pricing, settings);
-    page.assumptions << QStringLiteral("%1 trials, seed %2")
-                            .arg(QString::fromStdString(formatNumber(r.setup.trials, 0, 1, settings)).trimmed())
-                            .arg(r.setup.seed);
-    for (int slot : inputsInScreenOrder()) {
-        const bool uncertain = std::any_of(r.setup.inputs.begin(), r.setup.inputs.end(),
-                                           [&](const UncertainInput& input) { return input.slot == slot; });
-        if (!uncertain)
-            page.assumptions << inputCaption(slot) + QLatin1Char(' ') +
-                                    boxText(slot, r.setup.base[static_cast<std::size_t>(slot)], settings);
+    if (!results) {
+        page.head = std::move(head);
+        return page;
     }
+    const RiskResults& r = *results;
+    // "Net return (loss) per head over 2,000 trials, seed 20261216. Probability of a profit: 62.3 %"
+    head.result = resultCaption(r.setup.result) +
+                  QStringLiteral(" over %1 trials, seed %2. ")
+                      .arg(QString::fromStdString(formatNumber(r.setup.trials, 0, 1, settings)).trimmed())
+                      .arg(r.setup.seed) +
+                  probabilityText(r.run.figures.probabilityOfProfit, settings);
+    head.plan = planLines(r.setup.pricing, settings);
+    std::set<int> drawn;
+    for (const UncertainInput& input : r.setup.inputs) drawn.insert(input.slot);
+    head.assumptionsHeading = QStringLiteral("Assumptions: every input that is not uncertain, as in the run");
+    head.assumptions = assumptionsOf(r.setup.base, drawn, settings);
+    page.head = std::move(head);
     for (const UncertainInput& input : r.setup.inputs) {
         const Distribution& d = input.distribution;
         const QStringList names = valueNames(d.shape);
@@ -58,63 +103,27 @@ RiskPrintout riskPrintout(const RiskResults* results, const FormatSettings& sett
 }
 
 void drawRiskPage(QPainter& painter, const RiskPrintout& page) {
-    const QRect paper = painter.viewport();
-    const double width = paper.width(), height = paper.height();
-    QFont body(QStringLiteral("Liberation Sans"));
-    body.setPointSizeF(8.5);
-    QFont heading = body;
-    heading.setBold(true);
-    QFont title = heading;
-    title.setPointSizeF(13);
-    const double bodyLine = QFontMetricsF(body, painter.device()).lineSpacing();
+    const double width = painter.device()->width();
+    const double height = painter.device()->height();
+    double top = drawHandoutHead(painter, page.head, width);
+    if (page.figures.empty() && page.uncertain.isEmpty()) return;  // no run yet
 
-    double y = 0;
-    auto line = [&](const QString& text, const QFont& font, double x = 0, double columnWidth = -1) {
-        painter.setFont(font);
-        const QFontMetricsF metrics(font, painter.device());
-        const double w = columnWidth > 0 ? columnWidth : width - x;
-        const QRectF box(x, y, w, height - y);
-        const QRectF used = painter.boundingRect(box, Qt::TextWordWrap, text);
-        painter.drawText(box, Qt::TextWordWrap, text);
-        y += std::max(used.height(), metrics.lineSpacing());
-    };
     painter.setPen(Qt::black);
-    line(page.title, title);
-    for (const QString& text : page.plan) line(text, body);
-    y += bodyLine * 0.5;
-    line(QStringLiteral("Assumptions"), heading);
-    line(page.assumptions.join(QStringLiteral("; ")), body);
-    y += bodyLine * 0.5;
-    line(QStringLiteral("Uncertain inputs and their distributions"), heading);
-    for (const QString& text : page.uncertain) line(text, body);
-    y += bodyLine * 0.5;
-    line(QStringLiteral("Figures"), heading);
-    // Two columns of caption and value.
-    const double half = width / 2;
-    const double top = y;
-    const std::size_t perColumn = (page.figures.size() + 1) / 2;
-    double bottom = y;
-    for (std::size_t i = 0; i < page.figures.size(); ++i) {
-        const double x = i < perColumn ? 0 : half;
-        if (i == perColumn) y = top;
-        const double captionWidth = half * 0.62;
-        const double rowTop = y;
-        line(page.figures[i].first, body, x, captionWidth);
-        y = rowTop;
-        painter.drawText(QRectF(x + captionWidth, y, half * 0.34, height - y), Qt::AlignRight | Qt::AlignTop,
-                         page.figures[i].second);
-        y += bodyLine;
-        bottom = std::max(bottom, y);
-    }
-    y = bottom + bodyLine;
+    painter.setFont(pageFont(kBodyPoints));
+    const double line = QFontMetricsF(painter.fontMetrics()).lineSpacing();
+    top += drawHeading(painter, QStringLiteral("Uncertain inputs and their distributions"), top, width);
+    painter.setFont(pageFont(kBodyPoints));
+    top += drawParagraph(painter, page.uncertain.join(QLatin1Char('\n')), top, width) + line / 2;
+    top += drawHeading(painter, QStringLiteral("Figures"), top, width);
+    top += drawFigures(painter, page.figures, top, width) + line;
 
     // The two charts share what is left of the page, one above the other.
-    const double left = height - y;
+    const double left = height - top;
     if (left <= 0) return;
     const double chartHeight = left / 2;
-    drawChart(painter, QRectF(0, y, width, chartHeight * 0.98),
+    drawChart(painter, QRectF(0, top, width, chartHeight * 0.98),
               makeReturnChart(page.sortedNetReturns, page.probabilityOfProfit, page.settings));
-    drawChart(painter, QRectF(0, y + chartHeight, width, chartHeight * 0.98),
+    drawChart(painter, QRectF(0, top + chartHeight, width, chartHeight * 0.98),
               makeTornadoChart(page.tornado, page.settings));
 }
 

@@ -18,6 +18,7 @@
 #include "storage/posix_file.h"
 #include "storage/scenario_file.h"
 #include "ui/analysis/common/files.h"
+#include "ui/analysis/common/handout.h"
 #include "ui/analysis/common/market_plan_source.h"
 #include "ui/analysis/common/risk_setup_source.h"
 #include "ui/analysis/risk/risk_charts.h"
@@ -369,7 +370,10 @@ QString RiskTab::clipboardText() const {
 std::string RiskTab::csvText() const { return results_ ? riskCsv(*results_) : csvRecord({"figure", "value"}); }
 
 PrintedPage RiskTab::printedPage() const {
-    auto page = std::make_shared<RiskPrintout>(riskPrintout(results_.get(), settings()));
+    Handout head;
+    head.title = scenarioTitle(host());
+    head.date = todayText(settings());
+    auto page = std::make_shared<RiskPrintout>(riskPrintout(results_.get(), std::move(head), settings()));
     return {[page](QPainter& painter) { drawRiskPage(painter, *page); }, PageOrientation::Portrait};
 }
 
