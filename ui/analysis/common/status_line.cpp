@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -37,26 +38,31 @@ StatusLine::StatusLine(ScenarioHost& host, MarketPlanSource& plan, QWidget* pare
     setObjectName(QStringLiteral("statusLine"));
     setAccessibleName(QStringLiteral("Status"));
     results_ = wrappingLabel("statusResults", QStringLiteral("Results of the main window"), this);
-    switch_ = new QCheckBox(QStringLiteral("Market plan"), this);
+    planPart_ = new QWidget(this);
+    switch_ = new QCheckBox(QStringLiteral("Market plan"), planPart_);
     switch_->setObjectName(QStringLiteral("statusPlanSwitch"));
     switch_->setAccessibleName(QStringLiteral("Price by the market plan"));
     switch_->setToolTip(
         QStringLiteral("Off: every page prices the sale at the Sell price as typed, for a comparison with the plan"));
-    planLine_ = wrappingLabel("statusPlan", QStringLiteral("Market plan in force"), this);
+    planLine_ = wrappingLabel("statusPlan", QStringLiteral("Market plan in force"), planPart_);
+    auto* planLayout = new QHBoxLayout(planPart_);
+    planLayout->setContentsMargins(0, 0, 0, 0);
+    planLayout->addWidget(switch_, 0, Qt::AlignTop);
+    planLayout->addWidget(planLine_, 1);
 
     auto* rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
-    auto* line = new QHBoxLayout;
-    line->addWidget(results_, 3);
-    line->addSpacing(fontMetrics().averageCharWidth() * 2);
-    line->addWidget(switch_, 0, Qt::AlignTop);
-    line->addWidget(planLine_, 2);
+    parts_ = new QGridLayout;
+    parts_->setHorizontalSpacing(fontMetrics().averageCharWidth() * 3);
+    parts_->setVerticalSpacing(2);
+    parts_->addWidget(results_, 0, 0);
+    parts_->addWidget(planPart_, 0, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(fontMetrics().averageCharWidth(), 0, fontMetrics().averageCharWidth(), 2);
     layout->setSpacing(2);
     layout->addWidget(rule);
-    layout->addLayout(line);
+    layout->addLayout(parts_);
 
     connect(switch_, &QCheckBox::toggled, this, [this](bool on) { guarded([&] { plan_.setSwitchedOn(on); }); });
     connect(&host_.scenarioEvents(), &ScenarioEvents::inputsChanged, this, [this] { guarded([&] { refresh(); }); });
@@ -74,16 +80,17 @@ void StatusLine::refresh() {
         const std::string_view label = resultSpec(kShown[i]).labelName;
         for (const auto& [name, text] : texts.labels)
             if (name == label) shown_[i] = qText(text).trimmed();
-        parts << qText(gainwise::resultCaption(kShown[i], settings).caption) + QStringLiteral(": ") + shown_[i];
+        // A narrow line breaks between the results, not inside one.
+        QString part = qText(gainwise::resultCaption(kShown[i], settings).caption) + QStringLiteral(": ") + shown_[i];
+        parts << part.replace(QLatin1Char(' '), QChar::Nbsp);
     }
     results_->setText(parts.join(QStringLiteral("   ")));
 
     // The switch stands while there is a plan to switch: one that prices or protects.
     const MarketPlan& plan = plan_.plan();
     const bool planned = plan.prices() || !plan.protection.empty();
-    switch_->setVisible(planned);
-    planLine_->setVisible(planned);
-    if (!planned) return;
+    planPart_->setVisible(planned);
+    if (!planned) return arrange();
     {
         const QSignalBlocker quiet(switch_);
         switch_->setChecked(plan_.switchedOn());
@@ -91,10 +98,32 @@ void StatusLine::refresh() {
     const std::optional<SalePricing> pricing = plan_.pricingFor(positions);
     planLine_->setText(pricing ? qText(pricedSaleLine(*pricing, positions, settings))
                                : QStringLiteral("Switched off: every page sells at the Sell price as typed"));
+    arrange();
 }
 
-QString StatusLine::resultsText() const { return results_->text(); }
+void StatusLine::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange();
+}
 
-QString StatusLine::planText() const { return planLine_->isVisibleTo(this) ? planLine_->text() : QString(); }
+void StatusLine::arrange() {
+    const QMargins margins = contentsMargins() + layout()->contentsMargins();
+    const int oneLine = results_->fontMetrics().horizontalAdvance(results_->text()) + parts_->horizontalSpacing() +
+                        switch_->sizeHint().width() + planPart_->layout()->spacing() +
+                        planLine_->fontMetrics().horizontalAdvance(planLine_->text()) + margins.left() +
+                        margins.right();
+    const bool beside = planPart_->isHidden() || oneLine <= width();
+    if (beside == beside_) return;
+    beside_ = beside;
+    parts_->removeWidget(planPart_);
+    if (beside)
+        parts_->addWidget(planPart_, 0, 1);
+    else
+        parts_->addWidget(planPart_, 1, 0);
+}
+
+QString StatusLine::resultsText() const { return QString(results_->text()).replace(QChar::Nbsp, QLatin1Char(' ')); }
+
+QString StatusLine::planText() const { return planPart_->isHidden() ? QString() : planLine_->text(); }
 
 }  // namespace gainwise::ui

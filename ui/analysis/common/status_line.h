@@ -10,6 +10,7 @@
 #include <array>
 
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 
 namespace gainwise::ui {
@@ -31,12 +32,21 @@ public:
     // Shows the host's scenario and the plan as they are now.
     void refresh();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // The plan's part beside the results where the line has room for both, else under them.
+    void arrange();
+
     ScenarioHost& host_;
     MarketPlanSource& plan_;
     QLabel* results_ = nullptr;
     QCheckBox* switch_ = nullptr;
     QLabel* planLine_ = nullptr;
+    QWidget* planPart_ = nullptr;  // the switch and the plan's line
+    QGridLayout* parts_ = nullptr;
+    bool beside_ = true;
     // What the main window's result labels last showed: a budget that faults leaves the labels it
     // did not reach as they were.
     std::array<QString, 3> shown_;
