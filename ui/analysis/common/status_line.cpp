@@ -101,6 +101,10 @@ void StatusLine::refresh() {
     arrange();
 }
 
+QSize StatusLine::minimumSizeHint() const {
+    return {fontMetrics().averageCharWidth() * 30, QWidget::minimumSizeHint().height()};
+}
+
 void StatusLine::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     arrange();
@@ -113,6 +117,9 @@ void StatusLine::arrange() {
                         planLine_->fontMetrics().horizontalAdvance(planLine_->text()) + margins.left() +
                         margins.right();
     const bool beside = planPart_->isHidden() || oneLine <= width();
+    // Where the line has room, each part on one line of its own.
+    results_->setWordWrap(!beside);
+    planLine_->setWordWrap(!beside);
     if (beside == beside_) return;
     beside_ = beside;
     parts_->removeWidget(planPart_);

@@ -32,6 +32,9 @@ public:
     // Shows the host's scenario and the plan as they are now.
     void refresh();
 
+    // As narrow as a few words: where the window is narrower than the line, its parts wrap.
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
