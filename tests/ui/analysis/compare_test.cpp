@@ -480,6 +480,16 @@ private Q_SLOTS:
         view->verticalScrollBar()->setValue(5);
         QCOMPARE(frozen->verticalScrollBar()->value(), 5);
         QCOMPARE(frozen->rowAt(0), view->rowAt(0));
+        // A current cell that the arrow keys take under the base column comes out from under it.
+        const int row = tab()->rows().lineOf(rowOf(Result::NetReturn));
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(row, columns - 1));
+        for (int column = columns - 1; column > 1; --column) {
+            QTest::keyClick(view, Qt::Key_Left);
+            QCOMPARE(view->currentIndex().column(), column - 1);
+            if (frozen->isVisible())
+                QVERIFY(view->columnViewportPosition(column - 1) >= frozen->geometry().right() + 1 - viewport.left());
+        }
 
         // The last column as the base: over the right edge until the table reaches it.
         tab()->setBaseColumn(columns - 1);

@@ -458,6 +458,18 @@ void CompareTab::makeFrozenColumn() {
     connect(rows_, &QAbstractItemModel::columnsInserted, this, place);
     connect(rows_, &QAbstractItemModel::columnsRemoved, this, place);
     connect(rows_, &QAbstractItemModel::layoutChanged, this, place);
+    // The current cell never hides under the base column: the table scrolls it out from under.
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (!frozen_->isVisible() || !current.isValid() || current.column() == model_->baseColumn()) return;
+        const int left = view_->columnViewportPosition(current.column());
+        const int right = left + view_->columnWidth(current.column());
+        const QRect over = frozen_->geometry().translated(-view_->viewport()->x(), 0);
+        QScrollBar* bar = view_->horizontalScrollBar();
+        if (over.left() == 0 && left < over.right() + 1)
+            bar->setValue(bar->value() - (over.right() + 1 - left));
+        else if (over.left() > 0 && right > over.left())
+            bar->setValue(bar->value() + (right - over.left()));
+    });
 }
 
 void CompareTab::placeFrozenColumn() {
