@@ -143,9 +143,38 @@ const std::array<CaptionText, 15> kFigures{{
     {"meanProtectionPerHead", "Mean protection, $/hd", "$ per head",
      "What the protection pays or costs per head, on average over the trials."},
 }};
+
+const std::array<CaptionText, 5> kDistributionValues{{
+    {"mean", "Mean", "the input's units",
+     "The average of the draws before they are cut to the input's range."},
+    {"sd", "Standard deviation", "the input's units",
+     "How far the draws spread around the mean: about two in three lie within one standard deviation."},
+    {"min", "Minimum", "the input's units",
+     "The lowest value drawn."},
+    {"mostLikely", "Mode", "the input's units",
+     "The most likely value: the peak of the triangle."},
+    {"max", "Maximum", "the input's units",
+     "The highest value drawn."},
+}};
 // clang-format on
 
 std::span<const CaptionText> figureCaptions() { return kFigures; }
+
+std::span<const CaptionText> distributionValueCaptions() { return kDistributionValues; }
+
+std::vector<Caption> distributionValueCaptions(DistributionShape shape, const FormatSettings& settings) {
+    std::vector<std::string_view> keys;
+    switch (shape) {
+    case DistributionShape::Triangular: keys = {"min", "mostLikely", "max"}; break;
+    case DistributionShape::Uniform: keys = {"min", "max"}; break;
+    case DistributionShape::Normal: keys = {"mean", "sd"}; break;
+    }
+    std::vector<Caption> captions;
+    for (const std::string_view key : keys)
+        for (const CaptionText& value : kDistributionValues)
+            if (value.key == key) captions.push_back(captionOf(value, settings));
+    return captions;
+}
 
 std::string currencyName(const FormatSettings& settings) { return settings.currencySymbol; }
 

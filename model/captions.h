@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/budget.h"
+#include "model/distributions.h"
 #include "model/model.h"
 
 namespace gainwise {
@@ -34,6 +35,10 @@ extern const std::array<CaptionText, kResultCount> kResultCaptions;
 // may draw, a protection's figures), by their JSON keys where they have one.
 std::span<const CaptionText> figureCaptions();
 
+// The values of an uncertain input's distribution, by the risk setup's keys: "mean", "sd", "min",
+// "mostLikely", "max". Each is in the units of the input it draws.
+std::span<const CaptionText> distributionValueCaptions();
+
 // The currency as the regional settings write it beside an amount: "$", "€".
 std::string currencyName(const FormatSettings& settings);
 // `text` with every '$' written as that currency.
@@ -49,6 +54,9 @@ Caption resultCaption(Result result, const FormatSettings& settings);
 // An input a risk run may draw: one of the 27, or the futures price or the basis at the sale
 // (the slots beyond them, see model/risk.h).
 Caption uncertainInputCaption(int slot, const FormatSettings& settings);
+// The captions of a shape's values, in the order of Distribution's a, b, c ("Mean", "Standard
+// deviation" for a normal distribution).
+std::vector<Caption> distributionValueCaptions(DistributionShape shape, const FormatSettings& settings);
 // The figure of that JSON key; throws std::out_of_range for a key the table lacks.
 Caption figureCaption(std::string_view key, const FormatSettings& settings);
 

@@ -10,12 +10,16 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 #include "model/model.h"
 #include "storage/posix_file.h"
 #include "storage/scenario_file.h"
 #include "ui/analysis/common/files.h"
 #include "ui/analysis/common/market_plan_source.h"
+#include "ui/analysis/common/status_line.h"
 #include "ui/analysis/compare/compare_tab.h"
 #include "ui/analysis/grid/grid_tab.h"
 #include "ui/analysis/market_plan_files.h"
@@ -67,7 +71,16 @@ AnalysisWindow::AnalysisWindow(ScenarioHost& host)
     scroller->setWidgetResizable(true);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidget(tabs_);
-    setCentralWidget(scroller);
+    // Under the tabs, always in sight: the main window's key results and the market plan's line.
+    statusLine_ = new StatusLine(host_, *marketPlan_, this);
+    auto* central = new QWidget(this);
+    auto* centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->setSpacing(0);
+    centralLayout->addWidget(scroller, 1);
+    centralLayout->addWidget(statusLine_);
+    setCentralWidget(central);
+    // The least size the window is of use at: the tabs scroll inside it.
     setMinimumSize(fontMetrics().averageCharWidth() * 50, fontMetrics().height() * 16);
 
     fileMenu_ = menuBar()->addMenu(QStringLiteral("&File"));
@@ -147,24 +160,42 @@ void AnalysisWindow::updateCommands() {
 
 namespace {
 
-// Where the window first opens: within the free part of the screen; clear of the main window's
-// output panel when the room above it (or beside it) holds the window's minimum size, else as
-// small as allowed at the top, so that it covers as little of the panel as it can. `frame` is
-// what the window manager adds around the window.
-QRect firstPlace(const QRect& free, const QRect& panel, QSize wanted, QSize minimum, const QMargins& frame) {
+// Where the window first opens, within the free part of the screen: where the room above, beside
+// or below the main window's output panel holds it, so that the main window's results stay in
+// sight. Such a room is taken first if it holds `content` (every tab without scrolling), else if
+// it holds `least` (the least size the window is of use at, its tabs scrolling); the largest such
+// room, and in it the `wanted` size or less. Only where no room holds even that does the window
+// cover the panel, at the top and at its least height, so as little of it as it can. Sizes are
+// without the window manager's frame, which `frame` gives.
+QRect firstPlace(const QRect& free, const QRect& panel, QSize wanted, QSize content, QSize least,
+                 const QMargins& frame) {
     const QSize border(frame.left() + frame.right(), frame.top() + frame.bottom());
-    minimum = (minimum + border).boundedTo(free.size());
-    wanted = (wanted + border).expandedTo(minimum).boundedTo(free.size());
-    const QRect above(free.topLeft(), QPoint(free.right(), std::min(free.bottom(), panel.top() - 1)));
-    const QRect beside(QPoint(std::max(free.left(), panel.right() + 1), free.top()), free.bottomRight());
-    QRect place;
-    if (!panel.intersects(free) || (above.height() >= minimum.height() && above.width() >= minimum.width()))
-        place = QRect(QPoint(), wanted.boundedTo(panel.intersects(free) ? above.size() : free.size()));
-    else if (beside.width() >= minimum.width() && beside.height() >= minimum.height())
-        place = QRect(QPoint(), wanted.boundedTo(beside.size()));
-    else
-        place = QRect(QPoint(), QSize(wanted.width(), minimum.height()));
-    place.moveTopRight(free.topRight());  // at the right, leaving most of the main window's inputs in sight
+    least = (least + border).boundedTo(free.size());
+    content = (content + border).expandedTo(least);
+    wanted = (wanted + border).expandedTo(least);
+    std::vector<QRect> rooms;
+    if (panel.intersects(free)) {
+        rooms = {QRect(free.topLeft(), QPoint(free.right(), panel.top() - 1)),
+                 QRect(QPoint(panel.right() + 1, free.top()), free.bottomRight()),
+                 QRect(QPoint(free.left(), panel.bottom() + 1), free.bottomRight()),
+                 QRect(free.topLeft(), QPoint(panel.left() - 1, free.bottom()))};
+    } else {
+        rooms = {free};
+    }
+    for (const QSize need : {content, least}) {
+        const QRect* best = nullptr;
+        for (const QRect& room : rooms) {
+            const bool holds = room.width() >= need.width() && room.height() >= need.height();
+            if (holds && (!best || room.width() * room.height() > best->width() * best->height())) best = &room;
+        }
+        if (!best) continue;
+        // Big enough for every tab where the room allows, and no smaller than the window wants.
+        QRect place(QPoint(), wanted.expandedTo(content).boundedTo(best->size()));
+        place.moveTopRight(best->topRight());  // at the right, leaving most of the main window's inputs in sight
+        return place.marginsRemoved(frame);
+    }
+    QRect place(QPoint(), QSize(std::min(wanted.width(), free.width()), least.height()));
+    place.moveTopRight(free.topRight());
     return place.marginsRemoved(frame);
 }
 
@@ -183,11 +214,13 @@ void AnalysisWindow::showBeside() {
             const QRect outer = host->frameGeometry(), inner = host->geometry();
             const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                                  outer.bottom() - inner.bottom());
-            // The least size that shows every tab without scrolling, where the screen has room for it.
-            const QSize border(frame.left() + frame.right(), frame.top() + frame.bottom());
-            const QSize content = tabs_->minimumSizeHint() + QSize(0, menuBar()->sizeHint().height());
-            setMinimumSize(content.expandedTo(minimumSize()).boundedTo(free.size() - border));
-            const QRect place = firstPlace(free, host_.outputPanelRect(), wanted, minimumSize(), frame);
+            // The size that shows every tab without scrolling.
+            const QSize tabs = tabs_->minimumSizeHint();
+            const QSize content(std::max(tabs.width(), statusLine_->minimumSizeHint().width()),
+                                tabs.height() + statusLine_->sizeHint().height() + menuBar()->sizeHint().height());
+            const QRect place = firstPlace(free, host_.outputPanelRect(), wanted, content, minimumSize(), frame);
+            // The user may make it smaller down to what shows every tab, or to where it was placed.
+            setMinimumSize(content.boundedTo(place.size()).expandedTo(minimumSize()));
             resize(place.size());
             move(place.topLeft() - QPoint(frame.left(), frame.top()));
         }

@@ -20,6 +20,7 @@ class QTabWidget;
 namespace gainwise::ui {
 
 class MarketPlanSource;
+class StatusLine;
 
 class AnalysisWindow : public QMainWindow, public PageServices {
     Q_OBJECT
@@ -34,6 +35,8 @@ public:
     // mnemonic ("&Grid").
     void addPage(AnalysisPage* page, const QString& title);
     QTabWidget* tabs() const { return tabs_; }
+    // The line under the tabs: the main window's key results and the market plan in force.
+    StatusLine* statusLine() const { return statusLine_; }
     QMenu* fileMenu() const { return fileMenu_; }
 
     // Tells every page that this program changed the saved scenarios.
@@ -88,6 +91,7 @@ private:
     MarketPlanSource* marketPlan_ = nullptr;  // made before the pages, which follow it
     QObject* hostWidget_ = nullptr;           // the host's widget, whose hiding closes this window
     QTabWidget* tabs_ = nullptr;
+    StatusLine* statusLine_ = nullptr;
     QMenu* fileMenu_ = nullptr;
     QAction* saveCsvAction_ = nullptr;
     QAction* copyAction_ = nullptr;

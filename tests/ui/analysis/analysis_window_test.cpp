@@ -2,27 +2,37 @@
 // following every change of the main window and "Use this value" moving its bar, values shown as
 // the main window shows them, and how keyboard users reach every control.
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMultiMap>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <clocale>
 
 #include "../../report/print_check.h"
 #include "main_window_fixture.h"
+#include "model/captions.h"
+#include "model/market_plan.h"
+#include "model/market_plan_text.h"
 #include "model/whatif.h"
 #include "storage/scenario_record.h"
 #include "ui/analysis/common/captions.h"
+#include "ui/analysis/common/market_plan_source.h"
+#include "ui/analysis/common/status_line.h"
 #include "ui/analysis/grid/grid_model.h"
 #include "ui/analysis/grid/grid_tab.h"
 #include "ui/analysis/solve/solve_tab.h"
@@ -44,6 +54,47 @@ Positions with(Positions positions, int slot, std::int32_t position) {
 }
 
 QString money(double value) { return ui::resultText(Result::NetReturn, value, dollarsWithParentheses()); }
+
+// The Alt keys in force in the window as it stands: its tabs', its menus' and those of every
+// shown label with a buddy, button and group box, each with what it belongs to.
+QMultiMap<QString, QString> altKeysInForce(AnalysisWindow& analysis) {
+    QMultiMap<QString, QString> keys;
+    const auto add = [&](const QString& text, const QString& owner) {
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        if (!key.isEmpty()) keys.insert(key.toString(), owner + QStringLiteral(" \"") + text + QLatin1Char('"'));
+    };
+    const QTabBar* bar = analysis.tabs()->tabBar();
+    for (int tab = 0; tab < bar->count(); ++tab) add(bar->tabText(tab), QStringLiteral("the tab"));
+    for (const QAction* menu : analysis.menuBar()->actions()) add(menu->text(), QStringLiteral("the menu"));
+    for (const QWidget* control : analysis.findChildren<QWidget*>()) {
+        if (!control->isVisible()) continue;  // a hidden control's key is not in force
+        const QString owner = control->objectName() + QLatin1Char(' ') + control->metaObject()->className();
+        if (const auto* label = qobject_cast<const QLabel*>(control); label && label->buddy())
+            add(label->text(), owner);
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+            add(button->text(), owner);
+        else if (const auto* box = qobject_cast<const QGroupBox*>(control))
+            add(box->title(), owner);
+    }
+    return keys;
+}
+
+// The main window's result labels and their captions, where they are on the screen.
+QList<std::pair<QString, QRect>> resultsOnScreen(const TForm1& main) {
+    QList<std::pair<QString, QRect>> results;
+    for (const ResultSpec& result : kResults)
+        for (const std::string_view name : {result.labelName, result.captionLabelName}) {
+            const QWidget* label = child(main, ui::qText(name));
+            results.append({ui::qText(name), QRect(label->mapToGlobal(QPoint(0, 0)), label->size())});
+        }
+    return results;
+}
+
+// Heavier calves bring less, and the spring more than the autumn.
+constexpr const char* kPlanJson =
+    R"({"priceSlide": {"kind": "dollars", "baseWeight": 600, "perHundred": 12},
+        "purchaseDate": "2026-10-20",
+        "seasonalIndex": [1.02, 1.04, 1.06, 1.05, 1.03, 1.00, 0.99, 0.99, 0.97, 0.95, 0.96, 0.98]})";
 
 }  // namespace
 
@@ -103,6 +154,7 @@ class AnalysisWindowTest : public QObject, public MainWindowFixture {
 
 private Q_SLOTS:
     void init() { setUp(); }
+
     void cleanup() { tearDown(); }
 
     // ---- Opening and closing ---------------------------------------------------------------
@@ -500,7 +552,130 @@ private Q_SLOTS:
         }
     }
 
+    // Once Alt+R went to the rows' "from" box and to the Risk tab in turn, and to Reload on
+    // Compare. Every tab there is, as it stands when shown.
+    void no_two_controls_in_sight_share_an_alt_key_on_any_tab() {
+        AnalysisWindow* analysis = window();
+        QVERIFY(QTest::qWaitForWindowActive(analysis));
+        QTabWidget* tabs = analysis->tabs();
+        QVERIFY(tabs->count() >= 5);
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            const QMultiMap<QString, QString> keys = altKeysInForce(*analysis);
+            for (const QString& key : keys.uniqueKeys())
+                QVERIFY2(keys.count(key) == 1, qPrintable(tabs->tabText(tab) + QStringLiteral(": ") + key +
+                                                          QStringLiteral(" for ") + keys.values(key).join(", ")));
+        }
+        // And each tab's key reaches that tab from every other (Alt+R the Risk tab, as the README says).
+        QWindow* handle = analysis->windowHandle();
+        for (int from = 0; from < tabs->count(); ++from)
+            for (int to = 0; to < tabs->count(); ++to) {
+                tabs->setCurrentIndex(from);
+                const QKeyCombination key = QKeySequence::mnemonic(tabs->tabText(to))[0];
+                QTest::keyClick(handle, key.key(), key.keyboardModifiers());
+                QVERIFY2(tabs->currentIndex() == to,
+                         qPrintable(tabs->tabText(from) + QStringLiteral(" to ") + tabs->tabText(to)));
+            }
+        QStringList titles;
+        for (int tab = 0; tab < tabs->count(); ++tab) titles << tabs->tabText(tab);
+        QVERIFY(titles.contains(QStringLiteral("&Risk")));
+    }
+
+    // ---- The status line ------------------------------------------------------------------------
+
+    void the_status_line_shows_the_main_windows_key_results_as_its_bars_move_data() {
+        QTest::addColumn<QStringList>("changes");  // "stem=typed", or "stem+" for an arrow of its bar
+        QTest::newRow("as it opens") << QStringList{};
+        QTest::newRow("an arrow of a bar") << QStringList{"sellPrice+"};
+        QTest::newRow("a value typed") << QStringList{"purchWt=400"};
+        // The main window's labels that the faulting budget does not reach keep their texts.
+        QTest::newRow("a budget that faults") << QStringList{"purchPrice=90", "pasDays=0", "penDays=0"};
+    }
+
+    void the_status_line_shows_the_main_windows_key_results_as_its_bars_move() {
+        QFETCH(QStringList, changes);
+        AnalysisWindow* analysis = window();
+        for (const QString& change : changes) {
+            if (change.endsWith(QLatin1Char('+'))) {
+                barOf(*main_, qPrintable(change.chopped(1)))->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            } else {
+                const QStringList parts = change.split(QLatin1Char('='));
+                replaceText(editOf(*main_, qPrintable(parts[0])), parts[1]);
+            }
+        }
+        errors_->messages.clear();  // the fault, as the main window reports it
+        const QString shown = analysis->statusLine()->resultsText();
+        for (const auto& [label, result] :
+             {std::pair{"returnLabel", Result::NetReturn}, std::pair{"bepLabel", Result::BreakevenPurchase},
+              std::pair{"besLabel", Result::BreakevenSale}}) {
+            const QString expected = ui::qText(resultCaption(result, main_->formatSettings()).caption) +
+                                     QStringLiteral(": ") + child<QLabel>(*main_, label)->text().trimmed();
+            QVERIFY2(shown.contains(expected), qPrintable(shown + QStringLiteral(" lacks ") + expected));
+        }
+        // In sight on every tab.
+        for (int tab = 0; tab < analysis->tabs()->count(); ++tab) {
+            analysis->tabs()->setCurrentIndex(tab);
+            QVERIFY(analysis->statusLine()->isVisible());
+        }
+    }
+
+    void while_a_market_plan_is_in_force_the_status_line_says_how_it_prices_and_holds_its_switch() {
+        AnalysisWindow* analysis = window();
+        ui::StatusLine* line = analysis->statusLine();
+        ui::MarketPlanSource& source = analysis->marketPlan();
+        QCOMPARE(line->planText(), QString());  // no plan: nothing to say or switch
+        QVERIFY(!line->planSwitch()->isVisible());
+        source.setPlan(readMarketPlan(kPlanJson));
+        const auto priced = [&] {
+            return ui::qText(
+                pricedSaleLine(*source.pricingFor(main_->positions()), main_->positions(), main_->formatSettings()));
+        };
+        QVERIFY(line->planSwitch()->isVisible());
+        QVERIFY(line->planSwitch()->isChecked());
+        QVERIFY2(line->planText().startsWith(QStringLiteral("Priced by weight and season: $")),
+                 qPrintable(line->planText()));
+        QCOMPARE(line->planText(), priced());
+        // It follows the bars: more days, another weight and another day.
+        const QString before = line->planText();
+        replaceText(editOf(*main_, "penDays"), QStringLiteral("150"));
+        QVERIFY(line->planText() != before);
+        QCOMPARE(line->planText(), priced());
+        // The plan moves the grid away from the main window's net return.
+        QVERIFY(markedCellText() != returnLabel());
+
+        // Switched off for a comparison: every page prices as typed again.
+        QTest::mouseClick(line->planSwitch(), Qt::LeftButton);
+        QVERIFY(!source.switchedOn());
+        QVERIFY(!source.inForce());
+        QVERIFY(line->planSwitch()->isVisible());
+        QVERIFY(!line->planText().contains(QStringLiteral("Priced by")));
+        QCOMPARE(markedCellText(), returnLabel());
+        QTest::mouseClick(line->planSwitch(), Qt::LeftButton);
+        QVERIFY(source.inForce());
+        QCOMPARE(line->planText(), priced());
+        QVERIFY(markedCellText() != returnLabel());
+    }
+
     // ---- Where the window opens ----------------------------------------------------------------
+
+    // Run on several screens (see CMakeLists.txt), a small one at 150% too: where the screen has
+    // room above or beside the output panel for a window of use, the main window's results stay
+    // in sight, and the tabs scroll inside the window when it is smaller than they are.
+    void the_window_opens_clear_of_the_main_windows_results() {
+        main_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+        AnalysisWindow* analysis = window();
+        QVERIFY(QTest::qWaitForWindowExposed(analysis));
+        const QRect place = analysis->frameGeometry();
+        QVERIFY(main_->screen()->availableGeometry().contains(place));
+        for (const auto& [name, where] : resultsOnScreen(*main_)) QVERIFY2(!place.intersects(where), qPrintable(name));
+        // Of use: tall enough for lines of text, its tabs and status line in sight.
+        QVERIFY(analysis->height() >= analysis->fontMetrics().height() * 16);
+        QVERIFY(analysis->tabs()->tabBar()->isVisible());
+        const QRect status(analysis->statusLine()->mapTo(analysis, QPoint(0, 0)), analysis->statusLine()->size());
+        QVERIFY(analysis->rect().contains(status));
+    }
 
     // Run on several screens (see CMakeLists.txt): the first place is on the screen, clear of the
     // output panel when the room above it holds the window's minimum size, else as low as allowed.
@@ -566,10 +741,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(analysis));
         QWindow* handle = analysis->windowHandle();
         const std::pair<Qt::Key, const char*> mnemonics[] = {
-            {Qt::Key_D, "rowInput"},   {Qt::Key_R, "rowFirst"},    {Qt::Key_T, "rowLast"},
+            {Qt::Key_D, "rowInput"},   {Qt::Key_O, "rowFirst"},    {Qt::Key_H, "rowLast"},
             {Qt::Key_V, "rowCount"},   {Qt::Key_A, "columnInput"}, {Qt::Key_M, "columnFirst"},
-            {Qt::Key_O, "columnLast"}, {Qt::Key_L, "columnCount"}, {Qt::Key_U, "gridResult"},
-            {Qt::Key_I, "gridView"},   {Qt::Key_E, "rowStep"},     {Qt::Key_P, "columnStep"},
+            {Qt::Key_U, "columnLast"}, {Qt::Key_L, "columnCount"}, {Qt::Key_W, "gridResult"},
+            {Qt::Key_I, "gridView"},   {Qt::Key_E, "rowStep"},     {Qt::Key_T, "columnStep"},
         };
         for (auto [key, name] : mnemonics) {
             QTest::keyClick(handle, key, Qt::AltModifier);

@@ -22,6 +22,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -426,7 +427,14 @@ private Q_SLOTS:
         const QSize screen = QGuiApplication::primaryScreen()->size();
         if (screen != QSize(1366, 768)) QSKIP("needs the 1366x768 screen");
         tab();
-        QVERIFY(QTest::qWaitForWindowExposed(analysis()));  // as it first opens
+        QVERIFY(QTest::qWaitForWindowExposed(analysis()));
+        // It first opens above the main window's results (its tabs scroll); the user gives it the
+        // screen's height.
+        const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect frame = analysis()->frameGeometry();
+        analysis()->setGeometry(
+            analysis()->geometry().adjusted(0, free.top() - frame.top(), 0, free.bottom() - frame.bottom()));
+        QCoreApplication::processEvents();
         QTableView* view = tab()->view();
         const int rows = view->viewport()->height() / view->verticalHeader()->defaultSectionSize();
         QVERIFY2(rows >= 20, qPrintable(QString::number(rows)));
@@ -436,6 +444,61 @@ private Q_SLOTS:
         for (QWidget* whole : {static_cast<QWidget*>(chart), static_cast<QWidget*>(view)})  // not scrolled away
             QVERIFY(analysis()->rect().contains(QRect(whole->mapTo(analysis(), QPoint(0, 0)), whole->size())));
         QVERIFY(analysis()->frameGeometry().bottom() <= QGuiApplication::primaryScreen()->availableGeometry().bottom());
+    }
+
+    // Read sideways, every column against the base: the base column's copy stands over the edge
+    // the base column left by, only that column, its rows in step with the table's.
+    void the_base_column_stays_in_sight_when_the_table_scrolls_sideways() {
+        writeFile({{"Steers", kProfit}, {"Heifers", startupPositions()}, {"Pairs", kProfit}, {"Bulls", kProfit}});
+        tab();
+        choose({1, 2, 3, 4});
+        QTableView* view = tab()->view();
+        QTableView* frozen = tab()->frozenView();
+        const int columns = model().columnCount();
+        QCOMPARE(columns, 5);
+        for (int column = 0; column < columns; ++column) view->setColumnWidth(column, view->viewport()->width() / 2);
+        QCoreApplication::processEvents();  // the scroll bar's range follows
+        const QRect viewport = view->viewport()->geometry();
+        const auto verifyFrozen = [&](int base, bool atLeft) {
+            QVERIFY(frozen->isVisible());
+            QCOMPARE(frozen->model(), view->model());
+            for (int column = 0; column < columns; ++column) QCOMPARE(frozen->isColumnHidden(column), column != base);
+            QCOMPARE(frozen->columnWidth(base), view->columnWidth(base));
+            QCOMPARE(frozen->columnViewportPosition(base), 0);
+            if (atLeft)
+                QCOMPARE(frozen->geometry().left(), viewport.left());
+            else
+                QCOMPARE(frozen->geometry().right(), viewport.right());
+            QCOMPARE(frozen->geometry().bottom(), viewport.bottom());
+            QCOMPARE(frozen->horizontalHeader()->height(), view->horizontalHeader()->height());
+            QCOMPARE(frozen->focusPolicy(), Qt::NoFocus);  // keys and Copy stay the table's
+        };
+
+        QVERIFY(!frozen->isVisible());  // the base column in sight where it stands
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+        verifyFrozen(0, true);
+        view->verticalScrollBar()->setValue(5);
+        QCOMPARE(frozen->verticalScrollBar()->value(), 5);
+        QCOMPARE(frozen->rowAt(0), view->rowAt(0));
+        // A current cell that the arrow keys take under the base column comes out from under it.
+        const int row = tab()->rows().lineOf(rowOf(Result::NetReturn));
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(row, columns - 1));
+        for (int column = columns - 1; column > 1; --column) {
+            QTest::keyClick(view, Qt::Key_Left);
+            QCOMPARE(view->currentIndex().column(), column - 1);
+            if (frozen->isVisible())
+                QVERIFY(view->columnViewportPosition(column - 1) >= frozen->geometry().right() + 1 - viewport.left());
+        }
+
+        // The last column as the base: over the right edge until the table reaches it.
+        tab()->setBaseColumn(columns - 1);
+        for (int column = 0; column < columns; ++column) view->setColumnWidth(column, view->viewport()->width() / 2);
+        QCoreApplication::processEvents();  // the scroll bar's range follows
+        view->horizontalScrollBar()->setValue(0);
+        verifyFrozen(columns - 1, false);
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+        QVERIFY(!frozen->isVisible());
     }
 
     void the_chart_follows_a_run_of_changes_on_screen_at_most_once_a_frame() {
@@ -922,7 +985,7 @@ private Q_SLOTS:
             QVERIFY2(ownMnemonic || buddies.contains(control), qPrintable(name));
         }
         const std::pair<Qt::Key, const char*> mnemonics[] = {
-            {Qt::Key_V, "compareChoices"}, {Qt::Key_B, "compareView"}, {Qt::Key_H, "compareChart"}};
+            {Qt::Key_V, "compareChoices"}, {Qt::Key_T, "compareView"}, {Qt::Key_H, "compareChart"}};
         for (auto [key, name] : mnemonics) {
             QTest::keyClick(analysis()->windowHandle(), key, Qt::AltModifier);
             QCOMPARE(QApplication::focusWidget(), in(name));

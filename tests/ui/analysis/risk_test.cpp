@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -408,6 +410,71 @@ private Q_SLOTS:
         };
         QVERIFY(inked(0, 100));
         QVERIFY(inked(700, 1100));
+    }
+
+    // At 1024x768 the boxes once showed "5.50" for 275.50, and nothing said which box was which.
+    void every_value_box_shows_its_widest_value_whole_under_its_caption_data() {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QStringList>("typed");
+        QTest::newRow("selling price, normal")
+            << int{Slot::sellPrice} << int(DistributionShape::Normal) << QStringList{"Mean", "Standard deviation"}
+            << QStringList{"275.50", "13.75"};
+        QTest::newRow("selling price, uniform, to the box's highest value")
+            << int{Slot::sellPrice} << int(DistributionShape::Uniform) << QStringList{"Minimum", "Maximum"}
+            << QStringList{"999.9999", "1000"};
+        QTest::newRow("purchase weight, triangular")
+            << int{Slot::purchWt} << int(DistributionShape::Triangular) << QStringList{"Minimum", "Mode", "Maximum"}
+            << QStringList{"300.0001", "650.5", "999.9999"};
+        QTest::newRow("purchase price, normal, a spread as wide as the price")
+            << int{Slot::purchPrice} << int(DistributionShape::Normal) << QStringList{"Mean", "Standard deviation"}
+            << QStringList{"999.9999", "999.9999"};
+    }
+
+    void every_value_box_shows_its_widest_value_whole_under_its_caption() {
+        QFETCH(int, slot);
+        QFETCH(int, shape);
+        QFETCH(QStringList, captions);
+        QFETCH(QStringList, typed);
+        RiskTab* tab = risk();
+        // The window as narrow as it goes: the setup gets the least room it ever has.
+        window()->resize(window()->minimumSize());
+        ui::RiskSetupEditor& editor = tab->editor();
+        editor.inputChoice(0)->setCurrentIndex(editor.inputChoice(0)->findData(slot));
+        editor.shapeChoice(0)->setCurrentIndex(editor.shapeChoice(0)->findData(shape));
+        for (int k = 0; k < typed.size(); ++k) type(editor.valueField(0, k), typed[k]);
+        QCOMPARE(in<QLabel>("riskMessage")->text(), QString());  // each accepted
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();  // laid out
+        const QList<QLabel*> labels = tab->findChildren<QLabel*>(QStringLiteral("riskValueCaption"));
+        for (int k = 0; k < 3; ++k) {
+            QLineEdit* field = editor.valueField(0, k);
+            QLabel* caption = nullptr;
+            for (QLabel* label : labels)
+                if (label->buddy() == field) caption = label;
+            QVERIFY2(caption, qPrintable(QString::number(k)));
+            QCOMPARE(field->isVisible(), k < captions.size());
+            QCOMPARE(caption->isVisible(), k < captions.size());
+            if (k >= captions.size()) continue;
+            QCOMPARE(caption->text(), captions[k]);
+            QVERIFY(field->accessibleName().startsWith(captions[k] + QStringLiteral(" of ")));
+            // Above its box, over it.
+            const QRect box(field->mapTo(tab, QPoint(0, 0)), field->size());
+            const QRect above(caption->mapTo(tab, QPoint(0, 0)), caption->size());
+            QVERIFY(above.bottom() < box.top());
+            QVERIFY(above.left() >= box.left() - 1 && above.left() < box.right());
+            // The whole text within what the box draws its text into (QLineEdit's margin of 2 on
+            // either side inside its contents rectangle).
+            QStyleOptionFrame frame;
+            frame.initFrom(field);
+            frame.rect = field->rect();
+            frame.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, field);
+            const int room = field->style()->subElementRect(QStyle::SE_LineEditContents, &frame, field).width() - 4;
+            QVERIFY2(room >= field->fontMetrics().horizontalAdvance(field->text()),
+                     qPrintable(field->text() + QStringLiteral(" in ") + QString::number(room)));
+            QCOMPARE(field->text(), typed[k]);
+        }
     }
 
     void tab_goes_through_the_rows_in_order_whenever_they_were_added() {

@@ -12,6 +12,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
@@ -132,7 +133,7 @@ QWidget* CompareTab::makeChooser() {
     status_ = plainLabel("compareStatus", QStringLiteral("Data file"), this);
     addButton_ = makeButton("&Add to comparison", "compareAdd",
                             QStringLiteral("Add the selected scenarios to the comparison"), this);
-    reloadButton_ = makeButton("&Reload", "compareReload", QStringLiteral("Read the data file again"), this);
+    reloadButton_ = makeButton("R&eload", "compareReload", QStringLiteral("Read the data file again"), this);
     reloadButton_->setToolTip(
         QStringLiteral("Reads the saved scenarios again, as another program may have changed them (F5)"));
 
@@ -163,6 +164,7 @@ QWidget* CompareTab::makeTable() {
     view_->setMinimumHeight(20 * view_->verticalHeader()->defaultSectionSize() + 2 * view_->fontMetrics().height() +
                             12);
     view_->horizontalHeader()->setSectionsMovable(true);  // dragging a heading moves the column
+    makeFrozenColumn();
     QHBoxLayout* columnCommands = makeColumnCommands();
     auto* legend = plainLabel("compareLegend", QStringLiteral("What the marks mean"), this);
     legend->setText(kMarksLegend);
@@ -178,14 +180,14 @@ QWidget* CompareTab::makeTable() {
 }
 
 QHBoxLayout* CompareTab::makeColumnCommands() {
-    QLabel* tableLabel = buddyLabel("Ta&ble:", view_, this);
+    QLabel* tableLabel = buddyLabel("&Table:", view_, this);
     leftButton_ = makeButton("Move &left", "compareLeft", QStringLiteral("Move the current column left"), this);
     leftButton_->setToolTip(QStringLiteral("Moves the current column one place left (Alt+Left in the table)"));
     rightButton_ = makeButton("Move r&ight", "compareRight", QStringLiteral("Move the current column right"), this);
     rightButton_->setToolTip(QStringLiteral("Moves the current column one place right (Alt+Right in the table)"));
     removeButton_ = makeButton("Re&move", "compareRemove", QStringLiteral("Remove the current column"), this);
     removeButton_->setToolTip(QStringLiteral("Takes the current column out of the comparison (Delete in the table)"));
-    openButton_ = makeButton("O&pen on screen", "compareOpen",
+    openButton_ = makeButton("&Open on screen", "compareOpen",
                              QStringLiteral("Open the current column's scenario on screen"), this);
     openButton_->setToolTip(QStringLiteral("Loads the current column's scenario into the main window, as OPEN does"));
     onlyDifferences_ = new QCheckBox(QStringLiteral("Only &differences"), this);
@@ -199,7 +201,7 @@ QHBoxLayout* CompareTab::makeColumnCommands() {
     baseChoice_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     baseChoice_->setMinimumContentsLength(12);
     baseChoice_->view()->setAccessibleName(QStringLiteral("Columns to measure against"));
-    QLabel* baseLabel = buddyLabel("Bas&e:", baseChoice_, this);
+    QLabel* baseLabel = buddyLabel("&Base:", baseChoice_, this);
     auto* columnCommands = new QHBoxLayout;
     columnCommands->addWidget(tableLabel);
     columnCommands->addWidget(onlyDifferences_);
@@ -423,6 +425,82 @@ void CompareTab::setCurrentColumn(int column) {
 }
 
 // A heading reads across the whole table.
+// Qt's frozen-column pattern: a second view of the same rows over the table, showing the base
+// column only, its rows kept in step with the table's. It stands over the table's left edge (or
+// its right edge) while the table is scrolled so far that the base column would leave the view,
+// so that every column can be read against the base. It takes no focus: the keys, the current
+// cell and Copy stay the table's, and the two share the selection.
+void CompareTab::makeFrozenColumn() {
+    frozen_ = new QTableView(view_);
+    frozen_->setObjectName(QStringLiteral("compareFrozenBase"));
+    frozen_->setAccessibleName(QStringLiteral("Base column"));
+    frozen_->setFocusPolicy(Qt::NoFocus);
+    frozen_->setModel(rows_);
+    frozen_->setSelectionModel(view_->selectionModel());
+    frozen_->setItemDelegate(new CompareCellDelegate(*rows_, frozen_));
+    setUpReadOnlyTable(frozen_, view_->verticalHeader()->defaultSectionSize(), QStringLiteral("Base column"));
+    frozen_->verticalHeader()->hide();
+    frozen_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setFrameShape(QFrame::NoFrame);
+    frozen_->hide();
+    // Sideways by pixels, so that the columns slide under the base column rather than jump.
+    view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, view_->verticalScrollBar(), &QScrollBar::setValue);
+    const auto place = [this] { placeFrozenColumn(); };
+    connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, place);
+    connect(view_->horizontalScrollBar(), &QScrollBar::rangeChanged, this, place);
+    connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, place);
+    connect(view_->horizontalHeader(), &QHeaderView::geometriesChanged, this, place);
+    connect(rows_, &QAbstractItemModel::modelReset, this, place);
+    connect(rows_, &QAbstractItemModel::columnsInserted, this, place);
+    connect(rows_, &QAbstractItemModel::columnsRemoved, this, place);
+    connect(rows_, &QAbstractItemModel::layoutChanged, this, place);
+    // The current cell never hides under the base column: the table scrolls it out from under.
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (!frozen_->isVisible() || !current.isValid() || current.column() == model_->baseColumn()) return;
+        const int left = view_->columnViewportPosition(current.column());
+        const int right = left + view_->columnWidth(current.column());
+        const QRect over = frozen_->geometry().translated(-view_->viewport()->x(), 0);
+        QScrollBar* bar = view_->horizontalScrollBar();
+        if (over.left() == 0 && left < over.right() + 1)
+            bar->setValue(bar->value() - (over.right() + 1 - left));
+        else if (over.left() > 0 && right > over.left())
+            bar->setValue(bar->value() + (right - over.left()));
+    });
+}
+
+void CompareTab::placeFrozenColumn() {
+    const int base = model_->baseColumn();
+    const int columns = rows_->columnCount();
+    if (base < 0 || base >= columns) {
+        frozen_->hide();
+        return;
+    }
+    const QRect viewport = view_->viewport()->geometry();
+    const int left = view_->columnViewportPosition(base);
+    const int width = view_->columnWidth(base);
+    int x = 0;
+    if (left < 0)
+        x = 0;  // scrolled past on the left
+    else if (left + width > viewport.width())
+        x = viewport.width() - width;  // not reached yet on the right
+    if (width >= viewport.width() || (left >= 0 && left + width <= viewport.width())) {
+        frozen_->hide();  // in view where it stands, or nothing else would show beside it
+        return;
+    }
+    for (int column = 0; column < columns; ++column) frozen_->setColumnHidden(column, column != base);
+    frozen_->setColumnWidth(base, width);
+    const int header = view_->horizontalHeader()->height();
+    frozen_->horizontalHeader()->setFixedHeight(header);
+    frozen_->setGeometry(viewport.x() + x, viewport.y() - header, width, viewport.height() + header);
+    frozen_->verticalScrollBar()->setValue(view_->verticalScrollBar()->value());
+    frozen_->show();
+    frozen_->raise();
+}
+
 void CompareTab::showHeadings() {
     view_->clearSpans();
     if (rows_->columnCount() < 2) return;
@@ -444,6 +522,7 @@ void CompareTab::setBaseColumn(int column) {
     const QSignalBlocker quiet(baseChoice_);
     baseChoice_->setCurrentIndex(column);
     view_->resizeColumnsToContents();
+    placeFrozenColumn();
 }
 
 void CompareTab::setOnlyDifferences(bool only) {

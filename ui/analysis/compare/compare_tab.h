@@ -80,6 +80,9 @@ public:
     CostChart* chart() const { return chart_; }
     QListView* scenarioList() const { return list_; }
     QTableView* view() const { return view_; }
+    // The base column's copy over the table's edge, shown while the table is scrolled sideways
+    // so far that the base column would leave the view.
+    QTableView* frozenView() const { return frozen_; }
     const CompareRowsModel& rows() const { return *rows_; }
     // The data file's records as last read, in file order.
     const std::vector<ScenarioRecord>& records() const;
@@ -108,6 +111,8 @@ private:
     void showHeadings();
     void showBaseChoices();
     void updateChart();
+    void makeFrozenColumn();
+    void placeFrozenColumn();
     // The market plan in force settled on the scenario on screen, said under the table.
     std::optional<SalePricing> settledPlan();
 
@@ -122,6 +127,7 @@ private:
     QListView* list_ = nullptr;
     QLabel* status_ = nullptr;
     QTableView* view_ = nullptr;
+    QTableView* frozen_ = nullptr;
     QChartView* chartView_ = nullptr;
     QLabel* chartNotes_ = nullptr;
     QLineEdit* note_ = nullptr;  // printed under the title

@@ -60,16 +60,16 @@ GridTab::GridTab(ScenarioHost& host, PageServices& services, QWidget* parent)
     setAccessibleName(QStringLiteral("Grid"));
 
     auto* axes = new QGridLayout;
-    buildAxisRow(axes, 0, rows_, {"row", "&Down the rows:", "f&rom", "&to", "&values", "st&ep", "down the rows"});
+    buildAxisRow(axes, 0, rows_, {"row", "&Down the rows:", "fr&om", "t&hrough", "&values", "st&ep", "down the rows"});
     buildAxisRow(axes, 1, columns_,
-                 {"column", "&Across the columns:", "fro&m", "t&o", "va&lues", "ste&p", "across the columns"});
+                 {"column", "&Across the columns:", "fro&m", "thro&ugh", "va&lues", "s&tep", "across the columns"});
     axes->setColumnStretch(11, 1);
 
     resultChoice_ = new QComboBox(this);
     resultChoice_->setObjectName(QStringLiteral("gridResult"));
     resultChoice_->setAccessibleName(QStringLiteral("Result shown in the grid"));
     fillResultChoices(resultChoice_, Result::NetReturn);
-    QLabel* resultLabel = buddyLabel("Res&ult shown:", resultChoice_, this);
+    QLabel* resultLabel = buddyLabel("Result sho&wn:", resultChoice_, this);
     legend_ = new GridLegend(this);
     auto* resultRow = new QHBoxLayout;
     resultRow->addWidget(resultLabel);

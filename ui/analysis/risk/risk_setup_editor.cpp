@@ -9,11 +9,14 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
+#include "model/captions.h"
 #include "ui/analysis/common/captions.h"
 #include "ui/analysis/common/choice_boxes.h"
 #include "ui/analysis/common/labels.h"
@@ -26,6 +29,9 @@
 namespace gainwise::ui {
 
 namespace {
+
+// QLineEdit's own margin on either side of its text, inside the frame.
+constexpr int kLineEditMargin = 2;
 
 DistributionShape shapeOf(const QComboBox* shape) {
     return static_cast<DistributionShape>(shape->currentData().toInt());
@@ -183,12 +189,14 @@ void RiskSetupEditor::addInput(int slot) {
     row.shape->setAccessibleName(QStringLiteral("Distribution"));
     for (DistributionShape shape : kShapes) row.shape->addItem(shapeWord(shape), static_cast<int>(shape));
     choose(row.shape, static_cast<int>(DistributionShape::Normal));
-    const int fieldWidth = fontMetrics().horizontalAdvance(QStringLiteral("000000.000"));
-    for (QLineEdit*& field : row.values) {
+    for (std::size_t k = 0; k < row.values.size(); ++k) {
+        QLineEdit*& field = row.values[k];
         field = new QLineEdit(this);
         field->setObjectName(QStringLiteral("riskValue"));
         field->setAlignment(Qt::AlignRight);
-        field->setMaximumWidth(fieldWidth);
+        row.captions[k] = new QLabel(this);
+        row.captions[k]->setObjectName(QStringLiteral("riskValueCaption"));
+        row.captions[k]->setBuddy(field);
         connect(field, &QLineEdit::editingFinished, this, [this] {
             guarded([&] {
                 readForm();
@@ -226,7 +234,8 @@ void RiskSetupEditor::removeInput(int index) {
     if (index < 0 || index >= inputCount()) return;
     InputRow& row = inputRows_[static_cast<std::size_t>(index)];
     for (QWidget* widget :
-         std::initializer_list<QWidget*>{row.input, row.shape, row.values[0], row.values[1], row.values[2], row.remove})
+         std::initializer_list<QWidget*>{row.input, row.shape, row.values[0], row.values[1], row.values[2],
+                                         row.captions[0], row.captions[1], row.captions[2], row.remove})
         widget->deleteLater();
     inputRows_.erase(inputRows_.begin() + index);
     layOutInputRows();
@@ -243,12 +252,17 @@ void RiskSetupEditor::layOutInputRows() {
         }
         inputGrid_->addWidget(heading, 0, column == 2 ? 2 : column, 1, column == 2 ? 3 : 1);
     }
+    // Each row under a line of captions for its values, which differ from shape to shape.
     for (std::size_t i = 0; i < inputRows_.size(); ++i) {
         const InputRow& row = inputRows_[i];
-        const int r = static_cast<int>(i) + 1;
+        const int r = 2 * static_cast<int>(i) + 2;
         inputGrid_->addWidget(row.input, r, 0);
         inputGrid_->addWidget(row.shape, r, 1);
-        for (int k = 0; k < 3; ++k) inputGrid_->addWidget(row.values[static_cast<std::size_t>(k)], r, 2 + k);
+        for (std::size_t k = 0; k < row.values.size(); ++k) {
+            const int column = 2 + static_cast<int>(k);
+            inputGrid_->addWidget(row.captions[k], r - 1, column, Qt::AlignBottom | Qt::AlignLeft);
+            inputGrid_->addWidget(row.values[k], r, column);
+        }
         inputGrid_->addWidget(row.remove, r, 5);
         row.remove->setAccessibleName(QStringLiteral("Remove ") + inputCaption(chosenSlot(row.input)));
     }
@@ -273,23 +287,49 @@ void RiskSetupEditor::orderTabs() {
 }
 
 void RiskSetupEditor::describeShape(InputRow& row) {
-    const QStringList names = valueNames(shapeOf(row.shape));
+    const std::vector<Caption> captions = distributionValueCaptions(shapeOf(row.shape), settings_);
     const int slot = chosenSlot(row.input);
     const QString input = inputCaption(slot);
-    for (int k = 0; k < 3; ++k) {
-        QLineEdit* field = row.values[static_cast<std::size_t>(k)];
-        const bool used = k < names.size();
+    for (std::size_t k = 0; k < row.values.size(); ++k) {
+        QLineEdit* field = row.values[k];
+        const bool used = k < captions.size();
         field->setVisible(used);
+        row.captions[k]->setVisible(used);
         if (!used) continue;
-        field->setPlaceholderText(names[k]);
-        field->setToolTip(names[k] + (slot == kFuturesAtSaleSlot ? QStringLiteral(", $/cwt; the draws are cut at $0")
-                                      : slot == kBasisSlot       ? QStringLiteral(", $/cwt (cash - futures); not cut")
-                                                                 : QStringLiteral(", in the box's units; ") +
-                                                                 qText(inputSpec(slot).rangeLine)));
-        field->setAccessibleName(names[k] + QStringLiteral(" of ") + input);
+        const QString name = qText(captions[k].caption);
+        row.captions[k]->setText(name);
+        field->setPlaceholderText(name);
+        field->setToolTip(qText(captions[k].tooltip) + QLatin1Char(' ') + name +
+                          (slot == kFuturesAtSaleSlot ? QStringLiteral(", $/cwt; the draws are cut at $0")
+                           : slot == kBasisSlot
+                               ? QStringLiteral(", $/cwt (cash - futures); not cut")
+                               : QStringLiteral(", in the box's units; ") + qText(inputSpec(slot).rangeLine)));
+        field->setAccessibleName(name + QStringLiteral(" of ") + input);
+        field->setFixedWidth(valueFieldWidth(field, slot));
         markRefused(field, {});
     }
     if (row.remove) row.remove->setAccessibleName(QStringLiteral("Remove ") + input);
+}
+
+// The widest value a field shows is the input's lowest or highest typed value with four decimals
+// (a spread, and a market price, which has no range of its own, as wide as the Sell price's).
+int RiskSetupEditor::valueFieldWidth(const QLineEdit* field, int slot) const {
+    const InputSpec& input = inputSpec(isMarketPrice(slot) ? static_cast<int>(Slot::sellPrice) : slot);
+    const QString decimals = QString::fromStdString(settings_.decimalSeparator) + QStringLiteral("0000");
+    int widest = 0;
+    for (const double end : {input.lowestTyped, input.highestTyped}) {
+        // The market prices and a spread may take either sign.
+        const QString whole = QString::number(static_cast<long long>(std::abs(end))).fill(QLatin1Char('0'));
+        const QString text = QStringLiteral("-") + whole + decimals;
+        widest = std::max(widest, field->fontMetrics().horizontalAdvance(text));
+    }
+    // What QLineEdit adds around its text: its margins inside the frame, and the frame.
+    QStyleOptionFrame frame;
+    frame.initFrom(field);
+    frame.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, field);
+    const QMargins margins = field->textMargins() + field->contentsMargins();
+    const QSize text(widest + margins.left() + margins.right() + 2 * kLineEditMargin, field->fontMetrics().height());
+    return field->style()->sizeFromContents(QStyle::CT_LineEdit, &frame, text, field).width();
 }
 
 // The input's value on screen in its box's units; a market price's, the one the plan expects.
@@ -419,19 +459,19 @@ RiskSetupEditor::Reading RiskSetupEditor::read() const {
     for (const InputRow& row : inputRows_) {
         const int slot = chosenSlot(row.input);
         const DistributionShape shape = shapeOf(row.shape);
-        const QStringList names = valueNames(shape);
+        const std::vector<Caption> captions = distributionValueCaptions(shape, settings_);
         double values[3] = {0, 0, 0};
         bool complete = true;
-        for (int k = 0; k < names.size(); ++k) {
-            QLineEdit* field = row.values[static_cast<std::size_t>(k)];
+        for (std::size_t k = 0; k < captions.size(); ++k) {
+            QLineEdit* field = row.values[k];
             // A standard deviation is a spread, not a value the bar takes; the market prices have
             // no bar (the futures price is cut at $0 where it is drawn, the basis nowhere).
             const TypedValue typed = (shape == DistributionShape::Normal && k == 1) || isMarketPrice(slot)
                                          ? readNumber(field->text(), settings_)
                                          : readInputValue(field->text(), slot, settings_);
             refuse(field, typed.refusal.isEmpty() ? QString()
-                                                  : names[k] + QStringLiteral(" of ") + inputCaption(slot) +
-                                                        QStringLiteral(": ") + typed.refusal);
+                                                  : qText(captions[k].caption) + QStringLiteral(" of ") +
+                                                        inputCaption(slot) + QStringLiteral(": ") + typed.refusal);
             if (typed.value)
                 values[k] = *typed.value;
             else

@@ -83,6 +83,7 @@ private:
         QComboBox* input = nullptr;
         QComboBox* shape = nullptr;
         std::array<QLineEdit*, 3> values{};
+        std::array<QLabel*, 3> captions{};  // above each value: "Mean", "Standard deviation"...
         QPushButton* remove = nullptr;
     };
     struct CorrelationRow {
@@ -104,6 +105,8 @@ private:
     void layOutCorrelationRows();
     void orderTabs();
     void describeShape(InputRow& row);
+    // As wide as the widest value the input's fields take, written as they show it.
+    int valueFieldWidth(const QLineEdit* field, int slot) const;
     void fillAround(InputRow& row);
     void showDistribution(InputRow& row, const Distribution& distribution);
     // The inputs offered in a choice box: the 27, and the market prices while a plan is in force

@@ -64,7 +64,7 @@ SolveTab::SolveTab(ScenarioHost& host, PageServices& services, QWidget* parent)
     auto* question = new QHBoxLayout;
     question->addWidget(buddyLabel("Find the &input", inputChoice_, this));
     question->addWidget(inputChoice_);
-    question->addWidget(buddyLabel("that makes the &result", resultChoice_, this));
+    question->addWidget(buddyLabel("that makes the r&esult", resultChoice_, this));
     question->addWidget(resultChoice_);
     question->addWidget(buddyLabel("e&qual to", target_, this));
     question->addWidget(target_);
