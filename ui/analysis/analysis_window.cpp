@@ -17,6 +17,7 @@
 #include "model/model.h"
 #include "storage/posix_file.h"
 #include "storage/scenario_file.h"
+#include "ui/analysis/common/captions.h"
 #include "ui/analysis/common/files.h"
 #include "ui/analysis/common/market_plan_source.h"
 #include "ui/analysis/common/status_line.h"
@@ -60,6 +61,7 @@ AnalysisWindow::AnalysisWindow(ScenarioHost& host)
     setAccessibleName(QStringLiteral("What-if analysis"));
     // Closing the main window ends the program even while this one is open.
     setAttribute(Qt::WA_QuitOnClose, false);
+    nameCurrencyOf(host.formatSettings());
     marketPlan_ = new MarketPlanSource(this);
 
     tabs_ = new QTabWidget(this);

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "model/captions.h"
 #include "model/result_names.h"
 #include "model/risk.h"
 #include "ui/kit/text.h"
@@ -10,17 +11,32 @@ namespace gainwise::ui {
 
 const InputSpec& inputSpec(int slot) { return kInputs.at(static_cast<std::size_t>(slot)); }
 
-QString inputCaption(int slot) {
-    return isMarketPrice(slot) ? qText(riskInputCaption(slot)) : qText(inputSpec(slot).caption).trimmed();
+namespace {
+
+FormatSettings& captionSettings() {
+    static FormatSettings settings;
+    return settings;
 }
 
-QString inputUnit(int slot) { return qText(isMarketPrice(slot) ? riskInputUnit(slot) : inputSpec(slot).unit); }
+}  // namespace
+
+void nameCurrencyOf(const FormatSettings& settings) { captionSettings() = settings; }
+
+QString inputCaption(int slot) { return qText(uncertainInputCaption(slot, captionSettings()).caption); }
+
+QString inputUnit(int slot) {
+    return qText(inCurrency(isMarketPrice(slot) ? riskInputUnit(slot) : inputSpec(slot).unit, captionSettings()));
+}
+
+QString inputTooltip(int slot) { return qText(uncertainInputCaption(slot, captionSettings()).tooltip); }
 
 bool isMarketPrice(int slot) { return slot == kFuturesAtSaleSlot || slot == kBasisSlot; }
 
-QString resultCaption(Result result) { return qText(resultName(result).caption); }
+QString resultCaption(Result result) { return qText(gainwise::resultCaption(result, captionSettings()).caption); }
 
-QString resultUnit(Result result) { return qText(resultName(result).unit); }
+QString resultUnit(Result result) { return qText(inCurrency(resultName(result).unit, captionSettings())); }
+
+QString resultTooltip(Result result) { return qText(gainwise::resultCaption(result, captionSettings()).tooltip); }
 
 std::vector<int> inputsInScreenOrder() { return gainwise::inputsInScreenOrder(); }
 

@@ -13,15 +13,21 @@
 namespace gainwise::ui {
 
 const InputSpec& inputSpec(int slot);
-// The captions beside the input and the result on the main window, without their outer
-// blanks (a result's also without doubled ones), as the command line names them too. A risk run
-// under a market plan may also draw the two market prices of the sale day (kFuturesAtSaleSlot,
-// kBasisSlot), which have captions and units of their own.
+// How the analysis window and its printed pages name inputs and results: from the one table of
+// captions (model/captions.h), each input of a phase naming its phase ("Pen: daily gain, lb") and
+// money in the currency of the regional settings. A risk run under a market plan may also draw
+// the two market prices of the sale day (kFuturesAtSaleSlot, kBasisSlot), which have captions
+// and units of their own.
 QString inputCaption(int slot);
 QString inputUnit(int slot);
+QString inputTooltip(int slot);
 bool isMarketPrice(int slot);
 QString resultCaption(Result result);
 QString resultUnit(Result result);
+QString resultTooltip(Result result);
+// The regional settings whose currency the captions above name. The analysis window gives the
+// main window's when it opens; the locale is the process's, so one setting serves every page.
+void nameCurrencyOf(const FormatSettings& settings);
 
 // The 27 slots in the order the inputs stand on screen: purchase, pasture, pen, costs.
 std::vector<int> inputsInScreenOrder();

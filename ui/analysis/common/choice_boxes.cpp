@@ -23,14 +23,20 @@ void fitChoices(QComboBox* box) {
 
 void fillInputChoices(QComboBox* box, int selected) {
     const QSignalBlocker quiet(box);
-    for (int slot : inputsInScreenOrder()) box->addItem(inputCaption(slot), slot);
+    for (int slot : inputsInScreenOrder()) {
+        box->addItem(inputCaption(slot), slot);
+        box->setItemData(box->count() - 1, inputTooltip(slot), Qt::ToolTipRole);
+    }
     fitChoices(box);
     choose(box, selected);
 }
 
 void fillResultChoices(QComboBox* box, Result selected) {
     const QSignalBlocker quiet(box);
-    for (const ResultName& name : kResultNames) box->addItem(resultCaption(name.result), static_cast<int>(name.result));
+    for (const ResultName& name : kResultNames) {
+        box->addItem(resultCaption(name.result), static_cast<int>(name.result));
+        box->setItemData(box->count() - 1, resultTooltip(name.result), Qt::ToolTipRole);
+    }
     fitChoices(box);
     choose(box, static_cast<int>(selected));
 }

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <limits>
 
+#include "model/captions.h"
 #include "model/format.h"
 #include "model/market_plan_text.h"
 #include "ui/analysis/common/captions.h"
@@ -197,9 +198,11 @@ std::vector<Assumption> assumptionsOf(const Positions& positions, const std::set
     std::vector<Assumption> assumptions;
     for (int slot : inputsInScreenOrder()) {
         if (varied.count(slot) != 0) continue;
-        const InputSpec& input = inputSpec(slot);
-        assumptions.push_back({input.group, inputCaption(slot).simplified(),
-                               boxText(slot, positions[static_cast<std::size_t>(slot)], settings), qText(input.unit)});
+        // Listed under their panel's heading, the inputs of a phase need not name it again.
+        const Caption caption = gainwise::inputCaption(slot, settings);
+        assumptions.push_back({inputSpec(slot).group, qText(withoutPhase(caption.caption)),
+                               boxText(slot, positions[static_cast<std::size_t>(slot)], settings),
+                               qText(inCurrency(inputSpec(slot).unit, settings))});
     }
     return assumptions;
 }

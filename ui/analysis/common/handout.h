@@ -25,7 +25,7 @@ class ScenarioHost;
 // One input held fixed under the table.
 struct Assumption {
     InputGroup group = InputGroup::Purchase;
-    QString caption;  // as beside the input on the main window
+    QString caption;  // as the caption table names it, without the phase its panel heading names
     QString value;    // as its box shows it
     QString unit;     // "$ per cwt"
 };
