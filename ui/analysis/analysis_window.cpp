@@ -18,6 +18,7 @@
 #include "ui/analysis/common/market_plan_source.h"
 #include "ui/analysis/compare/compare_tab.h"
 #include "ui/analysis/grid/grid_tab.h"
+#include "ui/analysis/market_plan/market_plan_tab.h"
 #include "ui/analysis/market_plan_files.h"
 #include "ui/analysis/risk/risk_tab.h"
 #include "ui/analysis/scenario_exchange.h"
@@ -98,6 +99,7 @@ AnalysisWindow::AnalysisWindow(ScenarioHost& host)
     addFileActions(marketPlanFileActions(*this), nullptr);
     addPage(new CompareTab(host_, *this), QStringLiteral("&Compare"));
     addPage(new RiskTab(host_, *this), QStringLiteral("&Risk"));
+    addPage(new MarketPlanTab(host_, *this), QStringLiteral("Mar&ket plan"));
 }
 
 AnalysisWindow::~AnalysisWindow() = default;
