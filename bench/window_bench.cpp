@@ -29,6 +29,7 @@
 #include "ui/analysis/compare/compare_tab.h"
 #include "ui/kit/guard.h"
 #include "ui/main_window/main_window.h"
+#include "ui/main_window/scenario_list.h"
 
 namespace {
 
@@ -90,9 +91,9 @@ void click(TForm1& window, const char* name) {
     QTest::mouseClick(window.findChild<QWidget*>(QString::fromLatin1(name)), Qt::LeftButton);
 }
 
-void chooseRow(QListWidget* list, int row) {
-    list->scrollToItem(list->item(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+void chooseRow(gainwise::ui::ScenarioListBox* list, int row) {
+    list->scrollToLine(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->lineRect(row).center());
 }
 
 void BM_BaselineReadFileAndFillList(benchmark::State& state) {
@@ -168,7 +169,7 @@ BENCHMARK(BM_CompareTwentyScenarios)->Unit(benchmark::kMillisecond);
 void BM_OpenTheLastName(benchmark::State& state) {
     largeFile().restore();
     auto window = startedWindow();
-    auto* list = window->findChild<QListWidget*>(QStringLiteral("openListBox"));
+    auto* list = window->findChild<gainwise::ui::ScenarioListBox*>(QStringLiteral("openListBox"));
     for (auto _ : state) {
         state.PauseTiming();
         click(*window, "filesButton");
@@ -181,7 +182,7 @@ BENCHMARK(BM_OpenTheLastName)->Unit(benchmark::kMillisecond);
 
 void BM_DeleteTheFirstRecord(benchmark::State& state) {
     auto window = startedWindow();
-    auto* list = window->findChild<QListWidget*>(QStringLiteral("deleteListBox"));
+    auto* list = window->findChild<gainwise::ui::ScenarioListBox*>(QStringLiteral("deleteListBox"));
     for (auto _ : state) {
         state.PauseTiming();
         largeFile().restore();

@@ -6,6 +6,7 @@
 #include "cli/cli_common.h"
 #include "model/budget.h"
 #include "model/calculation_values.h"
+#include "model/captions.h"
 #include "model/csv.h"
 #include "model/format.h"
 #include "model/inputs.h"
@@ -48,31 +49,34 @@ MarketPrices marketPricesOf(const BudgetOptions& options, const std::optional<Sa
     return market;
 }
 
-// Captions and values as the window shows them, in the user's regional settings; only the
-// results reached before a fault.
+// Captions as the analysis window names them and values as the window shows them, in the user's
+// regional settings; only the results reached before a fault.
 void writeText(std::ostream& out, const Positions& positions, const BudgetResult& budget,
                const std::optional<PlannedSale>& sale) {
     const FormatSettings settings = FormatSettings::fromSystem();
     TextLines inputLines, resultLines;
     for (const InputSpec& input : kInputs)
-        inputLines.emplace_back(input.caption,
+        inputLines.emplace_back(inputCaption(input.slot, settings).caption,
                                 boxText(input, positions[static_cast<std::size_t>(input.slot)], settings));
     for (const ResultName& name : kResultNames)
         if (reached(budget, name.result))
             resultLines.emplace_back(
-                name.caption, trimmedLeft(formatResult(budget[name.result], resultSpec(name.result).format, settings)));
+                resultCaption(name.result, settings).caption,
+                trimmedLeft(formatResult(budget[name.result], resultSpec(name.result).format, settings)));
     TextSections sections{{"Inputs", inputLines}, {"Results", resultLines}};
     if (sale) {
-        sections.push_back({"Market plan",
-                            {{"Sale date", formatDate(calendarTm(sale->date), settings)},
-                             {"Sale price, $/cwt", trimmedLeft(formatMoney(sale->price, 2, 4, settings))}}});
+        sections.push_back(
+            {"Market plan",
+             {{figureCaption("saleDate", settings).caption, formatDate(calendarTm(sale->date), settings)},
+              {figureCaption("salePrice", settings).caption, trimmedLeft(formatMoney(sale->price, 2, 4, settings))}}});
         const auto money = [&](double value) { return trimmedLeft(formatMoney(value, 2, 4, settings)); };
+        const auto named = [&](std::string_view key) { return figureCaption(key, settings).caption; };
         for (const StrategyOutcome& s : sale->strategies)
             sections.push_back({"Protection: " + s.name,
-                                {{"Protection per head", money(s.protectionPerHead)},
-                                 {"Premiums and commissions per head", money(s.costPerHead)},
-                                 {"Net return with it per head", money(s.netReturn)},
-                                 {"Floor, $/cwt", money(s.floor)}}});
+                                {{named("protectionPerHead"), money(s.protectionPerHead)},
+                                 {named("protectionCostPerHead"), money(s.costPerHead)},
+                                 {named("netReturnWithProtection"), money(s.netReturn)},
+                                 {named("floor"), money(s.floor)}}});
     }
     writeAligned(out, sections);
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ostream>
 
+#include "model/captions.h"
 #include "model/risk.h"
 #include "model/typed_value.h"
 #include "storage/posix_file.h"
@@ -70,7 +71,7 @@ std::uint64_t wholeOption(const std::string& option, const std::string& text, st
     std::uint64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < lowest || value > highest)
-        throw Misuse(option + " takes " + range + "; not '" + text + "'");
+        throw Misuse(option + " takes " + range + "; not '" + quotedPart(text) + "'");
     return value;
 }
 
@@ -89,7 +90,8 @@ Positions basePositions(const BaseOptions& options) {
         }
         // A file error is the file's fault, not a missing scenario: it goes through.
         if (storable) found = file.find(stored);
-        if (found.empty()) throw Error("No scenario named '" + quotedPart(options.scenario) + "' in " + options.file);
+        if (found.empty())
+            throw Error("No scenario named '" + quotedPart(options.scenario) + "' in " + quotedPart(options.file));
         // The last of that name, as OPEN leaves it on screen, each bar clamping its value.
         const ScenarioRecord record = file.read(found.back());
         for (const InputSpec& input : kInputs)
@@ -129,29 +131,24 @@ nlohmann::ordered_json jsonOrNull(const std::optional<double>& value) {
 }
 
 std::string readAll(const std::string& path) {
-    const int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw Error("Cannot read " + path + ": " + std::strerror(errno));
+    if (path != "-") return readWholeFile(path, kMaxSetupBytes);
     std::string text;
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            const int err = errno;
-            if (fd != STDIN_FILENO) ::close(fd);
-            if (got < 0)
-                throw Error("Cannot read " + (path == "-" ? std::string("standard input") : path) + ": " +
-                            std::strerror(err));
-            return text;
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            stopIfInterrupted();
+            continue;
         }
+        if (got < 0) throw Error(std::string("Cannot read standard input: ") + std::strerror(errno));
+        if (got == 0) return text;
+        if (static_cast<std::size_t>(got) > kMaxSetupBytes - text.size())
+            throw Error("Standard input holds more than 1 MiB; it was not read");
         text.append(buffer, static_cast<std::size_t>(got));
     }
 }
 
-std::size_t textWidth(std::string_view utf8) {
-    return static_cast<std::size_t>(
-        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
+std::size_t textWidth(std::string_view utf8) { return characterCount(utf8); }
 
 std::string trimmedLeft(std::string text) {
     text.erase(0, text.find_first_not_of(' '));

@@ -54,7 +54,8 @@ nlohmann::ordered_json jsonValue(const InputSpec& input, std::int32_t position);
 // A number, or null.
 nlohmann::ordered_json jsonOrNull(const std::optional<double>& value);
 
-// The whole of a file, or of standard input for "-".
+// The whole of a small file (a setup, a plan), or of standard input for "-": at most 1 MiB, as
+// readWholeFile reads it.
 std::string readAll(const std::string& path);
 
 std::string trimmedLeft(std::string text);

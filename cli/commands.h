@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,7 @@ struct RiskOptions : BaseOptions {
     std::vector<std::string> vary;       // "STEM=normal:MEAN:SD", ...
     std::vector<std::string> correlate;  // "STEMA:STEMB=RHO"
     std::string trials, seed, threads, result, riskRated, setup;
+    std::set<std::string> given;  // those of trials to riskRated given, also with an empty value
     std::string format = "text";  // text or json
 };
 
@@ -65,6 +67,11 @@ struct SaleDateOptions : BaseOptions {
     std::string days = "penDays";  // penDays or pasDays
     std::string from, to, step;    // empty: 0, the bar's upper end, 1
     std::string format = "text";   // text, csv or json
+};
+
+// `names`: the input stems and result keys with their captions, units and ranges.
+struct NamesOptions {
+    std::string format = "text";  // text (regional settings) or json
 };
 
 struct FileOptions {
@@ -80,6 +87,9 @@ struct FileOptions {
 // U+009F) become a backslash, 'x' and two hex digits; everything else is the name in UTF-8.
 std::string listedName(std::string_view name);
 
+// The input stems and result keys, a few to a line, for the end of --help.
+std::string namesHelp();
+
 // Each writes what it produces to `out`, its messages to `err`, and returns the exit status;
 // usage errors, refused values and file faults are thrown for the caller to report.
 int budget(const BudgetOptions& options, std::ostream& out, std::ostream& err);
@@ -87,6 +97,7 @@ int grid(const GridOptions& options, std::ostream& out, std::ostream& err);
 int solve(const SolveOptions& options, std::ostream& out, std::ostream& err);
 int risk(const RiskOptions& options, std::ostream& out, std::ostream& err);
 int saleDate(const SaleDateOptions& options, std::ostream& out, std::ostream& err);
+int names(const NamesOptions& options, std::ostream& out, std::ostream& err);
 int list(const FileOptions& options, std::ostream& out, std::ostream& err);
 int exportCsv(const FileOptions& options, std::ostream& out, std::ostream& err);
 int importCsv(const FileOptions& options, std::ostream& out, std::ostream& err);

@@ -1,5 +1,6 @@
 // gainwise-cli: budgets, What-if grids and solving from the shell, and the scenarios of the
 // data file to and from CSV. Results on standard output, messages on standard error.
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <iostream>
@@ -8,7 +9,9 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
+#include "model/message_text.h"
 #include "model/typed_value.h"
+#include "storage/posix_file.h"
 
 namespace {
 
@@ -21,13 +24,38 @@ volatile std::sig_atomic_t interruptedBy = 0;
 void noteInterrupt(int signal) { interruptedBy = signal; }
 
 // Ctrl+C and SIGTERM during an import or an export stop it at its next step, leaving the data
-// file (and the previous export) as it was, instead of ending the process part-way.
+// file (and the previous export) as it was, instead of ending the process part-way. Without
+// SA_RESTART, a call that waits (a read of a terminal or a pipe, the open of a named pipe with
+// nobody at its other end) returns at the signal, and storage then stops instead of trying again.
 void catchInterrupts() {
     struct sigaction action {};
     action.sa_handler = noteInterrupt;
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+    gainwise::setInterruption([] { return interruptedBy != 0; });
+}
+
+// CLI11's Range lets "nan" through: every comparison with it is false.
+CLI::Validator finiteRange(double lowest, double highest) {
+    const CLI::Range range(lowest, highest);
+    return CLI::Validator(
+        [range, lowest, highest](std::string& input) -> std::string {
+            double value = 0;
+            if (CLI::detail::lexical_cast(input, value) && std::isnan(value))
+                return "Value " + input + " not in range " + std::to_string(lowest) + " to " + std::to_string(highest);
+            return range(input);
+        },
+        range.get_description());
+}
+
+// The parser's messages may repeat any word of the command line: escaped and bounded as every
+// message's outside text is.
+std::string parserFailure(const CLI::App* app, const CLI::Error& error) {
+    const std::string message = CLI::FailureMessage::simple(app, error);
+    const std::string what = error.what();
+    if (!message.starts_with(what)) return message;
+    return gainwise::escapedPart(what, 400) + message.substr(what.size());
 }
 
 void addFile(CLI::App& command, std::string& file) { command.add_option("--file", file, kFileHelp)->type_name("PATH"); }
@@ -64,9 +92,9 @@ int main(int argc, char** argv) {
         "gainwise-cli"};
     app.require_subcommand(1);
     app.set_version_flag("--version", "gainwise-cli " GAINWISE_VERSION);
-    app.footer(
-        "Exit status: 0 done, 1 a file or budget fault, 2 a usage error or a refused value.\n"
-        "See gainwise-cli(1).");
+    app.footer(namesHelp() +
+               "\n\nExit status: 0 done, 1 a file or budget fault, 2 a usage error or a refused value.\n"
+               "See gainwise-cli(1).");
 
     BudgetOptions budgetOptions;
     CLI::App& budgetCommand =
@@ -171,6 +199,16 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"text", "csv", "json"}))
         ->capture_default_str();
 
+    NamesOptions namesOptions;
+    CLI::App& namesCommand = *app.add_subcommand(
+        "names", "The input stems and result keys the commands take, with their captions, units and ranges");
+    namesCommand.add_option("--format", namesOptions.format, "text (regional settings) or json")
+        ->check(CLI::IsMember({"text", "json"}))
+        ->capture_default_str();
+    // The commands that take a stem or a key end their help with the names.
+    for (CLI::App* command : {&budgetCommand, &gridCommand, &solveCommand, &riskCommand, &saleDateCommand})
+        command->footer(namesHelp());
+
     FileOptions listOptions;
     CLI::App& listCommand = *app.add_subcommand("list", "The saved scenarios' names, one a line, in file order");
     addFile(listCommand, listOptions.file);
@@ -198,7 +236,7 @@ int main(int argc, char** argv) {
         .add_option("--wait", importOptions.waitSeconds,
                     "while another program writes the data file, wait this long for it before giving up")
         ->type_name("SECONDS")
-        ->check(CLI::Range(0.0, 86400.0))
+        ->check(finiteRange(0.0, 86400.0))
         ->capture_default_str();
     importCommand.add_flag("--safe-for-spreadsheets", importOptions.safeForSpreadsheets,
                            "take one leading ' off each name, as export --safe-for-spreadsheets put it there");
@@ -212,15 +250,19 @@ int main(int argc, char** argv) {
         known = known || (argc > 1 && command->get_name() == argv[1]);
     }
     if (argc > 1 && argv[1][0] != '-' && !known) {
-        std::cerr << "Unknown command '" << argv[1] << "'; the commands are " << commands << '\n';
+        std::cerr << "Unknown command '" << gainwise::quotedPart(argv[1]) << "'; the commands are " << commands << '\n';
         return kMisuse;
     }
 
+    app.failure_message(parserFailure);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         return app.exit(error, std::cout, std::cerr) == 0 ? kDone : kMisuse;
     }
+    // An option given with an empty value is given all the same, and refused as any other value.
+    for (const char* option : {"--trials", "--seed", "--threads", "--result", "--risk-rated"})
+        if (riskCommand.count(option) > 0) riskOptions.given.insert(option);
 
     int status = kDone;
     try {
@@ -234,6 +276,8 @@ int main(int argc, char** argv) {
             status = risk(riskOptions, std::cout, std::cerr);
         else if (saleDateCommand)
             status = saleDate(saleDateOptions, std::cout, std::cerr);
+        else if (namesCommand)
+            status = names(namesOptions, std::cout, std::cerr);
         else if (listCommand)
             status = list(listOptions, std::cout, std::cerr);
         else if (exportCommand) {

@@ -9,6 +9,7 @@
 #include "model/risk_prices.h"
 #include "model/risk_report.h"
 #include "model/risk_setup.h"
+#include "storage/posix_file.h"
 
 namespace gainwise::cli {
 namespace {
@@ -25,9 +26,9 @@ RiskRequest riskRequest(const RiskOptions& options) {
     RiskSetupForm form;
     if (!options.setup.empty()) {
         try {
-            form = readRiskSetupForm(readAll(options.setup));
+            form = readRiskSetupForm(readWholeFile(options.setup, kMaxSetupBytes));
         } catch (const RiskSetupError& bad) {
-            throw Misuse(options.setup + ": " + bad.what());
+            throw Misuse(quotedPart(options.setup) + ": " + bad.what());
         }
     }
     BaseOptions base = options;
@@ -43,13 +44,13 @@ RiskRequest riskRequest(const RiskOptions& options) {
     for (const std::string& vary : options.vary) {
         const std::size_t equals = vary.find('=');
         if (equals == std::string::npos)
-            throw Misuse("--vary takes STEM=DISTRIBUTION, as in sellPrice=normal:75:5; not '" + vary + "'");
+            throw Misuse("--vary takes STEM=DISTRIBUTION, as in sellPrice=normal:75:5; not '" + quotedPart(vary) + "'");
         const int slot = drawnSlotNamed(std::string_view(vary).substr(0, equals));
         Distribution distribution;
         try {
             distribution = parseDistribution(std::string_view(vary).substr(equals + 1));
         } catch (const RiskSetupError& bad) {
-            throw Misuse("--vary " + vary + ": " + bad.what());
+            throw Misuse("--vary " + quotedPart(vary) + ": " + bad.what());
         }
         const auto same = std::find_if(form.inputs.begin(), form.inputs.end(),
                                        [&](const UncertainInput& in) { return in.slot == slot; });
@@ -61,7 +62,8 @@ RiskRequest riskRequest(const RiskOptions& options) {
     for (const std::string& correlate : options.correlate) {
         const std::size_t colon = correlate.find(':'), equals = correlate.find('=');
         if (colon == std::string::npos || equals == std::string::npos || equals < colon)
-            throw Misuse("--correlate takes STEMA:STEMB=RHO, as in sellPrice:penFeed=0.3; not '" + correlate + "'");
+            throw Misuse("--correlate takes STEMA:STEMB=RHO, as in sellPrice:penFeed=0.3; not '" +
+                         quotedPart(correlate) + "'");
         const int first = drawnSlotNamed(std::string_view(correlate).substr(0, colon));
         const int second = drawnSlotNamed(std::string_view(correlate).substr(colon + 1, equals - colon - 1));
         const double rho = plainNumber(std::string_view(correlate).substr(equals + 1));
@@ -75,23 +77,23 @@ RiskRequest riskRequest(const RiskOptions& options) {
     }
 
     const std::string trialRange = "a whole number from 1 to " + std::to_string(kMostRiskTrials);
-    if (!options.trials.empty())
+    if (options.given.contains("--trials"))
         form.trials = static_cast<int>(wholeOption("--trials", options.trials, 1, kMostRiskTrials, trialRange));
-    if (!options.seed.empty())
+    if (options.given.contains("--seed"))
         form.seed = wholeOption("--seed", options.seed, 0, kRiskSeedLimit - 1,
                                 "a whole number below " + std::to_string(kRiskSeedLimit));
-    if (!options.result.empty()) form.result = resultNamed(options.result).result;
+    if (options.given.contains("--result")) form.result = resultNamed(options.result).result;
 
     RiskRequest request;
     request.setup = riskSetupFrom(form, positions);
     request.setup.pricing = salePricingFor(options, positions);
-    if (!options.threads.empty())
+    if (options.given.contains("--threads"))
         request.threads =
             static_cast<int>(wholeOption("--threads", options.threads, 1, 1024, "a whole number from 1 to 1024"));
-    if (!options.riskRated.empty()) {
+    if (options.given.contains("--risk-rated")) {
         const double level = plainNumber(options.riskRated);
         if (!(level >= 1 && level <= 99))
-            throw Misuse("--risk-rated takes a percentage from 1 to 99; not '" + options.riskRated + "'");
+            throw Misuse("--risk-rated takes a percentage from 1 to 99; not '" + quotedPart(options.riskRated) + "'");
         request.level = level;
     } else {
         request.level = form.riskRated;

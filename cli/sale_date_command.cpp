@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "cli/cli_common.h"
+#include "model/captions.h"
 #include "model/csv.h"
 #include "model/format.h"
 #include "model/sale_date.h"
@@ -54,26 +55,45 @@ void writeCsv(std::ostream& out, const SaleDateTable& table) {
 }
 
 // A column a figure, right-aligned under its heading, in the user's regional settings; then the
-// best day.
+// best day. The headings name the figures as the caption table does, broken into lines no wider
+// than a column needs (at least 12 characters), their last lines on one line.
 void writeText(std::ostream& out, const SaleDateTable& table, const std::string& best) {
     const FormatSettings settings = FormatSettings::fromSystem();
     const auto money = [&](const std::optional<double>& value) {
         return value ? trimmedLeft(formatMoney(*value, 2, 4, settings)) : std::string("-");
     };
-    std::vector<std::vector<std::string>> lines{{table.slot == Slot::penDays ? "Pen days" : "Pasture days", "Sale date",
-                                                 "Sale wt, lb", "Price, $/cwt", "Net return/hd", "Value of gain, $/cwt",
-                                                 "Cost of gain, $/cwt"}};
+    const std::vector<std::string> headings{
+        inputCaption(table.slot, settings).caption,           figureCaption("saleDate", settings).caption,
+        resultCaption(Result::SaleWeight, settings).caption,  figureCaption("salePrice", settings).caption,
+        resultCaption(Result::NetReturn, settings).caption,   figureCaption("marginalValueOfGain", settings).caption,
+        figureCaption("marginalCostOfGain", settings).caption};
+    std::vector<std::vector<std::string>> rows;
     for (const SaleDateRow& row : table.rows)
-        lines.push_back({std::to_string(row.days), formatDate(calendarTm(row.date), settings),
-                         trimmedLeft(formatNumber(row.budget[Result::SaleWeight], 0, 1, settings)), money(row.price()),
-                         money(row.netReturn()), money(row.marginalValueOfGain), money(row.marginalCostOfGain)});
-    std::vector<std::size_t> widths(lines.front().size(), 0);
-    for (const auto& line : lines)
-        for (std::size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], textWidth(line[c]));
+        rows.push_back({std::to_string(row.days), formatDate(calendarTm(row.date), settings),
+                        trimmedLeft(formatNumber(row.budget[Result::SaleWeight], 0, 1, settings)), money(row.price()),
+                        money(row.netReturn()), money(row.marginalValueOfGain), money(row.marginalCostOfGain)});
+    constexpr std::size_t kNarrowest = 12;
+    std::vector<std::size_t> widths(headings.size(), 0);
+    for (const auto& row : rows)
+        for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], textWidth(row[c]));
+    std::vector<std::vector<std::string>> headingLines;
+    std::size_t depth = 0;
+    for (std::size_t c = 0; c < headings.size(); ++c) {
+        headingLines.push_back(captionLines(headings[c], std::max(widths[c], kNarrowest)));
+        for (const std::string& line : headingLines.back()) widths[c] = std::max(widths[c], textWidth(line));
+        depth = std::max(depth, headingLines.back().size());
+    }
+    for (std::size_t c = 0; c < headings.size(); ++c)  // the last lines side by side
+        headingLines[c].insert(headingLines[c].begin(), depth - headingLines[c].size(), std::string());
+    std::vector<std::vector<std::string>> lines(depth);
+    for (std::size_t line = 0; line < depth; ++line)
+        for (const auto& heading : headingLines) lines[line].push_back(heading[line]);
+    lines.insert(lines.end(), rows.begin(), rows.end());
     for (const auto& line : lines) {
+        std::string text;
         for (std::size_t c = 0; c < line.size(); ++c)
-            out << (c == 0 ? "" : "  ") << std::string(widths[c] - textWidth(line[c]), ' ') << line[c];
-        out << '\n';
+            text += (c == 0 ? "" : "  ") + std::string(widths[c] - textWidth(line[c]), ' ') + line[c];
+        out << text.erase(text.find_last_not_of(' ') + 1) << '\n';
     }
     out << '\n' << best << '\n';
 }

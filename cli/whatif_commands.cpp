@@ -1,9 +1,11 @@
 // `grid` and `solve`: one result over two inputs, and the value of one input that brings a
 // result closest to a target.
+#include <algorithm>
 #include <charconv>
 #include <ostream>
 
 #include "cli/cli_common.h"
+#include "model/captions.h"
 #include "model/csv.h"
 #include "model/grid_csv.h"
 #include "model/typed_value.h"
@@ -35,14 +37,21 @@ Axis axisFrom(const std::string& option, const std::string& spec) {
     const std::string count = spec.substr(secondColon + 1);
     if (first.empty() || last.empty()) throw malformed();
 
-    // More values than the bar has positions would only repeat positions.
-    const std::int64_t most = std::int64_t{input.max} - input.min + 1;
+    // As many values as the window's grid takes, and no more than the bar has positions, which
+    // would only repeat positions.
+    const std::int64_t most = std::min<std::int64_t>(kMostWhatIfValues, std::int64_t{input.max} - input.min + 1);
     int values = 0;
     const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), values);
     if (error != std::errc() || end != count.data() + count.size() || values < 2 || values > most)
         throw Misuse(option + ": COUNT is a whole number from 2 to " + std::to_string(most) + " for " +
                      std::string(input.stem) + "; not '" + quotedPart(count) + "'");
     return {&input, evenlySpacedPositions(input.slot, valueFor(input, first), valueFor(input, last), values)};
+}
+
+// An input or a result as messages name them, in the regional currency.
+std::string named(const InputSpec& input) { return inputCaption(input.slot, FormatSettings::fromSystem()).caption; }
+std::string named(const ResultName& result) {
+    return resultCaption(result.result, FormatSettings::fromSystem()).caption;
 }
 
 }  // namespace
@@ -68,7 +77,7 @@ int solve(const SolveOptions& options, std::ostream& out, std::ostream& err) {
     const std::optional<std::int32_t> found =
         solveFor(positions, input.slot, result.result, target, pointerTo(pricing));
     if (!found) {
-        err << "No value of " << input.caption << " reaches " << result.caption << ": every such budget faults first\n";
+        err << "No value of " << named(input) << " reaches " << named(result) << ": every such budget faults first\n";
         return kFault;
     }
     positions[static_cast<std::size_t>(input.slot)] = *found;
@@ -84,7 +93,7 @@ int solve(const SolveOptions& options, std::ostream& out, std::ostream& err) {
         out << boxText(input, *found, pointDecimalSettings()) << '\n' << shortestNumber(value) << '\n';
     }
     if (hit) return kDone;
-    err << "No value of " << input.caption << " reaches " << shortestNumber(target) << " for " << result.caption
+    err << "No value of " << named(input) << " reaches " << shortestNumber(target) << " for " << named(result)
         << ": the closest is shown\n";
     return kFault;
 }

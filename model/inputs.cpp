@@ -5,8 +5,9 @@
 
 namespace gainwise {
 
-// The purchase price box accepts 0..1000 although its message says "$1": every position the
-// bar can reach must pass the box again when the bar rewrites it.
+// The purchase price box accepts 0..1000 when the bar writes into it, although its message says
+// "$1": every position the bar can reach must pass the box again when the bar rewrites it. What
+// the user types is held to the message: $1 at least (the last column).
 // The ranges hold today's prices and costs (calves at $250-$400/cwt, labor for a large group).
 // Start-up asks for 15 % interest and 10 % death loss and commission, where these bars stood
 // when their ranges ended there, so the start-up scenario keeps its values.
@@ -18,7 +19,7 @@ const std::array<InputSpec, kInputCount> kInputs{{
     //  empty-box text, name line, range line, what-if step
     { 0, "purchPrice", "purchPriceScrollBar", "purchPriceEdit", "Label1", InputGroup::Purchase, 0, "Purch. price, $/cwt",
      "$ per cwt", 0, 100000, 100, 100, 100, 10000, 0, 1000, 8500, 1,
-     "1", "Purchase Price is invalid", "use a number between $1 and $1000 per cwt", 2},
+     "1", "Purchase Price is invalid", "use a number between $1 and $1000 per cwt", 2, 1},
     { 1, "purchWt", "purchWtScrollBar", "purchWtEdit", "Label2", InputGroup::Purchase, 1, "Purchase weight, lbs",
      "lb per head", 300, 1000, 1, 10, 1, 1, 300, 1000, 475, 300,
      "0", "Purchase weight is invalid", "use a number between 300 and 1000 lbs", 25},

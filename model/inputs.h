@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -71,10 +72,17 @@ struct InputSpec {
     // A step a buyer would take between the values of a what-if table, in the box's units
     // ($2/cwt for prices, 15 days for days, ...).
     double whatIfStep;
+    // A value the user types below this is refused, where the bar itself reaches lower and the
+    // box takes those values when the bar writes them ($1 for the purchase price).
+    double lowestTypedByUser = std::numeric_limits<double>::lowest();
 
     std::int32_t clamp(std::int32_t position) const { return std::clamp(position, min, max); }
     std::int32_t startupPosition() const { return clamp(startupRequest); }
+    // What the box takes: every value the bar can write into it, and so also what a file holds.
     bool accepts(double typed) const { return lowestTyped <= typed && typed <= highestTyped; }
+    // What the box takes from the user's typing (and the command line's --set): no less than its
+    // message says.
+    bool acceptsTyped(double typed) const { return accepts(typed) && typed >= lowestTypedByUser; }
 };
 
 // In slot order: kInputs[s].slot == s.

@@ -53,11 +53,13 @@ std::size_t utf8CharLength(std::string_view text, std::size_t i) {
     return length;
 }
 
-std::string quotedPart(std::string_view text) {
+std::string quotedPart(std::string_view text) { return escapedPart(text, kQuotedCharacters); }
+
+std::string escapedPart(std::string_view text, std::size_t mostCharacters) {
     std::string quoted;
-    quoted.reserve(text.size() < 4 * kQuotedCharacters ? text.size() : 4 * kQuotedCharacters);
+    quoted.reserve(text.size() < 4 * mostCharacters ? text.size() : 4 * mostCharacters);
     std::size_t at = 0;
-    for (std::size_t characters = 0; at < text.size() && characters < kQuotedCharacters; ++characters) {
+    for (std::size_t characters = 0; at < text.size() && characters < mostCharacters; ++characters) {
         const std::size_t length = utf8CharLength(text, at);
         if (length == 0) {  // a byte outside well-formed UTF-8
             quoted += "\\x";

@@ -21,6 +21,9 @@ inline constexpr std::size_t kQuotedCharacters = 80;
 //     U+202A to U+202E, U+2066 to U+2069) becomes "\u" and its four hex digits ("\u202E").
 // Each counts as one character of the 80.
 std::string quotedPart(std::string_view text);
+// The same with another bound: for whole messages made elsewhere (the command-line parser's),
+// which may repeat outside text anywhere in them.
+std::string escapedPart(std::string_view text, std::size_t mostCharacters);
 
 // `message` with the first place where it holds `text` replaced by quotedPart(text): for the
 // messages of conversions that repeat their input whole ("'12x' is not a valid floating point

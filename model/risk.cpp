@@ -185,6 +185,13 @@ std::optional<double> percentileOf(std::vector<double> values, int level) {
     return percentilesOf(std::move(values), std::array<int, 1>{level})[0];
 }
 
+std::optional<double> drawnPercentile(const RiskSetup& setup, int slot, double level) {
+    const Sampling sampling = makeSampling(setup);
+    for (const Dimension& dim : sampling.dims)
+        if (dim.slot == slot) return dim.distribution.quantile(level / 100);
+    return std::nullopt;
+}
+
 double calculationValueOf(int slot, double boxValue) {
     const InputSpec& spec = inputAt(slot);
     if (spec.calcDivisor == spec.displayDivisor) return boxValue;

@@ -135,6 +135,11 @@ struct RiskRun {
 // values.
 std::optional<double> percentileOf(std::vector<double> values, int level);
 
+// The `level` percentile (0 < level < 100) of an uncertain input's draws, from its distribution cut
+// where the trials cut it (correlations leave it as it is); nullopt when the setup does not draw the
+// input. Throws RiskSetupError as checkRiskSetup does.
+std::optional<double> drawnPercentile(const RiskSetup& setup, int slot, double level);
+
 // Called with the chunks done and the chunk count; false cancels.
 using RiskProgress = std::function<bool(int done, int count)>;
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model/captions.h"
 #include "model/csv.h"
 #include "model/distributions.h"
 #include "model/format.h"
@@ -40,12 +41,12 @@ std::vector<RiskFigureSection> riskFigureSections(const RiskOutcome& outcome, co
                          line("Trials whose budget faults", count(f.faulted, settings))}});
     sections.push_back(
         {"Profit and loss",
-         {line("Probability of a profit",
+         {line(figureCaption("probabilityOfProfit", settings).caption,
                f.probabilityOfProfit ? trimmed(formatNumber(*f.probabilityOfProfit * 100, 1, 1, settings)) + " %"
                                      : std::string("none")),
-          line("Mean loss of the losing trials", figure(f.meanLoss, money, settings))}});
+          line(figureCaption("meanLoss", settings).caption, figure(f.meanLoss, money, settings))}});
 
-    const std::string result(resultName(f.result).caption);
+    const std::string result = resultCaption(f.result, settings).caption;
     const ResultFormat format = resultSpec(f.result).format;
     RiskFigureSection spread{result, {line("Mean", figure(f.mean, format, settings))}};
     spread.lines.front().named = "Mean of " + result;
@@ -61,9 +62,9 @@ std::vector<RiskFigureSection> riskFigureSections(const RiskOutcome& outcome, co
         const int decimals = riskInputDecimals(bar.slot);
         for (const auto& [value, at] : {std::pair{bar.valueAtP10, bar.atP10}, std::pair{bar.valueAtP90, bar.atP90}}) {
             const double shown = decimals == 0 ? std::nearbyint(value) : value;
-            ends.lines.push_back(line(
-                std::string(riskInputCaption(bar.slot)) + " at " + trimmed(formatNumber(shown, decimals, 1, settings)),
-                figure(at, money, settings)));
+            ends.lines.push_back(line(uncertainInputCaption(bar.slot, settings).caption + " at " +
+                                          trimmed(formatNumber(shown, decimals, 1, settings)),
+                                      figure(at, money, settings)));
         }
     }
     sections.push_back(std::move(ends));
@@ -72,11 +73,11 @@ std::vector<RiskFigureSection> riskFigureSections(const RiskOutcome& outcome, co
         const double level = *outcome.level;
         const std::string share = formatNumber(level, level == std::floor(level) ? 0 : 2, 1, settings);
         const std::optional<RiskRatedPrices>& prices = outcome.prices;
-        RiskFigureSection rated{
-            "Prices with a profit in at least " + share + " % of the trials",
-            {line("Highest purchase price, $/cwt", figure(prices ? prices->purchase : std::nullopt, money, settings)),
-             line("Lowest average selling price, $/cwt",
-                  figure(prices ? prices->sale : std::nullopt, money, settings))}};
+        RiskFigureSection rated{"Prices with a profit in at least " + share + " % of the trials",
+                                {line(figureCaption("riskRatedPurchase", settings).caption,
+                                      figure(prices ? prices->purchase : std::nullopt, money, settings)),
+                                 line(figureCaption("riskRatedSale", settings).caption,
+                                      figure(prices ? prices->sale : std::nullopt, money, settings))}};
         for (RiskFigureLine& price : rated.lines) price.named += " (profit in " + share + " % of trials)";
         sections.push_back(std::move(rated));
     }
@@ -85,14 +86,17 @@ std::vector<RiskFigureSection> riskFigureSections(const RiskOutcome& outcome, co
         const std::string heading = "Net return per head with " + strategy.name;
         RiskFigureSection section{
             heading,
-            {line("Probability of a profit",
+            {line(figureCaption("probabilityOfProfit", settings).caption,
                   strategy.probabilityOfProfit
                       ? trimmed(formatNumber(*strategy.probabilityOfProfit * 100, 1, 1, settings)) + " %"
                       : std::string("none")),
              line("Mean", figure(strategy.mean, money, settings)),
              line("5th percentile", figure(strategy.percentiles[0], money, settings)),
-             line("Mean loss of the losing trials", figure(strategy.meanLoss, money, settings)),
-             line("Mean protection per head", figure(strategy.meanProtectionPerHead, money, settings))}};
+             line(figureCaption("meanLoss", settings).caption, figure(strategy.meanLoss, money, settings)),
+             line(figureCaption("meanProtectionPerHead", settings).caption,
+                  figure(strategy.meanProtectionPerHead, money, settings))},
+             false,
+             true};
         for (RiskFigureLine& figure : section.lines) figure.named += " with " + strategy.name;
         sections.push_back(std::move(section));
     }
@@ -100,10 +104,10 @@ std::vector<RiskFigureSection> riskFigureSections(const RiskOutcome& outcome, co
 }
 
 std::vector<std::pair<std::string, std::string>> riskFigureList(const RiskOutcome& outcome,
-                                                                const FormatSettings& settings) {
+                                                                const FormatSettings& settings, bool withStrategies) {
     std::vector<std::pair<std::string, std::string>> list;
     for (const RiskFigureSection& section : riskFigureSections(outcome, settings))
-        if (!section.tornado)
+        if (!section.tornado && (withStrategies || !section.strategy))
             for (const RiskFigureLine& figure : section.lines) list.emplace_back(figure.named, figure.value);
     return list;
 }

@@ -33,7 +33,8 @@ struct RiskFigureLine {
 struct RiskFigureSection {
     std::string heading;
     std::vector<RiskFigureLine> lines;
-    bool tornado = false;  // the tornado's ends, which a window draws as a chart
+    bool tornado = false;   // the tornado's ends, which a window draws as a chart
+    bool strategy = false;  // a protection's figures, which a window may show on a page of their own
 };
 
 // The sections in order: the trials; profit and loss; the chosen result's mean, standard
@@ -42,9 +43,10 @@ struct RiskFigureSection {
 std::vector<RiskFigureSection> riskFigureSections(const RiskOutcome& outcome, const FormatSettings& settings);
 
 // The same figures in one list, each named on its own, as a window lists them beside its charts:
-// every section's but the tornado's.
+// every section's but the tornado's, and the protections' only `withStrategies`.
 std::vector<std::pair<std::string, std::string>> riskFigureList(const RiskOutcome& outcome,
-                                                                const FormatSettings& settings);
+                                                                const FormatSettings& settings,
+                                                                bool withStrategies = true);
 
 // `figure,value` records (RFC 4180, CR LF): the distributions and correlations as the command
 // line writes them, then every figure unrounded as the shortest text that reads back to the

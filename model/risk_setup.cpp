@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/csv.h"
+#include "model/message_text.h"
 #include "model/result_names.h"
 #include "model/typed_value.h"
 
@@ -18,13 +19,57 @@ double number(std::string_view text) {
     try {
         return textToFloat(text, pointDecimalSettings());
     } catch (const Error& unreadable) {
-        throw RiskSetupError(unreadable.what());
+        throw RiskSetupError(withQuotedPart(unreadable.what(), text));
     }
 }
 
 const InputSpec& inputNamed(const std::string& stem, const std::string& where) {
     if (const InputSpec* input = findInput(stem)) return *input;
-    throw RiskSetupError(where + ": unknown input '" + stem + "'");
+    throw RiskSetupError(where + ": unknown input '" + quotedPart(stem) + "'");
+}
+
+// The setup's JSON. A number too large for a double is named by where it stands ("vary[0].mean"),
+// not by the JSON library's own words; the text the library quotes is quoted as messages quote
+// outside text.
+Json parsed(std::string_view text) {
+    struct Level {
+        bool array;
+        long index;       // of the element being read, in an array
+        std::string key;  // of the member being read, in an object
+    };
+    std::vector<Level> levels;
+    const auto where = [&] {
+        std::string path;
+        for (const Level& level : levels)
+            path += level.array ? "[" + std::to_string(level.index) + "]"
+                                : (path.empty() ? "" : ".") + quotedPart(level.key);
+        return path.empty() ? std::string("setup") : path;
+    };
+    try {
+        return Json::parse(text, [&](int, Json::parse_event_t event, Json& value) {
+            using Event = Json::parse_event_t;
+            const bool starts = event == Event::object_start || event == Event::array_start || event == Event::value;
+            if (starts && !levels.empty() && levels.back().array) ++levels.back().index;
+            if (event == Event::object_start || event == Event::array_start)
+                levels.push_back({event == Event::array_start, -1, {}});
+            else if (event == Event::key)
+                levels.back().key = value.get<std::string>();
+            else if (event == Event::object_end || event == Event::array_end)
+                levels.pop_back();
+            return true;
+        });
+    } catch (const Json::out_of_range&) {
+        if (!levels.empty() && levels.back().array) ++levels.back().index;  // the element that failed
+        throw RiskSetupError(where() + " is a number too large to hold");
+    } catch (const Json::parse_error& error) {
+        std::string message = error.what();
+        const std::string read = "last read: '";
+        if (const std::size_t from = message.find(read); from != std::string::npos) {
+            const std::size_t begin = from + read.size(), end = message.rfind('\'');
+            if (end > begin) message.replace(begin, end - begin, quotedPart(message.substr(begin, end - begin)));
+        }
+        throw RiskSetupError("not JSON: " + message);
+    }
 }
 
 // An input that may be drawn: one of the 27, or a market price of the sale day.
@@ -53,7 +98,7 @@ std::optional<DistributionShape> shapeNamed(std::string_view name) {
 void onlyKeys(const Json& object, std::initializer_list<std::string_view> keys, const std::string& where) {
     for (const auto& [key, value] : object.items())
         if (std::find(keys.begin(), keys.end(), key) == keys.end())
-            throw RiskSetupError(where + ": unknown key '" + key + "'");
+            throw RiskSetupError(where + ": unknown key '" + quotedPart(key) + "'");
 }
 
 const Json& member(const Json& object, const char* key, const std::string& where) {
@@ -108,12 +153,7 @@ Distribution parseDistribution(std::string_view text) {
 }
 
 RiskSetupForm readRiskSetupForm(std::string_view text) {
-    Json json;
-    try {
-        json = Json::parse(text);
-    } catch (const Json::parse_error& error) {
-        throw RiskSetupError(std::string("not JSON: ") + error.what());
-    }
+    Json json = parsed(text);
     if (!json.is_object()) throw RiskSetupError("the setup is not a JSON object");
     onlyKeys(json, {"scenario", "set", "vary", "correlate", "trials", "seed", "result", "riskRated"}, "setup");
 
@@ -141,7 +181,7 @@ RiskSetupForm readRiskSetupForm(std::string_view text) {
             const std::string shapeText = textIn(member(entry, "distribution", where), where + ".distribution");
             const std::optional<DistributionShape> shape = shapeNamed(shapeText);
             if (!shape)
-                throw RiskSetupError(where + ": unknown distribution '" + shapeText +
+                throw RiskSetupError(where + ": unknown distribution '" + quotedPart(shapeText) +
                                      "'; the distributions are normal, triangular and uniform");
             Distribution d{*shape, 0, 0, 0};
             double* fields[] = {&d.a, &d.b, &d.c};
@@ -149,7 +189,7 @@ RiskSetupForm readRiskSetupForm(std::string_view text) {
             for (const auto& [key, value] : entry.items())
                 if (key != "input" && key != "distribution" &&
                     std::find(names.begin(), names.end(), key) == names.end())
-                    throw RiskSetupError(where + ": unknown key '" + key + "' for " + shapeText);
+                    throw RiskSetupError(where + ": unknown key '" + quotedPart(key) + "' for " + shapeText);
             for (std::size_t k = 0; k < names.size(); ++k) {
                 const std::string name(names[k]);
                 *fields[k] = numberIn(member(entry, name.c_str(), where), where + "." + name);
@@ -189,7 +229,7 @@ RiskSetupForm readRiskSetupForm(std::string_view text) {
     if (json.contains("result")) {
         const std::string key = textIn(json["result"], "result");
         const ResultName* name = findResult(key);
-        if (!name) throw RiskSetupError("result: unknown result '" + key + "'");
+        if (!name) throw RiskSetupError("result: unknown result '" + quotedPart(key) + "'");
         form.result = name->result;
     }
     if (json.contains("riskRated")) form.riskRated = numberIn(json["riskRated"], "riskRated");

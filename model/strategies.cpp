@@ -24,6 +24,25 @@ std::vector<StrategyOutcome> strategyOutcomes(const SalePricing& pricing, const 
     return outcomes;
 }
 
+StrategyPayoff strategyPayoff(const SalePricing& pricing, const CalculationValues& values,
+                              std::span<const double> futures, const MarketPrices* market) {
+    const auto& protection = pricing.plan().protection;
+    StrategyPayoff payoff{{futures.begin(), futures.end()}, {}};
+    payoff.netReturns.assign(protection.size() + 1, std::vector<std::optional<double>>(futures.size()));
+    MarketPrices atPoint;
+    if (market) atPoint.basis = market->basis;
+    for (std::size_t i = 0; i < futures.size(); ++i) {
+        atPoint.futures = futures[i];
+        const BudgetResult budget = computeBudget(values, &pricing, &atPoint);
+        if (!reached(budget, Result::NetReturn)) continue;
+        const double bare = budget[Result::NetReturn];
+        payoff.netReturns[0][i] = bare;
+        for (std::size_t k = 0; k < protection.size(); ++k)
+            payoff.netReturns[k + 1][i] = bare + protectionAmount(protection[k], futures[i], values.noAn) / values.noAn;
+    }
+    return payoff;
+}
+
 std::vector<std::string> protectionNotes(const SalePricing& pricing, const CalculationValues& values,
                                          const BudgetResult& budget, const FormatSettings& settings) {
     std::vector<std::string> notes;

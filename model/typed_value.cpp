@@ -16,6 +16,12 @@ RefusedValue::RefusedValue(const InputSpec& input)
 
 double typedValue(const InputSpec& input, std::string_view text, const FormatSettings& settings) {
     const double value = textToFloat(text.empty() ? input.emptyText : text, settings);
+    if (!input.acceptsTyped(value)) throw RefusedValue(input);
+    return value;
+}
+
+double storedValue(const InputSpec& input, std::string_view text, const FormatSettings& settings) {
+    const double value = textToFloat(text.empty() ? input.emptyText : text, settings);
     if (!input.accepts(value)) throw RefusedValue(input);
     return value;
 }

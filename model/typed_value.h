@@ -25,11 +25,14 @@ private:
     const InputSpec* input_;
 };
 
-// What the input's box makes of `text`: an empty text reads as the box's empty-box text; text
-// that is no number throws Error with the conversion's message ("'12x' is not a valid floating
-// point value", "Floating point overflow"); a value outside the accepted range throws
-// RefusedValue. Returns the accepted value.
+// What the input's box makes of `text` the user typed: an empty text reads as the box's
+// empty-box text; text that is no number throws Error with the conversion's message ("'12x' is
+// not a valid floating point value", "Floating point overflow"); a value outside the range the
+// box takes from typing (acceptsTyped) throws RefusedValue. Returns the accepted value.
 double typedValue(const InputSpec& input, std::string_view text, const FormatSettings& settings);
+// The same for a value a file holds (an exported scenario): any value the bar can write into the
+// box is taken (accepts), so that what an export wrote imports again unchanged.
+double storedValue(const InputSpec& input, std::string_view text, const FormatSettings& settings);
 
 // The bar position an accepted value gives: value x k rounded as the box rounds it, then
 // clamped to the bar's range as the bar clamps a request.

@@ -56,6 +56,11 @@ inline bool reached(const BudgetResult& budget, Result result) {
 bool targetReached(const Positions& base, int slot, std::int32_t position, Result result, double target,
                    const SalePricing* pricing = nullptr);
 
+// The most values along one side of a What-if grid, as the window's grid offers them: 101 x 101
+// cells is already more than anyone reads, and a command-line grid of 100,001 x 100,001 wrote
+// 2.9 GB.
+inline constexpr int kMostWhatIfValues = 101;
+
 // `count` values evenly spaced from `first` to `last` (both included; count >= 2), each turned
 // into a position of the input in `slot` as a typed value is (extended precision, ties to
 // even), then clamped to the bar's range. Throws gainwise::Error for a bad slot or count < 2.

@@ -1,5 +1,8 @@
 #include "storage/posix_file.h"
 
+#include "model/message_text.h"
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace gainwise {
 
@@ -207,6 +211,12 @@ std::string baseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+mode_t newFileMode() {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 bool folderRefuses(int err) { return err == EACCES || err == EPERM || err == EROFS || err == EBUSY; }
 
 // ---- replacing a file whole ------------------------------------------------------------------
@@ -253,7 +263,36 @@ bool ReplacementFile::commit(const std::function<void()>& beforeRename) {
     return true;
 }
 
+void removeLeftReplacements(const std::string& target) {
+    const std::string folder = folderOf(target), prefix = "." + baseNameOf(target) + ".tmp-";
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir) return;
+    std::vector<std::string> left;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name.size() == prefix.size() + 6 && name.starts_with(prefix)) left.emplace_back(name);
+    }
+    for (const std::string& name : left) fileSystem().unlink((folder + "/" + name).c_str());
+}
+
+void syncFolderOf(const std::string& path) {
+    const OwnedFile folder(openPath(folderOf(path), O_RDONLY | O_DIRECTORY));
+    if (folder.get() >= 0) syncAll(folder.get());
+}
+
 void writeWholeFile(const std::string& path, std::string_view bytes, const StopRequest& stop) {
+    writeWholeFileFrom(
+        path, [&](const ByteSink& sink) { sink(bytes); }, stop);
+}
+
+void writeWholeFileFrom(const std::string& path, const std::function<void(const ByteSink&)>& produce,
+                        const StopRequest& stop) {
+    const auto sinkTo = [](int fd, bool atOffsets) {
+        return [fd, atOffsets, offset = off_t{0}](std::string_view bytes) mutable {
+            writeAt(fd, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), atOffsets ? offset : -1);
+            offset += static_cast<off_t>(bytes.size());
+        };
+    };
     const bool standardOutput = path == "/dev/stdout" || path.starts_with("/dev/fd/") || path.starts_with("/proc/");
     struct stat info {};
     const bool exists = ::stat(path.c_str(), &info) == 0;
@@ -261,21 +300,18 @@ void writeWholeFile(const std::string& path, std::string_view bytes, const StopR
         if (exists && S_ISDIR(info.st_mode)) throwFileError(EISDIR, true);
         const OwnedFile out(openPath(path, O_WRONLY | O_TRUNC));
         if (out.get() < 0) throwFileError(errno, true);
-        writeAt(out.get(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), -1);
+        produce(sinkTo(out.get(), false));
         return;
     }
-    ReplacementFile replacement(followedLinks(path));
+    const std::string target = followedLinks(path);
+    // A file this user may not write is refused, as cp refuses it, though the folder would let a
+    // new one take its place.
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES)
+        throwFileError(EACCES, true);
+    ReplacementFile replacement(target);
     if (!replacement.create()) throwFileError(EACCES, true);
-    writeAt(replacement.fd(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0);
-    mode_t mode;
-    if (exists) {
-        mode = info.st_mode;
-    } else {
-        const mode_t mask = ::umask(022);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    replacement.takeMode(mode);
+    produce(sinkTo(replacement.fd(), true));
+    replacement.takeMode(exists ? info.st_mode : newFileMode());
     const auto stopHere = [&] {
         if (stop && stop()) throw Stopped("Stopped");
     };
@@ -297,8 +333,10 @@ std::string sizeText(std::size_t bytes) {
 }  // namespace
 
 std::string readWholeFile(const std::string& path, std::size_t maxBytes) {
-    const auto cannot = [&](int err) { return Error("Cannot read " + path + ": " + std::strerror(err)); };
-    const auto tooLarge = [&] { return Error(path + " is larger than " + sizeText(maxBytes) + "; it was not read"); };
+    const auto cannot = [&](int err) { return Error("Cannot read " + quotedPart(path) + ": " + std::strerror(err)); };
+    const auto tooLarge = [&] {
+        return Error(quotedPart(path) + " is larger than " + sizeText(maxBytes) + "; it was not read");
+    };
     const OwnedFile file(openPath(path, O_RDONLY | O_NONBLOCK));
     if (file.get() < 0) throw cannot(errno);
     struct stat status {};

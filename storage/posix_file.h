@@ -126,6 +126,9 @@ std::string followedLinks(std::string path);
 std::string folderOf(const std::string& path);
 std::string baseNameOf(const std::string& path);
 
+// The mode of a new file: 0666 less the umask.
+mode_t newFileMode();
+
 // Where the folder keeps us from making or renaming a file there.
 bool folderRefuses(int err);
 
@@ -161,21 +164,39 @@ private:
     OwnedFile folderFd_, file_;
 };
 
+// Removes every file that a ReplacementFile of `target` would have made (".<name>.tmp-" and six
+// characters beside it): for a caller that knows none can be in use, as the data file's writer
+// under the writers' lock knows that the ones it finds were left by a process that was killed.
+void removeLeftReplacements(const std::string& target);
+
+// Syncs the folder of `path`, so that a file made there outlasts a power cut. A folder that cannot
+// be opened for reading is passed over.
+void syncFolderOf(const std::string& path);
+
+// Receives the pieces of a file being written, in order.
+using ByteSink = std::function<void(std::string_view bytes)>;
+
 // Writes `bytes` as the whole of the file at `path`, for an export. A regular file or a name
 // with no file (symbolic links followed) gets a hidden temporary file in its folder, synced and
 // renamed over it, with the old file's mode (or 0666 less the umask): a failure leaves the
-// previous file whole. Anything else, such as a named pipe, a terminal or /dev/stdout, is
-// written directly. Throws gainwise::Error with the file's message. `stop` is asked just before
+// previous file whole. A regular file this user may not write (0444) is refused with "File
+// access denied", as cp refuses it. Anything else, such as a named pipe, a terminal or
+// /dev/stdout, is written directly. Throws gainwise::Error with the file's message. `stop` is asked just before
 // the rename; when it says true, the temporary file goes, Stopped is thrown and the file is as
 // it was.
 void writeWholeFile(const std::string& path, std::string_view bytes, const StopRequest& stop = {});
+// The same with the bytes made piece by piece: `produce` hands each piece to the sink it is given,
+// and may throw (a replaced file is then as it was).
+void writeWholeFileFrom(const std::string& path, const std::function<void(const ByteSink&)>& produce,
+                        const StopRequest& stop = {});
 
 // ---- small files read whole ------------------------------------------------------------------
 
 // The size bound of a setup or a plan: a file larger than this is refused unread.
 inline constexpr std::size_t kMaxSetupBytes = std::size_t{1} << 20;
 
-// The whole of the file at `path`. Throws gainwise::Error "Cannot read <path>: <reason>" when it
+// The whole of the file at `path` (named in messages as quotedPart names outside text). Throws
+// gainwise::Error "Cannot read <path>: <reason>" when it
 // cannot be opened or read, and "<path> is larger than <bound>; it was not read" when it holds
 // more than `maxBytes` bytes: a regular file is refused by its size before any of it is read,
 // anything else (a pipe, a device) once more than `maxBytes` bytes have come.

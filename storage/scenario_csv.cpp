@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "model/csv.h"
 #include "model/inputs.h"
@@ -22,8 +23,6 @@ namespace {
 constexpr std::string_view kNameColumn = "name";
 constexpr int kNameSlot = -1;  // the column of the name in a heading's slot list
 
-// ---- names ---------------------------------------------------------------------------------
-
 // ---- reading CSV rows with libcsv -----------------------------------------------------------
 
 struct Row {
@@ -33,19 +32,33 @@ struct Row {
 
 using RowHandler = std::function<void(const Row&)>;
 
+// A row holds at most this many fields and this much text: beyond, the reading stops, as it does
+// at a field too long, instead of taking memory without end.
+constexpr std::size_t kMaxRowFields = std::size_t{1} << 20;
+constexpr std::size_t kMaxRowBytes = std::size_t{64} << 20;
+
 struct RowReader {
     const RowHandler& onRow;
     Row current;
     bool inRow = false;
-    std::exception_ptr failure;  // thrown by the handler; libcsv is C, nothing may pass through it
-
-    bool fieldTooLong = false;
+    std::size_t rowBytes = 0;
+    std::exception_ptr failure;   // thrown by the handler; libcsv is C, nothing may pass through it
+    const char* fault = nullptr;  // the limit a field or a row passed
 
     static void onField(void* data, std::size_t length, void* self) {
         auto& reader = *static_cast<RowReader*>(self);
-        if (reader.failure || reader.fieldTooLong) return;
+        if (reader.failure || reader.fault) return;
         if (length > kMaxFieldBytes) {
-            reader.fieldTooLong = true;
+            reader.fault = "A field longer than 1 MiB";
+            return;
+        }
+        reader.rowBytes += length;
+        if (reader.current.fields.size() >= kMaxRowFields) {
+            reader.fault = "A row of more than 1048576 fields";
+            return;
+        }
+        if (reader.rowBytes > kMaxRowBytes) {
+            reader.fault = "A row longer than 64 MiB";
             return;
         }
         try {
@@ -56,7 +69,7 @@ struct RowReader {
     }
     static void onRowEnd(int, void* self) {
         auto& reader = *static_cast<RowReader*>(self);
-        if (!reader.failure && !reader.fieldTooLong) {
+        if (!reader.failure && !reader.fault) {
             try {
                 reader.onRow(reader.current);
             } catch (...) {
@@ -64,6 +77,7 @@ struct RowReader {
             }
         }
         reader.current.fields.clear();
+        reader.rowBytes = 0;
         reader.inRow = false;
     }
 };
@@ -83,51 +97,91 @@ int noSpaces(unsigned char) { return 0; }  // keep blanks around unquoted fields
 
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
-// Hands each row to `onRow` as soon as it is complete, and returns the fault that stopped the
-// reading, if any. Strict RFC 4180: a field holding a comma, a double quote or a line end is
-// quoted, a double quote inside it doubled; nothing stands before an opening or after a closing
-// quote. The text is fed to the parser one line at a time so that every row knows where it begins.
-std::optional<CsvProblem> readRows(std::string_view text, const RowHandler& onRow) {
-    csv_parser parser;
-    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0) throw std::bad_alloc();
-    const std::unique_ptr<csv_parser, void (*)(csv_parser*)> freed(&parser, csv_free);
-    csv_set_space_func(&parser, noSpaces);
-    csv_set_realloc_func(&parser, limitedRealloc);
-    csv_set_blk_size(&parser, 4096);
-    fieldTooLong = false;
-    RowReader reader{onRow, Row{}, false, nullptr, false};
-    std::size_t lineNumber = 0;
-    for (std::size_t begin = 0; begin < text.size();) {
-        // A line ends after LF, after CR LF, or after a CR alone.
-        std::size_t end = begin;
-        while (end < text.size() && !isLineEnd(text[end])) ++end;
-        const bool blank = end == begin;
-        if (end < text.size()) end += (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
-        ++lineNumber;
-        if (!reader.inRow && !blank) {
-            reader.inRow = true;
-            reader.current.line = lineNumber;
-        }
-        const std::string_view line = text.substr(begin, end - begin);
-        const bool parsed = csv_parse(&parser, line.data(), line.size(), RowReader::onField, RowReader::onRowEnd,
-                                      &reader) == line.size();
-        if (reader.failure) std::rethrow_exception(reader.failure);
-        if (reader.fieldTooLong || (!parsed && fieldTooLong))
-            return CsvProblem{reader.current.line, "", "A field longer than 1 MiB"};
-        if (!parsed) {
-            if (csv_error(&parser) != CSV_EPARSE) throw std::bad_alloc();
-            return CsvProblem{lineNumber, "",
-                              "A double quote out of place: a field that holds one is quoted throughout, and "
-                              "the quote inside it doubled"};
-        }
-        begin = end;
+// Hands each row to `onRow` as soon as it is complete, as the text comes in pieces, and keeps
+// the fault that stopped the reading, if any. Strict RFC 4180: a field holding a comma, a double
+// quote or a line end is quoted, a double quote inside it doubled; nothing stands before an
+// opening or after a closing quote. The text goes to the parser a line at a time, so that every
+// row knows the line where it begins; a line may come in several pieces.
+class RowStream {
+public:
+    explicit RowStream(const RowHandler& onRow) : reader_{onRow, Row{}, false, 0, nullptr, nullptr} {
+        if (csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI) != 0) throw std::bad_alloc();
+        csv_set_space_func(&parser_, noSpaces);
+        csv_set_realloc_func(&parser_, limitedRealloc);
+        csv_set_blk_size(&parser_, 4096);
+        fieldTooLong = false;
     }
-    const bool closed = csv_fini(&parser, RowReader::onField, RowReader::onRowEnd, &reader) == 0;
-    if (reader.failure) std::rethrow_exception(reader.failure);
-    if (reader.fieldTooLong) return CsvProblem{reader.current.line, "", "A field longer than 1 MiB"};
-    if (!closed) return CsvProblem{reader.current.line, "", "A quoted field is not closed"};
-    return std::nullopt;
-}
+    ~RowStream() { csv_free(&parser_); }
+    RowStream(const RowStream&) = delete;
+    RowStream& operator=(const RowStream&) = delete;
+
+    // False once a fault has stopped the reading (see fault()).
+    bool feed(std::string_view text) {
+        while (!text.empty() && !fault_) {
+            if (afterCr_) {  // a CR ended the last piece: an LF now belongs to that line end
+                afterCr_ = false;
+                if (text.front() == '\n') {
+                    parse(text.substr(0, 1));
+                    text.remove_prefix(1);
+                    continue;
+                }
+            }
+            if (!inLine_) {
+                inLine_ = true;
+                ++lineNumber_;
+                if (!reader_.inRow && !isLineEnd(text.front())) {
+                    reader_.inRow = true;
+                    reader_.current.line = lineNumber_;
+                }
+            }
+            // A line ends after LF, after CR LF, or after a CR alone.
+            std::size_t end = 0;
+            while (end < text.size() && !isLineEnd(text[end])) ++end;
+            if (end < text.size()) {
+                inLine_ = false;
+                if (text[end] == '\r' && end + 1 == text.size()) afterCr_ = true;
+                end += (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
+            }
+            parse(text.substr(0, end));
+            text.remove_prefix(end);
+        }
+        return !fault_;
+    }
+
+    // The end of the text.
+    void finish() {
+        if (fault_) return;
+        const bool closed = csv_fini(&parser_, RowReader::onField, RowReader::onRowEnd, &reader_) == 0;
+        if (reader_.failure) std::rethrow_exception(reader_.failure);
+        if (reader_.fault)
+            fault_ = CsvProblem{reader_.current.line, "", reader_.fault};
+        else if (!closed)
+            fault_ = CsvProblem{reader_.current.line, "", "A quoted field is not closed"};
+    }
+
+    const std::optional<CsvProblem>& fault() const { return fault_; }
+
+private:
+    void parse(std::string_view piece) {
+        const bool parsed = csv_parse(&parser_, piece.data(), piece.size(), RowReader::onField, RowReader::onRowEnd,
+                                      &reader_) == piece.size();
+        if (reader_.failure) std::rethrow_exception(reader_.failure);
+        if (reader_.fault || (!parsed && fieldTooLong)) {
+            fault_ = CsvProblem{reader_.current.line, "", reader_.fault ? reader_.fault : "A field longer than 1 MiB"};
+        } else if (!parsed) {
+            if (csv_error(&parser_) != CSV_EPARSE) throw std::bad_alloc();
+            fault_ = CsvProblem{lineNumber_, "",
+                                "A double quote out of place: a field that holds one is quoted throughout, and "
+                                "the quote inside it doubled"};
+        }
+    }
+
+    csv_parser parser_{};
+    RowReader reader_;
+    std::size_t lineNumber_ = 0;
+    bool inLine_ = false, afterCr_ = false;
+    std::optional<CsvProblem> fault_;
+};
 
 bool allEmpty(const Row& row) {
     return std::all_of(row.fields.begin(), row.fields.end(), [](const std::string& f) { return f.empty(); });
@@ -139,9 +193,35 @@ std::string headingText() {
     return text;
 }
 
+// The problems of one row: the first 20 described, the rest counted (a heading of a million
+// unknown columns would otherwise give a million lines).
+class RowProblems {
+public:
+    RowProblems(std::vector<CsvProblem>& problems, std::size_t line) : problems_(problems), line_(line) {}
+    ~RowProblems() {
+        if (more_ > 0)
+            problems_.push_back(
+                {line_, "",
+                 "and " + std::to_string(more_) + (more_ == 1 ? " more problem" : " more problems") + " in this row"});
+    }
+    void push_back(CsvProblem problem) {
+        if (described_ < kProblemsDescribedPerRow) {
+            problems_.push_back(std::move(problem));
+            ++described_;
+        } else {
+            ++more_;
+        }
+    }
+    bool empty() const { return described_ == 0; }
+
+private:
+    std::vector<CsvProblem>& problems_;
+    std::size_t line_, described_ = 0, more_ = 0;
+};
+
 // The slot of each heading column (kNameSlot for the name), or the problems that make the
 // heading unusable.
-std::vector<int> readHeading(const Row& heading, std::vector<CsvProblem>& problems) {
+std::vector<int> readHeading(const Row& heading, RowProblems& problems) {
     std::vector<int> slots;
     std::array<bool, kInputCount + 1> seen{};  // [0] the name, [1 + s] slot s
     for (const std::string& field : heading.fields) {
@@ -173,7 +253,7 @@ std::string valueProblem(const InputSpec& input, const std::string& text, const 
                          std::int32_t& position) {
     if (text.empty()) return "No value";
     try {
-        position = positionOfValue(input, typedValue(input, text, point));
+        position = positionOfValue(input, storedValue(input, text, point));
         return {};
     } catch (const RefusedValue&) {
         return std::string(input.nameLine) + "; " + std::string(input.rangeLine);
@@ -204,7 +284,7 @@ std::string storedName(std::string_view utf8) {
         if (length == 0) throw Error("Not UTF-8 text");
         const std::string_view character = utf8.substr(i, length);
         if (nameToUtf8(nameFromUtf8(character)) != character)
-            throw Error("Names are stored in Windows-1252, which has no '" + std::string(character) + "'");
+            throw Error("Names are stored in Windows-1252, which has no '" + quotedPart(character) + "'");
         i += length;
     }
     if (characters > kMaxNameLength)
@@ -212,36 +292,82 @@ std::string storedName(std::string_view utf8) {
     return nameFromUtf8(utf8);
 }
 
-std::string scenariosToCsv(std::span<const ScenarioRecord> records, bool safeForSpreadsheets) {
-    const FormatSettings point = pointDecimalSettings();
-    std::vector<std::string> fields;
-    fields.reserve(1 + kInputCount);
-    fields.emplace_back(kNameColumn);
-    for (const InputSpec& input : kInputs) fields.emplace_back(input.stem);
-    std::string text = csvRecord(fields);
-    for (const ScenarioRecord& record : records) {
-        fields.clear();
-        fields.push_back(nameToUtf8(record.name));
-        if (safeForSpreadsheets && startsLikeFormula(fields.back())) fields.back().insert(0, 1, '\'');
-        for (const InputSpec& input : kInputs)
-            fields.push_back(boxText(input, input.clamp(record.slots[static_cast<std::size_t>(input.slot)]), point));
-        text += csvRecord(fields);
+namespace {
+
+// CSV rows of records, one after the other, with the heading first.
+class CsvRows {
+public:
+    explicit CsvRows(bool safeForSpreadsheets) : safe_(safeForSpreadsheets), point_(pointDecimalSettings()) {
+        fields_.reserve(1 + kInputCount);
+        fields_.emplace_back(kNameColumn);
+        for (const InputSpec& input : kInputs) fields_.emplace_back(input.stem);
+        text += csvRecord(fields_);
     }
-    return text;
+
+    void add(const ScenarioRecord& record) {
+        fields_.clear();
+        fields_.push_back(nameToUtf8(record.name));
+        if (safe_ && startsLikeFormula(fields_.back())) fields_.back().insert(0, 1, '\'');
+        for (const InputSpec& input : kInputs)
+            fields_.push_back(boxText(input, input.clamp(record.slots[static_cast<std::size_t>(input.slot)]), point_));
+        text += csvRecord(fields_);
+    }
+
+    std::string text;  // what has been added and not taken yet
+
+private:
+    bool safe_;
+    FormatSettings point_;
+    std::vector<std::string> fields_;
+};
+
+}  // namespace
+
+std::string scenariosToCsv(std::span<const ScenarioRecord> records, bool safeForSpreadsheets) {
+    CsvRows rows(safeForSpreadsheets);
+    for (const ScenarioRecord& record : records) rows.add(record);
+    return std::move(rows.text);
 }
 
-CsvScenarios scenariosFromCsv(std::string_view text, bool stripQuote) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    const FormatSettings point = pointDecimalSettings();
-    CsvScenarios result;
-    auto& problems = result.problems;
-    bool sawHeading = false, headingUsable = false;
-    std::vector<int> slots;  // of the heading's columns
-    std::vector<std::string> columns;
+namespace {
 
-    std::size_t badRows = 0;
-    const auto onRow = [&](const Row& row) {
+// The rows of scenarios as the text comes: each good record handed on at once, the problems of
+// the first 20 bad rows kept and the rest counted.
+class ScenarioRows {
+public:
+    using OnRecord = std::function<void(ScenarioRecord&&)>;
+
+    ScenarioRows(bool stripQuote, OnRecord onRecord)
+        : stripQuote_(stripQuote), onRecord_(std::move(onRecord)), point_(pointDecimalSettings()), stream_(handler_) {}
+
+    // False once the reading has stopped at a fault.
+    bool feed(std::string_view piece) {
+        if (headDone_) return stream_.feed(piece);
+        // A leading byte order mark is passed over, also when it comes in several pieces.
+        constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+        head_ += piece;
+        if (head_.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(head_)) return true;
+        headDone_ = true;
+        return stream_.feed(std::string_view(head_).substr(head_.starts_with(kByteOrderMark) ? 3 : 0));
+    }
+
+    // The problems, the text read to its end.
+    CsvScenarios finish() {
+        if (!headDone_) {
+            headDone_ = true;
+            stream_.feed(head_);
+        }
+        stream_.finish();
+        if (!sawHeading_ && !stream_.fault())
+            result_.problems.push_back({1, "", "No heading row; the first row names the columns: " + headingText()});
+        if (stream_.fault()) result_.problems.push_back(*stream_.fault());
+        return std::move(result_);
+    }
+
+private:
+    void onRow(const Row& row) {
         if (allEmpty(row)) return;
+        auto& problems = result_.problems;
         // Past the first 20 bad rows, problems are only counted.
         const std::size_t problemsBefore = problems.size();
         struct CountRow {
@@ -256,62 +382,125 @@ CsvScenarios scenariosFromCsv(std::string_view text, bool stripQuote) {
                     ++moreBadRows;
                 }
             }
-        } countRow{problems, problemsBefore, badRows, result.moreBadRows};
-        if (!sawHeading) {
-            sawHeading = true;
-            slots = readHeading(row, problems);
-            headingUsable = problems.empty();
-            columns = row.fields;
+        } countRow{problems, problemsBefore, badRows_, result_.moreBadRows};
+        RowProblems rowProblems(problems, row.line);
+        if (!sawHeading_) {
+            sawHeading_ = true;
+            slots_ = readHeading(row, rowProblems);
+            headingUsable_ = rowProblems.empty();
+            columns_ = row.fields;
             return;
         }
-        if (!headingUsable) return;  // no row can be read without knowing its columns
-        if (row.fields.size() != slots.size()) {
-            problems.push_back({row.line, "",
-                                std::to_string(row.fields.size()) + (row.fields.size() == 1 ? " field" : " fields") +
-                                    " where the heading has " + std::to_string(slots.size())});
+        if (!headingUsable_) return;  // no row can be read without knowing its columns
+        if (row.fields.size() != slots_.size()) {
+            rowProblems.push_back({row.line, "",
+                                   std::to_string(row.fields.size()) + (row.fields.size() == 1 ? " field" : " fields") +
+                                       " where the heading has " + std::to_string(slots_.size())});
             return;
         }
         ScenarioRecord record;
         bool good = true;
-        for (std::size_t column = 0; column < slots.size(); ++column) {
+        for (std::size_t column = 0; column < slots_.size(); ++column) {
             const std::string& field = row.fields[column];
-            if (slots[column] == kNameSlot) {
+            if (slots_[column] == kNameSlot) {
                 std::string_view name = field;
-                if (stripQuote && name.starts_with('\'')) name.remove_prefix(1);
+                if (stripQuote_ && name.starts_with('\'')) name.remove_prefix(1);
                 try {
                     record.name = name.empty() ? std::string() : storedName(name);
                 } catch (const Error& error) {
-                    problems.push_back({row.line, columns[column], error.what()});
+                    rowProblems.push_back({row.line, columns_[column], error.what()});
                     good = false;
                 }
                 continue;
             }
-            const InputSpec& input = kInputs[static_cast<std::size_t>(slots[column])];
+            const InputSpec& input = kInputs[static_cast<std::size_t>(slots_[column])];
             std::int32_t position = 0;
-            if (std::string message = valueProblem(input, field, point, position); !message.empty()) {
-                problems.push_back({row.line, columns[column], std::move(message)});
+            if (std::string message = valueProblem(input, field, point_, position); !message.empty()) {
+                rowProblems.push_back({row.line, columns_[column], std::move(message)});
                 good = false;
             }
             record.slots[static_cast<std::size_t>(input.slot)] = position;
         }
-        if (good) result.records.push_back(std::move(record));
-    };
+        if (good) onRecord_(std::move(record));
+    }
 
-    const std::optional<CsvProblem> syntax = readRows(text, onRow);
-    if (!sawHeading && !syntax)
-        problems.push_back({1, "", "No heading row; the first row names the columns: " + headingText()});
-    if (syntax) problems.push_back(*syntax);
+    bool stripQuote_;
+    OnRecord onRecord_;
+    FormatSettings point_;
+    RowHandler handler_ = [this](const Row& row) { onRow(row); };
+    RowStream stream_;
+    std::string head_;  // the first bytes, until they show whether a byte order mark leads
+    bool headDone_ = false, sawHeading_ = false, headingUsable_ = false;
+    std::vector<int> slots_;  // of the heading's columns
+    std::vector<std::string> columns_;
+    std::size_t badRows_ = 0;
+    CsvScenarios result_;
+};
+
+}  // namespace
+
+CsvScenarios scenariosFromCsv(std::string_view text, bool stripQuote) {
+    std::vector<ScenarioRecord> records;
+    ScenarioRows rows(stripQuote, [&](ScenarioRecord&& record) { records.push_back(std::move(record)); });
+    rows.feed(text);
+    CsvScenarios result = rows.finish();
+    result.records = std::move(records);
     return result;
 }
 
 std::string exportScenarios(const std::string& dataPath, bool safeForSpreadsheets) {
     ScenarioFile file(dataPath);
     file.openForReading();
-    return scenariosToCsv(file.records(), safeForSpreadsheets);
+    std::string text;
+    exportScenariosTo(
+        file, [&](std::string_view piece) { text += piece; }, safeForSpreadsheets);
+    return text;
+}
+
+void exportScenariosTo(ScenarioFile& file, const ByteSink& sink, bool safeForSpreadsheets, const StopRequest& stop) {
+    // About 1 MiB of CSV at a time.
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    CsvRows rows(safeForSpreadsheets);
+    file.forEachRecord([&](const ScenarioRecord& record) {
+        rows.add(record);
+        if (rows.text.size() < kPiece) return;
+        if (stop && stop()) throw Stopped("Stopped");
+        sink(rows.text);
+        rows.text.clear();
+    });
+    if (stop && stop()) throw Stopped("Stopped");
+    sink(rows.text);
 }
 
 ImportReport importScenarios(std::string_view csvText, const std::string& dataPath, const ImportOptions& options) {
-    CsvScenarios parsed = scenariosFromCsv(csvText, options.stripQuote);
+    return importScenariosFrom(
+        [&csvText](char* buffer, std::size_t capacity) {
+            const std::size_t length = std::min(capacity, csvText.size());
+            std::copy_n(csvText.data(), length, buffer);
+            csvText.remove_prefix(length);
+            return length;
+        },
+        dataPath, options);
+}
+
+ImportReport importScenariosFrom(const CsvSource& source, const std::string& dataPath, const ImportOptions& options) {
+    // The records, encoded as the data file holds them, in blocks: a million rows take 140 MB,
+    // and no block is ever copied to grow.
+    constexpr std::size_t kBlock = 8192;
+    std::vector<std::unique_ptr<unsigned char[]>> blocks;
+    std::size_t rows = 0;
+    ScenarioRows reading(options.stripQuote, [&](ScenarioRecord&& record) {
+        if (rows++ >= kMaxScannedRecords) return;  // refused below by their number alone
+        if (rows % kBlock == 1) blocks.push_back(std::make_unique<unsigned char[]>(kBlock * kRecordSize));
+        encodeRecord(record, blocks.back().get() + (rows - 1) % kBlock * kRecordSize);
+    });
+    std::vector<char> piece(std::size_t{1} << 16);
+    for (;;) {
+        if (options.stop && options.stop()) throw Stopped("Stopped");
+        const std::size_t got = source(piece.data(), piece.size());
+        if (got == 0 || !reading.feed(std::string_view(piece.data(), got))) break;
+    }
+    CsvScenarios parsed = reading.finish();
     ImportReport report;
     if (!parsed.problems.empty()) {
         report.problems = std::move(parsed.problems);
@@ -319,10 +508,29 @@ ImportReport importScenarios(std::string_view csvText, const std::string& dataPa
         return report;
     }
     ScenarioFile file(dataPath);
+    if (rows > kMaxScannedRecords) {
+        std::size_t held = 0;
+        try {
+            file.openForReading();
+            held = file.recordCount();
+        } catch (const Error&) {
+            // No file, or none to read: it holds nothing that counts.
+        }
+        throw Error(capMessage(held, rows));
+    }
     file.setLockWait(options.wait);
-    file.open();
-    file.importAll(parsed.records, options.stop);
-    report.added = parsed.records.size();
+    file.importRecords(
+        rows,
+        [&](std::size_t first, std::size_t n, unsigned char* out) {
+            for (std::size_t done = 0; done < n;) {
+                const std::size_t index = first + done, inBlock = std::min(n - done, kBlock - index % kBlock);
+                std::copy_n(blocks[index / kBlock].get() + index % kBlock * kRecordSize, inBlock * kRecordSize,
+                            out + done * kRecordSize);
+                done += inBlock;
+            }
+        },
+        options.stop);
+    report.added = rows;
     return report;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ std::string describe(const CsvProblem& problem);
 
 // Rows with problems that are described one by one; the rest are only counted.
 inline constexpr std::size_t kBadRowsDescribed = 20;
+// The problems of one row that are described; the rest are counted ("and 5 more problems in this
+// row").
+inline constexpr std::size_t kProblemsDescribedPerRow = 20;
 // A field longer than this is refused while it is read, before it takes more memory.
 inline constexpr std::size_t kMaxFieldBytes = 1 << 20;
 
@@ -54,9 +58,9 @@ struct CsvScenarios {
 
 // Reads and checks every row: the heading must name each column once ("name" and the 27
 // stems, in any order); every name must be storable (see storedName; an empty name is stored
-// as one, as a zeroed record exports); every value is read as
-// the input's box reads a typed value, with '.' before the decimals, and must lie in the
-// input's accepted range (the message is the input's name line and range line, joined by
+// as one, as a zeroed record exports); every value is read as the input's box reads a value
+// (storedValue: whatever its bar can hold, so that an export comes back whole), with '.' before
+// the decimals, and must lie in the input's accepted range (the message is the input's name line and range line, joined by
 // "; "); an empty value is refused. A leading byte order mark, blank lines and rows of empty
 // fields are skipped; lines may end in CR LF, LF or CR. A field of more than 1 MiB stops the
 // reading with a problem. With `stripQuote`, one leading '\'' of a name is taken off before
@@ -73,6 +77,14 @@ std::string storedName(std::string_view utf8);
 // The data file at `dataPath` as CSV. Never creates the file; throws gainwise::Error with the
 // file's message ("File not found", "File access denied", ...).
 std::string exportScenarios(const std::string& dataPath, bool safeForSpreadsheets = false);
+// The same from a data file opened for reading, handed to `sink` about 1 MiB at a time, so that a
+// million scenarios never stand whole in memory. `stop` is asked between the pieces: Stopped.
+void exportScenariosTo(ScenarioFile& file, const ByteSink& sink, bool safeForSpreadsheets = false,
+                       const StopRequest& stop = {});
+
+// Hands out CSV text piece by piece: fills `buffer` with up to `capacity` bytes and returns how
+// many, 0 at the end. Throws gainwise::Error (or Stopped) when it cannot.
+using CsvSource = std::function<std::size_t(char* buffer, std::size_t capacity)>;
 
 struct ImportOptions {
     bool stripQuote = false;                       // see scenariosFromCsv
@@ -93,5 +105,10 @@ struct ImportReport {
 // gainwise::Error with the file's message, Stopped when options.stop said so, and the file is
 // as it was.
 ImportReport importScenarios(std::string_view csvText, const std::string& dataPath, const ImportOptions& options = {});
+// The same with the CSV read as it comes: only the rows read so far are kept, as the data file
+// holds them (140 bytes a row), never the text. `options.stop` is also asked between pieces.
+// More than a million rows are refused by their number, with capMessage, before any is written.
+ImportReport importScenariosFrom(const CsvSource& source, const std::string& dataPath,
+                                 const ImportOptions& options = {});
 
 }  // namespace gainwise

@@ -1,5 +1,7 @@
 #include "storage/scenario_file.h"
 
+#include "model/message_text.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -62,7 +65,22 @@ bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 // file almost surely has a record starting with a larger byte.
 void checkNameLengths(const unsigned char* bytes, std::size_t length, const std::string& path) {
     for (std::size_t at = 0; at < length; at += kRecordSize)
-        if (bytes[at] > kMaxNameLength) throw Error("Not a data file: " + path);
+        if (bytes[at] > kMaxNameLength) throw Error("Not a data file: " + quotedPart(path));
+}
+
+// Refuses, before anything is written, a file of `size` bytes that is not a data file: one whose
+// records, whole or the partial last one, do not all start with a name length of 0 to 30.
+void checkDataFile(int fd, std::size_t size, const std::string& path) {
+    const std::size_t count = size / kRecordSize;
+    if (count > 0) {
+        const auto buffer = blockBuffer(count);
+        for (std::size_t first = 0; first < count; first += kBlockRecords) {
+            const std::size_t bytes = std::min(kBlockRecords, count - first) * kRecordSize;
+            checkNameLengths(buffer.get(), readAt(fd, buffer.get(), bytes, offsetOf(first)), path);
+        }
+    }
+    unsigned char lead;
+    if (size % kRecordSize != 0) checkNameLengths(&lead, readAt(fd, &lead, 1, offsetOf(count)), path);
 }
 
 }  // namespace
@@ -92,6 +110,12 @@ void ScenarioFile::open() {
             // leads nowhere ("File not found" then).
             fd = openRegularFile(path_, O_RDWR);
             if (fd < 0) fail(errno, true);
+        } else {
+            // The new name on the disk before any SAVE into the file can say it is done: else a
+            // power cut could take the file, and the saved records with it.
+            OwnedFile made(fd);
+            syncFolderOf(path_);
+            fd = made.release();
         }
     }
     fd_ = fd;
@@ -152,7 +176,8 @@ ScenarioFile::FileState ScenarioFile::currentState() const {
 template <class Write>
 auto ScenarioFile::locked(Write&& write) {
     followPath();
-    WriterLock lock(path_, resolvedPath(path_), wait_);
+    const std::string target = resolvedPath(path_);
+    WriterLock lock(path_, target, wait_);
     for (;;) {
         followPath();
         lock.lockData(fd_);
@@ -161,6 +186,9 @@ auto ScenarioFile::locked(Write&& write) {
         if (namesPath()) break;
         WriterLock::unlockData(fd_);
     }
+    // Only the holder of both locks makes a temporary file beside the data file, so any found now
+    // was left by a writer that was killed or lost its power.
+    if (lock.hasLockFile()) removeLeftReplacements(target);
     // After a replacement fd_ is the new file, which holds no lock; the old opening is closed.
     struct Unlock {
         const int& fd;
@@ -187,7 +215,7 @@ ScenarioRecord ScenarioFile::read(std::size_t index) {
 
 void ScenarioFile::write(std::size_t index, const ScenarioRecord& record) {
     locked([&] {
-        verifiedSize();
+        checkDataFile(fd_, verifiedSize(), path_);
         if (index > kIndexLimit) fail(EFBIG);
         const RecordBytes bytes = encodeRecord(record);
         writeAt(fd_, bytes.data(), kRecordSize, offsetOf(index));
@@ -201,10 +229,11 @@ std::size_t ScenarioFile::append(const ScenarioRecord& record) {
 
 std::size_t ScenarioFile::appendAll(std::span<const ScenarioRecord> records) {
     return locked([&] {
-        const std::size_t index = recordCount();
+        const std::size_t size = verifiedSize(), index = size / kRecordSize;
         if (records.empty()) return index;
         if (index > kMaxScannedRecords || records.size() > kMaxScannedRecords - index)
             throw Error(capMessage(index, records.size()));
+        checkDataFile(fd_, size, path_);
         std::vector<unsigned char> bytes(records.size() * kRecordSize);
         for (std::size_t i = 0; i < records.size(); ++i) encodeRecord(records[i], bytes.data() + i * kRecordSize);
         writeAt(fd_, bytes.data(), bytes.size(), offsetOf(index));
@@ -214,21 +243,51 @@ std::size_t ScenarioFile::appendAll(std::span<const ScenarioRecord> records) {
 }
 
 std::size_t ScenarioFile::importAll(std::span<const ScenarioRecord> records, const StopRequest& stop) {
+    return importRecords(
+        records.size(),
+        [&](std::size_t first, std::size_t n, unsigned char* out) {
+            for (std::size_t k = 0; k < n; ++k) encodeRecord(records[first + k], out + k * kRecordSize);
+        },
+        stop);
+}
+
+void ScenarioFile::writeNewRecords(int to, std::size_t at, std::size_t count, const EncodeBlock& encode,
+                                   const StopRequest& stop) {
+    const auto buffer = blockBuffer(std::max<std::size_t>(count, 1));
+    for (std::size_t i = 0; i < count; i += kBlockRecords) {
+        if (stop && stop()) throw Stopped("Stopped");
+        const std::size_t n = std::min(kBlockRecords, count - i);
+        encode(i, n, buffer.get());
+        writeAt(to, buffer.get(), n * kRecordSize, offsetOf(at + i));
+    }
+}
+
+std::size_t ScenarioFile::importRecords(std::size_t newCount, const EncodeBlock& encode, const StopRequest& stop) {
     const auto stopHere = [&] {
         if (stop && stop()) throw Stopped("Stopped");
     };
+    if (fd_ < 0) {
+        const int fd = openRegularFile(path_, O_RDWR);
+        if (fd < 0 && errno != ENOENT) fail(errno, true);
+        if (fd < 0) {
+            if (const std::optional<std::size_t> made = importIntoNewFile(newCount, encode, stop)) return *made;
+            open();  // another writer made the file meanwhile, or no lock file can be had here
+        } else {
+            fd_ = fd;
+        }
+    }
     // A user who may not write the data file must not replace it through the folder.
-    if (fd_ >= 0 && (::fcntl(fd_, F_GETFL) & O_ACCMODE) == O_RDONLY) fail(EBADF);
+    if ((::fcntl(fd_, F_GETFL) & O_ACCMODE) == O_RDONLY) fail(EBADF);
     return locked([&] {
         const std::size_t size = verifiedSize();
         const std::size_t count = size / kRecordSize;
-        if (count > kMaxScannedRecords || records.size() > kMaxScannedRecords - count)
-            throw Error(capMessage(count, records.size()));
+        if (count > kMaxScannedRecords || newCount > kMaxScannedRecords - count)
+            throw Error(capMessage(count, newCount));
         const bool replaced = replaceWith(
             [&](int temp) {
                 // The old whole records, each checked to be a record, and the trailing partial
                 // one checked too but not copied.
-                const auto buffer = blockBuffer(std::max<std::size_t>({count, records.size(), 1}));
+                const auto buffer = blockBuffer(std::max<std::size_t>(count, 1));
                 for (std::size_t i = 0; i < count; i += kBlockRecords) {
                     stopHere();
                     const std::size_t bytes = std::min(kBlockRecords, count - i) * kRecordSize;
@@ -238,12 +297,7 @@ std::size_t ScenarioFile::importAll(std::span<const ScenarioRecord> records, con
                 }
                 const std::size_t tail = readAt(fd_, buffer.get(), kRecordSize - 1, offsetOf(count));
                 checkNameLengths(buffer.get(), tail, path_);
-                for (std::size_t i = 0; i < records.size(); i += kBlockRecords) {
-                    stopHere();
-                    const std::size_t n = std::min(kBlockRecords, records.size() - i);
-                    for (std::size_t k = 0; k < n; ++k) encodeRecord(records[i + k], buffer.get() + k * kRecordSize);
-                    writeAt(temp, buffer.get(), n * kRecordSize, offsetOf(count + i));
-                }
+                writeNewRecords(temp, count, newCount, encode, stop);
             },
             stopHere);
         if (!replaced) fail(EACCES);
@@ -251,9 +305,33 @@ std::size_t ScenarioFile::importAll(std::span<const ScenarioRecord> records, con
     });
 }
 
+std::optional<std::size_t> ScenarioFile::importIntoNewFile(std::size_t newCount, const EncodeBlock& encode,
+                                                           const StopRequest& stop) {
+    const std::string target = followedLinks(path_);
+    const WriterLock lock(path_, target, wait_);
+    struct stat existing {};
+    // Without a lock file the folder takes no new file anyway; a file made meanwhile is imported
+    // into as any other.
+    if (!lock.hasLockFile() || ::lstat(target.c_str(), &existing) == 0) return std::nullopt;
+    removeLeftReplacements(target);
+    if (newCount > kMaxScannedRecords) throw Error(capMessage(0, newCount));
+    ReplacementFile replacement(target);
+    if (!replacement.create()) fail(EACCES);
+    writeNewRecords(replacement.fd(), 0, newCount, encode, stop);
+    replacement.takeMode(newFileMode());
+    if (!replacement.commit([&] {
+            if (stop && stop()) throw Stopped("Stopped");
+        }))
+        fail(EACCES);
+    close();
+    fd_ = replacement.releaseFd();
+    replacement.syncFolder();
+    return 0;
+}
+
 void ScenarioFile::truncate(std::size_t records) {
     locked([&] {
-        verifiedSize();
+        checkDataFile(fd_, verifiedSize(), path_);
         if (records > kIndexLimit) fail(EFBIG);
         truncateAt(fd_, offsetOf(records));
         syncData(fd_);
@@ -269,7 +347,7 @@ bool ScenarioFile::remove(std::size_t index) {
     // A file opened for reading only is not changed, whichever way the delete would go.
     if (fd_ >= 0 && (::fcntl(fd_, F_GETFL) & O_ACCMODE) == O_RDONLY) fail(EBADF);
     return locked([&] {
-        const std::size_t count = recordCount();
+        const std::size_t size = verifiedSize(), count = size / kRecordSize;
         if (count > kMaxScannedRecords) failTooLarge();
         std::size_t doomed = index;
         const FileState now = currentState();
@@ -281,6 +359,7 @@ bool ScenarioFile::remove(std::size_t index) {
             doomed = matches[rank];
         }
         if (doomed >= count) failReadPastEnd();
+        checkDataFile(fd_, size, path_);
         const bool replaced = replaceWith([&](int temp) {
             const auto buffer = blockBuffer(count);
             copyRecords(fd_, 0, doomed, temp, 0, buffer.get());
@@ -352,6 +431,11 @@ std::vector<ScenarioRecord> ScenarioFile::records() {
     result.reserve(count);
     scanRecords(fd_, count, [&](std::size_t, const unsigned char* bytes) { result.push_back(decodeRecord(bytes)); });
     return result;
+}
+
+void ScenarioFile::forEachRecord(const std::function<void(const ScenarioRecord&)>& onRecord) {
+    const std::size_t count = scannableCount();
+    scanRecords(fd_, count, [&](std::size_t, const unsigned char* bytes) { onRecord(decodeRecord(bytes)); });
 }
 
 std::vector<std::string> ScenarioFile::names() {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,7 +38,7 @@ std::string capMessage(std::size_t held, std::size_t adding);
 // Every failure throws gainwise::Error with the message the user sees (without the closing
 // full stop): "File not found", "Invalid filename", "Too many open files", "File access
 // denied", "Read beyond end of file", "Disk full" or "I/O error <errno>". Any operation but
-// open() and close() on a file that is not open throws "I/O error 103".
+// open(), close() and an import on a file that is not open throws "I/O error 103".
 //
 // Before each operation on the open file, the path is checked to still name the file that
 // was opened. When another program has replaced the file (its delete or import renames a new
@@ -104,7 +105,16 @@ public:
     // "File access denied" where the folder refuses a new file or the rename, and on a file
     // opened for reading only with "I/O error 9". `stop` is asked between blocks and just
     // before the rename; when it says true, Stopped is thrown and the file is as it was.
+    //
+    // Unlike the other operations, an import needs no open file: it opens the path's file for
+    // writing, or, where there is none, makes it whole under the writers' lock (a new file with
+    // these records, renamed into place), so that a refused, stopped or busy import leaves no
+    // file behind. Where no lock file can be made, the file is made empty first, as open() does.
     std::size_t importAll(std::span<const ScenarioRecord> records, const StopRequest& stop = {});
+    // The same for `count` records that `encode` puts down a block at a time, 140 bytes each
+    // (encodeRecord), wherever the caller keeps them.
+    using EncodeBlock = std::function<void(std::size_t first, std::size_t n, unsigned char* out)>;
+    std::size_t importRecords(std::size_t count, const EncodeBlock& encode, const StopRequest& stop = {});
     void truncate(std::size_t records);  // the file keeps exactly this many records' bytes
 
     // Removes record k of n: records k+1..n-1 move down one place unchanged, and the file ends
@@ -129,6 +139,8 @@ public:
 
     // Every whole record, in file order.
     std::vector<ScenarioRecord> records();
+    // The same one at a time, read a block at a time: for an export that need not hold them all.
+    void forEachRecord(const std::function<void(const ScenarioRecord&)>& onRecord);
     // Every whole record's name, raw bytes, in file order (duplicates included).
     std::vector<std::string> names();
     // Indices of the records whose raw name equals `name` exactly (length and bytes), in file
@@ -146,6 +158,11 @@ private:
     // Writes a new file with `fill`, syncs it and renames it over the data file (see remove());
     // `beforeRename` may still throw. False, with nothing changed: the folder refused.
     bool replaceWith(const std::function<void(int tempFd)>& fill, const std::function<void()>& beforeRename = {});
+    // Nothing when a file is there after all, or when no lock file can be had.
+    std::optional<std::size_t> importIntoNewFile(std::size_t newCount, const EncodeBlock& encode,
+                                                 const StopRequest& stop);
+    static void writeNewRecords(int to, std::size_t at, std::size_t count, const EncodeBlock& encode,
+                                const StopRequest& stop);
     void removeInPlace(std::size_t index, std::size_t count);
 
     // What the last find() saw, so that remove() can tell whether its index still holds.

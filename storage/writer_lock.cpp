@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "model/message_text.h"
 #include "model/model.h"
 #include "storage/posix_file.h"
 
@@ -27,7 +28,7 @@ LockWait waitAtMost(std::chrono::milliseconds limit) {
     return [limit](std::chrono::milliseconds waited) { return waited < limit; };
 }
 
-std::string busyMessage(const std::string& dataPath) { return "Data file busy: " + dataPath; }
+std::string busyMessage(const std::string& dataPath) { return "Data file busy: " + quotedPart(dataPath); }
 
 std::string lockFilePath(const std::string& resolvedDataPath) {
     const std::size_t slash = resolvedDataPath.rfind('/');

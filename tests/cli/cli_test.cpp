@@ -25,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/budget.h"
+#include "model/captions.h"
 #include "model/csv.h"
 #include "model/grid_csv.h"
 #include "model/inputs.h"
@@ -83,6 +84,10 @@ protected:
                 const std::string& input = "") const {
         const fs::path in = root_ / "io" / "in", out = root_ / "io" / "out", err = root_ / "io" / "err";
         putFileBytes(in, input);
+        const bool dropping = asOrdinaryUser_ && ::geteuid() == 0;
+        const std::string program = dropping ? programForAnyone().string() : std::string(GAINWISE_CLI);
+        int heldInput[2] = {-1, -1};  // standard input that stays open, as a terminal's does
+        if (holdInputOpen_ && ::pipe2(heldInput, O_CLOEXEC) != 0) return {};
         const pid_t pid = ::fork();
         if (pid == 0) {
             std::vector<std::string> words{GAINWISE_CLI};
@@ -95,8 +100,8 @@ protected:
             const int inFd = ::open(in.c_str(), O_RDONLY);
             const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (inFd < 0 || outFd < 0 || errFd < 0 || ::chdir(work().c_str()) != 0 || ::dup2(inFd, 0) < 0 ||
-                ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0)
+            if (inFd < 0 || outFd < 0 || errFd < 0 || ::chdir(work().c_str()) != 0 ||
+                ::dup2(holdInputOpen_ ? heldInput[0] : inFd, 0) < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0)
                 ::_exit(126);
             if (fileSizeLimit_ > 0) {
                 rlimit limit{};
@@ -104,16 +109,43 @@ protected:
                 limit.rlim_cur = fileSizeLimit_;
                 if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
             }
-            if (asOrdinaryUser_ && ::geteuid() == 0 &&
-                (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            // User 65534 may not reach the build tree (a clone in a folder only its owner enters):
+            // it runs a copy of the program from this test's own folder.
+            if (dropping && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
                 ::_exit(126);
-            ::execve(GAINWISE_CLI, argv.data(), envp);
+            ::execve(program.c_str(), argv.data(), envp);
             ::_exit(127);
         }
+        if (heldInput[0] >= 0) ::close(heldInput[0]);
         if (whileRunning_) whileRunning_(pid);
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        // A run that should have ended and did not is ended, so that the test fails instead of
+        // waiting for ever.
+        for (auto waited = std::chrono::milliseconds(0); ::waitpid(pid, &status, WNOHANG) == 0;
+             waited += std::chrono::milliseconds(20)) {
+            if (waited > kLongestRun) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (heldInput[1] >= 0) ::close(heldInput[1]);
         return {fileBytes(out), fileBytes(err), WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+    }
+
+    // A copy of gainwise-cli that any user may run: in a folder of its own under this test's
+    // folder, which lets others pass through (0711) but not list it.
+    fs::path programForAnyone() const {
+        const fs::path folder = root_ / "program", program = folder / "gainwise-cli";
+        if (!fs::exists(program)) {
+            fs::create_directories(folder);
+            fs::copy_file(GAINWISE_CLI, program);
+            fs::permissions(program, fs::perms(0755));
+            fs::permissions(folder, fs::perms(0755));
+            fs::permissions(root_, fs::perms(0711));
+        }
+        return program;
     }
 
     // How the next runs are made: a file-size limit (a full disk), as user 65534 where the tests
@@ -121,6 +153,8 @@ protected:
     rlim_t fileSizeLimit_ = 0;
     bool asOrdinaryUser_ = false;
     std::function<void(pid_t)> whileRunning_;
+    bool holdInputOpen_ = false;  // standard input a pipe that nobody closes while the program runs
+    static constexpr std::chrono::seconds kLongestRun{120};
 
     std::vector<std::string> filesInWork() const {
         std::vector<std::string> names;
@@ -276,7 +310,7 @@ TEST_F(Cli, command_lines_give_their_output_messages_and_exit_status) {
          {"", kPriceRefused, 2}},
         {"a grid of one value",
          {"grid", "--rows", "purchPrice=80:90:1", "--columns", "sellPrice=70:80:3", "--result", "netReturn"},
-         {"", "--rows: COUNT is a whole number from 2 to 100001 for purchPrice; not '1'\n", 2}},
+         {"", "--rows: COUNT is a whole number from 2 to 101 for purchPrice; not '1'\n", 2}},
         {"a grid over one input twice",
          {"grid", "--rows", "fuel=0:10:2", "--columns", "fuel=0:10:2", "--result", "netReturn"},
          {"", "--rows and --columns must vary two different inputs\n", 2}},
@@ -305,15 +339,16 @@ TEST_F(Cli, command_lines_give_their_output_messages_and_exit_status) {
         {"a target beyond every value: the closest is shown, and the exit says it is no answer",
          {"solve", "--input", "sellPrice", "--result", "breakevenSale", "--target", "5000"},
          {"1000\n270.35503427329434\n",
-          "No value of Selling price, $/cwt reaches 5000 for Breakeven selling price: the closest is shown\n", 1}},
+          "No value of Selling price, $/cwt reaches 5000 for Breakeven selling price, $/cwt: the closest is shown\n",
+          1}},
         {"the same as JSON",
          {"solve", "--input", "sellPrice", "--result", "breakevenSale", "--target", "5000.0", "--format", "json"},
          {"{\"value\":1000,\"result\":270.35503427329434,\"reached\":false}\n",
-          "No value of Selling price, $/cwt reaches 5000 for Breakeven selling price: the closest is shown\n", 1}},
+          "No value of Selling price, $/cwt reaches 5000 for Breakeven selling price, $/cwt: the closest is shown\n",
+          1}},
         {"a result the input does not move",
          {"solve", "--input", "sellPrice", "--result", "totalDays", "--target", "0"},
-         {"75\n200\n",
-          "No value of Selling price, $/cwt reaches 0 for Total days on wintering program: the closest is shown\n", 1}},
+         {"75\n200\n", "No value of Selling price, $/cwt reaches 0 for Total days: the closest is shown\n", 1}},
         {"the price for a $0 return, solved for over another input",
          {"solve", "--input", "purchPrice", "--result", "zeroReturnSale", "--target", "90", "--format", "json"},
          {solveJson("purchPrice", "zeroReturnSale", 90), "", 0}},
@@ -323,10 +358,7 @@ TEST_F(Cli, command_lines_give_their_output_messages_and_exit_status) {
         {"no value reaches the result",
          {"solve", "--input", "penGain", "--result", "averageDailyGain", "--target", "2", "--set", "pasDays=0", "--set",
           "penDays=0"},
-         {"",
-          "No value of Expected daily gain , lbs reaches Average daily gain for total program: every such "
-          "budget faults first\n",
-          1}},
+         {"", "No value of Pen: daily gain, lb reaches Average daily gain, lb: every such budget faults first\n", 1}},
         {"an unreadable target",
          {"solve", "--input", "sellPrice", "--result", "netReturn", "--target", "zero"},
          {"", "'zero' is not a valid floating point value\n", 2}},
@@ -375,7 +407,8 @@ TEST_F(Cli, a_missing_data_file_is_reported_and_nothing_is_created) {
 
 TEST_F(Cli, every_command_has_help_and_the_man_page_names_each_of_its_options) {
     const std::string manPage = fileBytes(GAINWISE_MAN_PAGE);
-    for (const std::string command : {"", "budget", "grid", "solve", "sale-date", "list", "export", "import"}) {
+    for (const std::string command :
+         {"", "budget", "grid", "solve", "sale-date", "names", "list", "export", "import"}) {
         std::vector<std::string> args;
         if (!command.empty()) args.push_back(command);
         args.push_back("--help");
@@ -398,6 +431,28 @@ TEST_F(Cli, every_command_has_help_and_the_man_page_names_each_of_its_options) {
             for (const char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
             EXPECT_NE(manPage.find(escaped), std::string::npos) << command << " --" << option;
         }
+    }
+}
+
+// --help named no input or result, so a script writer had to find the man page for them.
+TEST_F(Cli, help_ends_with_every_input_stem_and_result_key_where_a_command_takes_them) {
+    for (const std::string command : {"", "budget", "grid", "solve", "risk"}) {
+        const Outcome help =
+            run(command.empty() ? std::vector<std::string>{"--help"} : std::vector<std::string>{command, "--help"});
+        ASSERT_EQ(help.status, 0) << command;
+        const std::size_t inputs = help.out.find("\nInputs (STEM):\n");
+        const std::size_t results = help.out.find("\nResults (KEY):\n");
+        ASSERT_NE(inputs, std::string::npos) << help.out;
+        ASSERT_NE(results, std::string::npos) << help.out;
+        for (const InputSpec& input : kInputs) {
+            const std::string stem(input.stem);
+            EXPECT_TRUE(help.out.find(" " + stem + ",", inputs) < results ||
+                        help.out.find(" " + stem + "\n", inputs) < results)
+                << command << " " << stem;
+        }
+        for (const ResultName& name : kResultNames)
+            EXPECT_NE(help.out.find(" " + std::string(name.key), results), std::string::npos) << name.key;
+        EXPECT_NE(help.out.find("gainwise-cli names"), std::string::npos);
     }
 }
 
@@ -476,33 +531,35 @@ bool localeExists(const char* name) {
 TEST_F(Cli, the_text_form_follows_the_regional_settings_and_csv_and_json_never_do) {
     const std::string resultsInC =
         "Results\n"
-        "  Computed sale wt, lbs, with shrink           840\n"
-        "  Est. feed use, tons, pen phase              0.84\n"
-        "  Total days on wintering program              200\n"
-        "  Average daily gain for total program        2.00\n"
-        "  Interest charge, $ per head               $44.48\n"
-        "  Total costs/hd (incl. purchase $)        $716.59\n"
-        "  Cost of gain/hd (excludes purchase $)    $320.91\n"
-        "  Cost of gain per day on feed               $1.60\n"
-        "  Cost of gain per pound                     $0.80\n"
-        "  Net return (loss) per head               -$86.93\n"
-        "  Breakeven purchase price                  $65.00\n"
-        "  Breakeven selling price                   $85.36\n"
-        "  Purchase price for $0 net return, $/cwt   $67.74\n"
-        "  Selling price for $0 net return, $/cwt    $87.94\n"
-        "  Value of gain, $/cwt                      $62.55\n"
-        "  Cost of gain, $/cwt                       $85.80\n";
+        "  Sale weight after shrink, lb                     840\n"
+        "  Pen: feed use, tons/hd                          0.84\n"
+        "  Total days                                       200\n"
+        "  Average daily gain, lb                          2.00\n"
+        "  Interest, $/hd                                $44.48\n"
+        "  Total cost with purchase, $/hd               $716.59\n"
+        "  Cost of gain, $/hd                           $320.91\n"
+        "  Cost of gain per day, $/hd                     $1.60\n"
+        "  Cost of gain, $/lb of total gain               $0.80\n"
+        "  Net return (loss), $/hd                      -$86.93\n"
+        "  Breakeven purchase price, $/cwt               $65.00\n"
+        "  Breakeven selling price, $/cwt                $85.36\n"
+        "  Purchase price for a zero net return, $/cwt   $67.74\n"
+        "  Selling price for a zero net return, $/cwt    $87.94\n"
+        "  Value of gain, $/cwt of pay-weight gain       $62.55\n"
+        "  Cost of gain, $/cwt of pay-weight gain        $85.80\n";
     const Outcome text = run({"budget"});
     EXPECT_EQ(text.status, 0);
-    EXPECT_TRUE(text.out.starts_with("Inputs\n  Purch. price, $/cwt                           85\n")) << text.out;
-    EXPECT_NE(text.out.find("\n  Est. daily gain, lbs                        1.75\n"), std::string::npos) << text.out;
+    EXPECT_TRUE(text.out.starts_with("Inputs\n  Purchase price, $/cwt                             85\n")) << text.out;
+    EXPECT_NE(text.out.find("\n  Pasture: daily gain, lb                         1.75\n"), std::string::npos)
+        << text.out;
     EXPECT_TRUE(text.out.ends_with("\n\n" + resultsInC)) << text.out;
 
     if (!localeExists("de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale here (script/test makes one)";
     const Outcome german = run({"budget"}, "de_DE.UTF-8");
-    EXPECT_EQ(valueOf(german.out, "Est. daily gain, lbs"), "1,75");
-    EXPECT_EQ(valueOf(german.out, "Net return (loss) per head"), "-86,93 \u20AC");
-    EXPECT_EQ(valueOf(german.out, "Interest charge, $ per head"), "44,48 \u20AC");
+    EXPECT_EQ(valueOf(german.out, "Pasture: daily gain, lb"), "1,75");
+    EXPECT_EQ(valueOf(german.out, "Net return (loss), \u20AC/hd"), "-86,93 \u20AC");
+    EXPECT_EQ(valueOf(german.out, "Interest, \u20AC/hd"), "44,48 \u20AC");
+    EXPECT_EQ(german.out.find('$'), std::string::npos) << german.out;  // the captions name the euro too
 
     storeScenarios({scenario("Steers", {{Slot::pasGain, 175}, {Slot::fg, 75}})});
     const std::vector<std::string> machineForms[] = {
@@ -519,6 +576,56 @@ TEST_F(Cli, the_text_form_follows_the_regional_settings_and_csv_and_json_never_d
         EXPECT_EQ(run(args, "de_DE.UTF-8"), inC) << args.front();
         EXPECT_NE(inC.out.find('.'), std::string::npos) << args.front();
     }
+}
+
+TEST_F(Cli, names_lists_every_stem_and_key_with_caption_unit_and_range) {
+    using nlohmann::ordered_json;
+    const Outcome json = run({"names", "--format", "json"});
+    ASSERT_EQ(json.status, 0) << json;
+    EXPECT_EQ(json.err, "");
+    const ordered_json names = ordered_json::parse(json.out);
+    ASSERT_EQ(names["inputs"].size(), static_cast<std::size_t>(kInputCount));
+    const FormatSettings dollars;
+    for (const InputSpec& input : kInputs) {
+        const ordered_json& entry = names["inputs"][static_cast<std::size_t>(input.slot)];
+        EXPECT_EQ(entry["stem"], input.stem);
+        EXPECT_EQ(entry["caption"], inputCaption(input.slot, dollars).caption);
+        EXPECT_EQ(entry["unit"], inputCaption(input.slot, dollars).unit);
+        // The bar's ends, in the box's units, as a budget's JSON writes the input.
+        EXPECT_EQ(entry["min"].get<double>(), static_cast<double>(input.min) / input.displayDivisor) << input.stem;
+        EXPECT_EQ(entry["max"].get<double>(), static_cast<double>(input.max) / input.displayDivisor) << input.stem;
+    }
+    EXPECT_EQ(names["inputs"][Slot::penGain]["caption"], "Pen: daily gain, lb");
+    EXPECT_EQ(names["inputs"][Slot::penGain]["min"], 0.01);
+    EXPECT_EQ(names["inputs"][Slot::noAn]["min"], 1);
+    ASSERT_EQ(names["results"].size(), static_cast<std::size_t>(kResultCount));
+    for (const ResultName& name : kResultNames) {
+        const ordered_json& entry = names["results"][static_cast<std::size_t>(name.result)];
+        EXPECT_EQ(entry["key"], name.key);
+        EXPECT_EQ(entry["caption"], resultCaption(name.result, dollars).caption);
+        EXPECT_EQ(entry["unit"], resultCaption(name.result, dollars).unit);
+    }
+
+    const Outcome text = run({"names"});
+    ASSERT_EQ(text.status, 0) << text;
+    EXPECT_NE(text.out.find(
+                  "\n  pasGain      Pasture: daily gain, lb              lb per head per day                0 to 4\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("\n  costOfGainPerCwt    Cost of gain, $/cwt of pay-weight gain       $ per cwt of "
+                            "pay-weight gain\n"),
+              std::string::npos)
+        << text.out;
+    std::size_t lines = 0;
+    for (const char c : text.out) lines += c == '\n';
+    EXPECT_EQ(lines, 1 + kInputCount + 1 + 1 + kResultCount) << text.out;
+
+    if (!localeExists("de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale here (script/test makes one)";
+    // Text in the regional currency; JSON as it always is.
+    const Outcome german = run({"names"}, "de_DE.UTF-8");
+    EXPECT_NE(german.out.find("  Purchase price, \u20AC/cwt  "), std::string::npos) << german.out;
+    EXPECT_EQ(german.out.find('$'), std::string::npos) << german.out;
+    EXPECT_EQ(run({"names", "--format", "json"}, "de_DE.UTF-8"), json);
 }
 
 // The 2026 purchase as --set options, each value as typed into its box.
@@ -552,9 +659,9 @@ TEST_F(Cli, takes_the_2026_purchase_through_budget_import_export_grid_and_solve)
               (Outcome{kStartupCsvHeading + values + "," + resultsCsv(market) + "\r\n", "", 0}));
     if (localeExists("en_US.UTF-8")) {
         const Outcome text = run(std::vector<std::string>{"budget"} + market2026Sets(), "en_US.UTF-8");
-        EXPECT_EQ(valueOf(text.out, "Labor costs, $"), "45000");
-        EXPECT_EQ(valueOf(text.out, "Total costs/hd (incl. purchase $)"), "$2,210.11");
-        EXPECT_EQ(valueOf(text.out, "Net return (loss) per head"), "-$86.20");
+        EXPECT_EQ(valueOf(text.out, "Labor, $ for the group"), "45000");
+        EXPECT_EQ(valueOf(text.out, "Total cost with purchase, $/hd"), "$2,210.11");
+        EXPECT_EQ(valueOf(text.out, "Net return (loss), $/hd"), "-$86.20");
     }
 
     putFileBytes(work() / "herd.csv", kScenarioHeading + "Steers fall 2026," + values + "\r\n");
@@ -592,7 +699,7 @@ TEST_F(Cli, takes_every_input_at_its_new_maximum) {
         run(std::vector<std::string>{"solve", "--input", "fuel", "--result", "costPerHead", "--target", "0"} + sets),
         (Outcome{
             solved(top, Slot::fuel, Result::CostPerHead, 0),
-            "No value of Total fuel cost, $ reaches 0 for Total costs/hd (incl. purchase $): the closest is shown\n",
+            "No value of Fuel, $ for the group reaches 0 for Total cost with purchase, $/hd: the closest is shown\n",
             1}));
     EXPECT_EQ(run({"budget", "--set", "noAn=100001"}),
               (Outcome{"", "Number of animals is invalid\nuse a number between 1 and 100000\n", 2}));
@@ -612,6 +719,30 @@ TEST_F(Cli, the_man_page_gives_every_input_its_accepted_values_and_start_up_valu
         EXPECT_TRUE(line.ends_with(", " + asTheBoxShows(input.lowestTyped) + " to " +
                                    asTheBoxShows(input.highestTyped) + "; start\\-up " +
                                    boxText(input, input.startupPosition(), pointDecimalSettings()) + "."))
+            << line;
+    }
+}
+
+// The man page's INPUTS and RESULTS give each name the caption and unit that names prints.
+TEST_F(Cli, the_man_page_names_every_input_and_result_as_the_names_command_does) {
+    const std::string manPage = fileBytes(GAINWISE_MAN_PAGE);
+    const auto entryLine = [&](std::string_view name) {
+        const std::size_t entry = manPage.find("\n.B " + std::string(name) + "\n", manPage.find("\n.SH INPUTS\n"));
+        if (entry == std::string::npos) return "(no entry for " + std::string(name) + ")";
+        const std::size_t lineStart = manPage.find('\n', entry + 1) + 1;
+        return manPage.substr(lineStart, manPage.find('\n', lineStart) - lineStart);
+    };
+    const FormatSettings dollars;
+    for (const InputSpec& input : kInputs) {
+        const Caption caption = inputCaption(input.slot, dollars);
+        EXPECT_TRUE(entryLine(input.stem).starts_with(caption.caption + ": " + caption.unit + ", "))
+            << entryLine(input.stem);
+    }
+    for (const ResultName& name : kResultNames) {
+        const Caption caption = resultCaption(name.result, dollars);
+        const std::string line = entryLine(name.key);
+        EXPECT_TRUE(line.starts_with(caption.caption + ": " + caption.unit + ".") ||
+                    line.starts_with(caption.caption + ": " + caption.unit + ";"))
             << line;
     }
 }
@@ -771,7 +902,8 @@ TEST_F(CliHostile, hostile_command_lines_are_refused_and_leave_the_files_as_they
          [](const fs::path&) {},
          {"frobnicate"},
          {"",
-          "Unknown command 'frobnicate'; the commands are budget, grid, solve, risk, sale-date, list, export, import\n",
+          "Unknown command 'frobnicate'; the commands are budget, grid, solve, risk, sale-date, names, list, export, "
+          "import\n",
           2}},
         {"a file error is not a missing scenario",
          [](const fs::path&) {
@@ -779,6 +911,69 @@ TEST_F(CliHostile, hostile_command_lines_are_refused_and_leave_the_files_as_they
          },
          {"budget", "--scenario", "Steers"},
          {"", std::string(kTooLargeMessage) + "\n", 1}},
+        // What hostile testing found, each now refused or bounded.
+        {"another writer holds the lock while an import would make the data file: no file, not even an empty one",
+         [](const fs::path&) { putFileBytes(fs::path("ok.csv"), goodCsv(1)); },
+         {"import", "ok.csv", "--wait", "0"},
+         {"", "Data file busy: Gainwise.dat\n", 1}},
+        {"export over a read-only file is refused, as cp refuses it",
+         [&](const fs::path& work) {
+             putFileBytes(fs::path(kScenarioFileName), steers);
+             putFileBytes(fs::path("out.csv"), "the previous export\r\n");
+             ::chmod("out.csv", 0444);
+             ::chmod(work.c_str(), 0777);
+         },
+         {"export", "--output", "out.csv"},
+         {"", "Cannot write out.csv: File access denied\n", 1},
+         "out.csv",
+         [](const fs::path& work) { ::chmod(work.c_str(), 0755); },
+         true},
+        {"a CSV heading that would set the terminal's title and clear its screen",
+         [](const fs::path&) {
+             std::string csv = goodCsv(1);
+             csv.insert(csv.find("\r\n"), ",\x1B]0;PWNED\a\x1B[2J");
+             putFileBytes(fs::path("bad.csv"), csv);
+         },
+         {"import", "bad.csv"},
+         {"", "bad.csv: line 1, \\x1B]0;PWNED\\x07\\x1B[2J: Not a column of scenarios\nNothing was imported\n", 2}},
+        {"a name that would turn the terminal's text around",
+         [](const fs::path&) {
+             std::string csv = goodCsv(1);
+             csv.replace(csv.find("row0"), 4,
+                         "row\xE2\x80\xAE"
+                         "0");
+             putFileBytes(fs::path("bad.csv"), csv);
+         },
+         {"import", "bad.csv"},
+         {"", "bad.csv: line 2, name: Names are stored in Windows-1252, which has no '\\u202E'\nNothing was imported\n",
+          2}},
+        {"a CSV file of NUL bytes that never ends is refused at its first MiB",
+         [](const fs::path&) {},
+         {"import", "/dev/zero"},
+         {"", "/dev/zero: line 1: A field longer than 1 MiB\nNothing was imported\n", 2}},
+        {"a data file named with control characters is quoted",
+         [&](const fs::path&) { putFileBytes(fs::path("\x1B[2J.dat"), steers); },
+         {"budget", "--scenario", "Cows", "--file", "\x1B[2J.dat"},
+         {"", "No scenario named 'Cows' in \\x1B[2J.dat\n", 1}},
+        {"an unknown command with control characters is quoted",
+         [](const fs::path&) {},
+         {"\x1B[2J" + std::string(100, 'x')},
+         {"",
+          "Unknown command '\\x1B[2J" + std::string(76, 'x') +
+              "\xE2\x80\xA6'; the commands are budget, grid, solve, risk, list, export, import\n",
+          2}},
+        {"--wait nan is refused",
+         [](const fs::path&) { putFileBytes(fs::path("ok.csv"), goodCsv(1)); },
+         {"import", "ok.csv", "--wait", "nan"},
+         {"", "--wait: Value nan not in range 0.000000 to 86400.000000\nRun with --help for more information.\n", 2}},
+        {"a typed purchase price below $1 is refused, as the message says",
+         [](const fs::path&) {},
+         {"budget", "--set", "purchPrice=0.99"},
+         {"", kPriceRefused, 2}},
+        {"a grid of more values than the window's grid takes",
+         [](const fs::path&) {},
+         {"grid", "--rows", "purchPrice=80:90:102", "--columns", "sellPrice=70:80:3", "--result", "netReturn"},
+         {"", "--rows: COUNT is a whole number from 2 to 101 for purchPrice; not '102'\n", 2}},
     };
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -832,6 +1027,50 @@ TEST_F(CliHostile, ctrl_c_or_sigterm_during_an_import_leaves_the_data_file_as_it
     whileRunning_ = nullptr;
     ::close(lock);
     EXPECT_EQ(run({"import", "ok.csv", "--wait", "0"}).status, 0);
+}
+
+// A signal once did nothing while the program waited: an import reading a terminal (Ctrl+D then
+// carried on with the import), an export opening a named pipe nobody reads, an import opening one
+// nobody writes. Each now stops at SIGINT or SIGTERM and leaves the files as they were; an import
+// that would have made the data file leaves none.
+TEST_F(CliHostile, ctrl_c_or_sigterm_stops_a_command_whatever_it_waits_on) {
+    storeScenarios({scenario("Steers", {})}, "kept.dat");
+    ASSERT_EQ(::mkfifo((work() / "pipe").c_str(), 0600), 0);
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        bool inputHeldOpen;
+        Outcome expected;
+    } cases[] = {
+        {"an import of standard input that stays open",
+         {"import", "-"},
+         true,
+         {"", "Interrupted: nothing was imported; Gainwise.dat is as it was\n", 1}},
+        {"an import of a named pipe with no writer",
+         {"import", "pipe", "--file", "kept.dat"},
+         false,
+         {"", "Interrupted: nothing was imported; kept.dat is as it was\n", 1}},
+        {"an export into a named pipe with no reader",
+         {"export", "--output", "pipe", "--file", "kept.dat"},
+         false,
+         {"", "Interrupted: pipe is as it was\n", 1}},
+    };
+    const std::string kept = fileBytes(work() / "kept.dat");
+    for (const auto& c : cases) {
+        for (const int signal : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE(std::string(c.what) + (signal == SIGINT ? ", SIGINT" : ", SIGTERM"));
+            holdInputOpen_ = c.inputHeldOpen;
+            whileRunning_ = [signal](pid_t pid) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                ::kill(pid, signal);
+            };
+            EXPECT_EQ(run(c.args), c.expected);
+            EXPECT_FALSE(fs::exists(work() / kScenarioFileName));
+            EXPECT_TRUE(fileBytes(work() / "kept.dat") == kept);
+        }
+    }
+    holdInputOpen_ = false;
+    whileRunning_ = nullptr;
 }
 
 TEST_F(CliHostile, many_bad_rows_report_the_first_20_and_count_the_rest) {

@@ -121,7 +121,7 @@ TEST_F(MarketCli, sale_date_gives_every_row_the_best_day_and_nulls_where_nothing
     const Outcome text =
         runCli({"sale-date", "--plan", "plan.json", "--days", "pasDays", "--from", "90", "--to", "110"}, "en_US.UTF-8");
     EXPECT_EQ(text.status, 0) << text.err;
-    EXPECT_EQ(text.out.rfind("Pasture days", 0), 0u) << text.out;
+    EXPECT_LT(text.out.find("Pasture:"), text.out.find("\n      90  ")) << text.out;  // the days' heading
     EXPECT_NE(text.out.find("\nBest: sell on "), std::string::npos) << text.out;
     const Outcome csv = runCli({"sale-date", "--to", "2", "--format", "csv"});
     EXPECT_EQ(csv.out.substr(0, csv.out.find('\n') + 1),
@@ -167,6 +167,33 @@ TEST_F(MarketCli, bad_plans_and_ranges_are_refused_with_exit_2_naming_what_is_wr
         EXPECT_EQ(outcome.err, message);
         EXPECT_EQ(outcome.out, "");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The text form once headed the marginal value of gain "Value of gain, $/cwt", the name of another
+// result: its columns are named as the caption table names them, with the phase of the days.
+TEST_F(MarketCli, the_sale_date_text_names_its_columns_as_the_caption_table_does) {
+    const Outcome text =
+        runCli({"sale-date", "--plan", "plan.json", "--from", "50", "--to", "60", "--step", "5"}, "en_US.UTF-8");
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_TRUE(
+        text.out.starts_with("                           Sale weight                                "
+                             "Marginal     Marginal\n"
+                             "Pen: days on                     after  Sale price,    Net return     value of "
+                             "     cost of\n"
+                             "        feed    Sale date   shrink, lb        $/cwt  (loss), $/hd  gain, $/cwt  "
+                             "gain, $/cwt\n"
+                             "          50  "))
+        << text.out;
+    const Outcome pasture =
+        runCli({"sale-date", "--days", "pasDays", "--from", "90", "--to", "100", "--step", "10"}, "de_DE.UTF-8");
+    ASSERT_EQ(pasture.status, 0) << pasture.err;
+    EXPECT_NE(pasture.out.find("Pasture:"), std::string::npos) << pasture.out;
+    if (pasture.out.find("\u20AC") != std::string::npos)  // where the machine has the German locale
+        EXPECT_EQ(pasture.out.find('$'), std::string::npos) << pasture.out;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -150,9 +151,34 @@ TEST_F(RiskCli, the_text_form_has_one_figure_a_line_in_the_regional_settings) {
     EXPECT_EQ(lines, 5 + 3 + 2 + 9 + 4 + 2 + 4) << text.out;
 }
 
+// The tornado once named the pasture gain "Est. daily gain, lbs" and every price in dollars
+// whatever the regional settings.
+TEST_F(RiskCli, the_text_form_names_each_input_with_its_phase_and_money_in_the_regional_currency) {
+    const Outcome text = run(plus(kTwoInputs, {"--risk-rated", "70"}));
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (const char* line : {"\nNet return (loss), $/hd\n", "\n  Pasture: daily gain, lb at 1.",
+                             "\n  Selling price, $/cwt at ", "\n  Highest purchase price, $/cwt  "})
+        EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << text.out;
+
+    const locale_t de = ::newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
+    if (de == static_cast<locale_t>(nullptr)) GTEST_SKIP() << "no de_DE.UTF-8 locale here (script/test makes one)";
+    ::freelocale(de);
+    const Outcome german = run(plus(kTwoInputs, {"--risk-rated", "70"}), "de_DE.UTF-8");
+    ASSERT_EQ(german.status, 0) << german.err;
+    EXPECT_NE(german.out.find("\n  Selling price, \u20AC/cwt at "), std::string::npos) << german.out;
+    EXPECT_NE(german.out.find("\n  Lowest average selling price, \u20AC/cwt  "), std::string::npos) << german.out;
+    EXPECT_EQ(german.out.find('$'), std::string::npos) << german.out;
+}
+
 TEST_F(RiskCli, bad_command_lines_and_setups_say_why_and_exit_2) {
     putFile("typo.json", R"({"trails": 100})");
     putFile("bad.json", R"({"vary": [{"input": "sellPrice", "distribution": "normal", "mean": 88}]})");
+    // What hostile testing found: setups whose numbers, keys or size the messages once passed on raw.
+    putFile("huge.json", R"({"vary": [{"input": "sellPrice", "distribution": "normal", "mean": 1e400, "sd": 5}]})");
+    putFile("keys.json", R"({"\u001b]0;PWNED\u0007": 1})");
+    putFile("result.json", R"({"result": ")" + std::string(100'000, 'r') + R"("})");
+    putFile("large.json", std::string((1 << 20) + 1, ' '));
+    const std::string ellipsis = "\xE2\x80\xA6";
     const struct {
         std::vector<std::string> args;
         std::string err;
@@ -207,6 +233,30 @@ TEST_F(RiskCli, bad_command_lines_and_setups_say_why_and_exit_2) {
         {{"--setup", "typo.json"}, "typo.json: setup: unknown key 'trails'\n", 2},
         {{"--setup", "bad.json"}, "bad.json: vary[0]: 'sd' is missing\n", 2},
         {{"--setup", "none.json"}, "Cannot read none.json: No such file or directory\n", 1},
+        {{"--setup", "huge.json"}, "huge.json: vary[0].mean is a number too large to hold\n", 2},
+        {{"--setup", "keys.json"}, "keys.json: setup: unknown key '\\x1B]0;PWNED\\x07'\n", 2},
+        {{"--setup", "result.json"},
+         "result.json: result: unknown result '" + std::string(80, 'r') + ellipsis + "'\n",
+         2},
+        {{"--setup", "large.json"}, "large.json is larger than 1 MiB; it was not read\n", 1},
+        {{"--setup", "/dev/zero"}, "/dev/zero is larger than 1 MiB; it was not read\n", 1},
+        {{"--vary", std::string(100'000, 'v')},
+         "--vary takes STEM=DISTRIBUTION, as in sellPrice=normal:75:5; not '" + std::string(80, 'v') + ellipsis + "'\n",
+         2},
+        {{"--vary", "sellPrice=normal:80:5", "--correlate", std::string(100'000, 'c')},
+         "--correlate takes STEMA:STEMB=RHO, as in sellPrice:penFeed=0.3; not '" + std::string(80, 'c') + ellipsis +
+             "'\n",
+         2},
+        {{"--vary", "sellPrice=normal:80:5", "--trials", ""},
+         "--trials takes a whole number from 1 to 1000000; not ''\n",
+         2},
+        {{"--vary", "sellPrice=normal:80:5", "--seed", ""},
+         "--seed takes a whole number below 9007199254740992; not ''\n",
+         2},
+        {{"--vary", "sellPrice=normal:80:5", "--risk-rated", ""}, "", 2},
+        {{"--vary", "sellPrice=normal:80:5", "--threads", ""},
+         "--threads takes a whole number from 1 to 1024; not ''\n",
+         2},
         {{"--vary", "pasDays=uniform:0:0.4", "--set", "penDays=0", "--trials", "50"},
          "Every trial's budget faults: there are no figures\n",
          1},

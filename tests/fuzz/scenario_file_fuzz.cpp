@@ -8,7 +8,8 @@
 // Properties: nothing but gainwise::Error escapes, and only where expected; listing and
 // reading give the file's records; finding gives exactly the records of that name; deleting
 // leaves every other whole record as it was, in order, and nothing else in the folder;
-// deleting past the end changes nothing.
+// deleting past the end changes nothing; a file with a record (or a partial last one) whose name
+// length is above 30 is no data file, and deleting from it is refused with nothing changed.
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -121,8 +122,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (records[i].name == name) expected.push_back(i);
     if (file.find(name) != expected) broken("finding " + visible(name) + " gave other records");
 
+    bool dataFile = true;
+    for (std::size_t at = 0; at < before.size(); at += kRecordSize)
+        dataFile = dataFile && static_cast<unsigned char>(before[at]) <= kMaxNameLength;
     const std::size_t index = indexChoice % (count + 1);
-    if (index < count) {
+    if (index < count && !dataFile) {
+        try {
+            file.remove(index);
+            broken("deleting from a file that is no data file succeeded");
+        } catch (const Error& error) {
+            if (std::string_view(error.what()) != "Not a data file: " + path)
+                broken(std::string("deleting from a file that is no data file failed with '") + error.what() + "'");
+        }
+        if (bytesOf(path) != before) broken("a refused delete changed the file");
+    } else if (index < count) {
         if (file.read(index) != records[index]) broken("record " + std::to_string(index) + " read wrongly");
         file.remove(index);
         const std::string after = bytesOf(path);

@@ -31,7 +31,9 @@ TEST(TypedValue, reads_refuses_and_rounds_as_the_input_box_does) {
     const TypedCase cases[] = {
         {"purchPrice", "1000", 100000, nullptr},
         {"purchPrice", "260", 26000, nullptr},  // calves in 2026
-        {"purchPrice", "0.5", 50, nullptr},
+        {"purchPrice", "0.5", 0, "Purchase Price is invalid\nuse a number between $1 and $1000 per cwt"},
+        {"purchPrice", "0.99", 0, "Purchase Price is invalid\nuse a number between $1 and $1000 per cwt"},
+        {"purchPrice", "1", 100, nullptr},
         {"purchPrice", "1000.01", 0, "Purchase Price is invalid\nuse a number between $1 and $1000 per cwt"},
         {"purchPrice", "-1", 0, "Purchase Price is invalid\nuse a number between $1 and $1000 per cwt"},
         {"purchPrice", "", 100, nullptr},  // an emptied box reads its empty-box text, "1"
@@ -65,6 +67,9 @@ TEST(TypedValue, reads_refuses_and_rounds_as_the_input_box_does) {
             EXPECT_STREQ(error.what(), c.error) << where;
         }
     }
+    // A file holds what the bar can: an exported $0.50 purchase price imports again.
+    EXPECT_EQ(storedValue(*findInput("purchPrice"), "0.5", pointDecimalSettings()), 0.5);
+    EXPECT_THROW(storedValue(*findInput("purchPrice"), "-0.01", pointDecimalSettings()), RefusedValue);
     // The regional decimal separator is the caller's choice.
     EXPECT_EQ(typedValue(*findInput("sellPrice"), "85,5", testing::germanLike()), 85.5);
     EXPECT_EQ(boxText(*findInput("pasGain"), 175, testing::germanLike()), "1,75");

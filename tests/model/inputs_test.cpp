@@ -76,6 +76,15 @@ TEST(InputTable, purchase_price_accepts_every_bar_value_but_refuses_negatives) {
     EXPECT_FALSE(price.accepts(1000.01));
     EXPECT_FALSE(price.accepts(-0.01));
     EXPECT_EQ(price.rangeLine, "use a number between $1 and $1000 per cwt");
+    // What the user types is held to that message; every other input takes its whole range.
+    EXPECT_FALSE(price.acceptsTyped(0.99));
+    EXPECT_TRUE(price.acceptsTyped(1));
+    EXPECT_TRUE(price.acceptsTyped(1000));
+    for (const InputSpec& input : kInputs) {
+        if (input.slot != Slot::purchPrice) {
+            EXPECT_TRUE(input.acceptsTyped(input.lowestTyped)) << input.stem;
+        }
+    }
 }
 
 // What-if tables step from value to value by a whole number of bar positions.

@@ -202,6 +202,35 @@ TEST(ProtectedBudget, a_given_futures_price_and_basis_take_the_sell_prices_place
     EXPECT_DOUBLE_EQ(atExpected[0].protectionPerHead, (500 * (80 - 77.0) - 20) / 100);
 }
 
+// The payoff chart's lines are the budget of `gainwise-cli budget --futures-at-sale F` with and
+// without each protection, point by point.
+TEST(ProtectedBudget, payoff_lines_are_the_strategies_at_each_futures_price) {
+    const Positions start = startupPositions();
+    const SalePricing pricing(protectedPlan({futures(1, 80, 20), put(1, 76, 2)}), start, year{2026} / October / 20);
+    const CalculationValues values(start);
+    const std::vector<double> prices{40, 70, 76, 90};
+    const MarketPrices basis{std::nullopt, -3.0};
+    const StrategyPayoff payoff = strategyPayoff(pricing, values, prices, &basis);
+    ASSERT_EQ(payoff.netReturns.size(), 3u);
+    EXPECT_EQ(payoff.futures, prices);
+    for (std::size_t i = 0; i < prices.size(); ++i) {
+        const MarketPrices market{prices[i], -3.0};
+        const BudgetResult budget = computeBudget(values, &pricing, &market);
+        const std::vector<StrategyOutcome> outcomes = strategyOutcomes(pricing, values, budget, &market);
+        EXPECT_EQ(payoff.netReturns[0][i], budget[Result::NetReturn]) << prices[i];
+        EXPECT_EQ(payoff.netReturns[1][i], outcomes[0].netReturn) << prices[i];
+        EXPECT_EQ(payoff.netReturns[2][i], outcomes[1].netReturn) << prices[i];
+    }
+    // Above the strike a put costs its premium, whatever F does.
+    EXPECT_DOUBLE_EQ(*payoff.netReturns[2][3] - *payoff.netReturns[0][3], -500 * 2.0 / 100);
+    // A budget that faults (no days at all) has no point.
+    CalculationValues idle = values;
+    idle.pasDays = idle.penDays = 0;
+    const StrategyPayoff none = strategyPayoff(pricing, idle, prices);
+    for (const auto& line : none.netReturns)
+        for (const std::optional<double>& point : line) EXPECT_FALSE(point);
+}
+
 RiskSetup futuresRisk(std::vector<Protection> protection, double mean, double sd, int trials) {
     RiskSetup setup;
     setup.base = startupPositions();
@@ -262,6 +291,22 @@ TEST(ProtectedRisk, figures_are_the_same_to_the_bit_on_any_thread_count_and_unch
     const RiskRun kept = *runRisk(hedged, keeping);
     ASSERT_EQ(kept.strategies[1].netReturns.size(), kept.netReturns.size());
     EXPECT_EQ(*percentileOf(kept.strategies[1].netReturns, 1), *kept.strategies[1].percentile1);
+}
+
+// The payoff chart spans F's 1st to 99th percentile: those of its distribution, cut at $0.
+TEST(ProtectedRisk, drawn_percentiles_are_those_of_the_distribution_as_cut) {
+    const RiskSetup setup = futuresRisk({}, 80, 6, 100);
+    const double z99 = 2.3263478740408408;
+    EXPECT_NEAR(*drawnPercentile(setup, kFuturesAtSaleSlot, 1), 80 - z99 * 6, 1e-9);
+    EXPECT_NEAR(*drawnPercentile(setup, kFuturesAtSaleSlot, 99), 80 + z99 * 6, 1e-9);
+    EXPECT_DOUBLE_EQ(*drawnPercentile(setup, Slot::pasGain, 50), 1.75);
+    EXPECT_FALSE(drawnPercentile(setup, kBasisSlot, 1));
+    // Near $0 the cut moves the low end up: never below $0.
+    const RiskSetup low = futuresRisk({}, 2, 6, 100);
+    EXPECT_GT(*drawnPercentile(low, kFuturesAtSaleSlot, 1), 0);
+    RiskSetup unplanned = setup;
+    unplanned.pricing.reset();
+    EXPECT_THROW(drawnPercentile(unplanned, kFuturesAtSaleSlot, 1), RiskSetupError);
 }
 
 TEST(ProtectedRisk, market_prices_need_a_plan_and_cannot_be_drawn_with_the_sell_price) {

@@ -104,6 +104,30 @@ TEST(RiskReport, figures_there_are_none_of_read_none_and_follow_the_regional_set
     EXPECT_EQ(list.size(), 16u);  // no tornado in the list
 }
 
+// A window that shows the protections on a page of their own lists the run's other figures alone;
+// the command line's sections and the whole list keep them, after the risk-rated prices.
+TEST(RiskReport, the_protections_figures_head_sections_of_their_own_that_a_list_may_leave_out) {
+    RiskOutcome outcome = knownOutcome();
+    outcome.level = 70;
+    outcome.prices = RiskRatedPrices{80.11, 91.69, "", ""};
+    StrategyFigures put;
+    put.name = "June put";
+    put.probabilityOfProfit = 0.5;
+    put.mean = 12.5;
+    outcome.run.strategies = {put};
+    const std::vector<RiskFigureSection> sections = riskFigureSections(outcome, dollarsWithParentheses());
+    ASSERT_EQ(sections.size(), 6u);
+    EXPECT_EQ(sections[5].heading, "Net return per head with June put");
+    EXPECT_TRUE(sections[5].strategy);
+    EXPECT_FALSE(sections[4].strategy);
+    const auto whole = riskFigureList(outcome, dollarsWithParentheses());
+    const auto alone = riskFigureList(outcome, dollarsWithParentheses(), false);
+    ASSERT_EQ(whole.size(), alone.size() + 5);
+    EXPECT_EQ(whole[alone.size()], (std::pair<std::string, std::string>{"Probability of a profit with June put",
+                                                                         "50.0 %"}));
+    EXPECT_EQ(alone.back().first, "Lowest average selling price, $/cwt (profit in 70 % of trials)");
+}
+
 TEST(RiskReport, csv_holds_the_setup_and_every_figure_unrounded) {
     RiskOutcome outcome = knownOutcome();
     outcome.run.figures.meanLoss.reset();

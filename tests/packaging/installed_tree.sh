@@ -74,6 +74,21 @@ the_man_page_renders_cleanly_and_names_the_data_file() {
     echo "man page fine"
 }
 
+# installed_tree.sh the_man_page_describes_the_what_if_window_its_tabs_and_its_files PREFIX VERSION
+# The What-if window (F9), each of its tabs, Export PDF and the kept risk setup, in the rendered page
+# (lines joined, so that a line break never hides a phrase).
+the_man_page_describes_the_what_if_window_its_tabs_and_its_files() {
+    local prefix=$1
+    local text expected
+    text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$prefix/share/man/man1/gainwise.1" 2>/dev/null | tr -s ' \n' '  ')
+    for expected in "The What-if window" " F9 " " Grid " " Solve " " Compare " " Risk " "Export PDF..." \
+                    "Save risk setup..." "Open risk setup..." "\$XDG_CONFIG_HOME/gainwise/risk.json" \
+                    "a focused scroll bar is framed"; do
+        grep -qF -- "$expected" <<<"$text" || fail "the man page does not say '$expected'"
+    done
+    echo "man page describes the What-if window"
+}
+
 # installed_tree.sh the_desktop_entry_starts_gainwise_in_the_home_folder PREFIX VERSION
 # Runs the entry's command as a launcher does (split into words, no field codes to fill in),
 # from a folder other than home, and looks at the folder the started program works in.

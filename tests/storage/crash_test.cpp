@@ -121,7 +121,7 @@ TEST_F(CrashTest, a_delete_killed_at_any_moment_leaves_the_whole_old_file_or_the
 
     // How long a whole delete takes, from the child's start to its end: measured before the
     // kills and again every tenth kill, since the disk's pace drifts over a long run. Each of
-    // these deletes also runs beside the leftovers of the kill before.
+    // these deletes also sweeps the leftovers of the kill before.
     std::vector<Clock::duration> lengths;
     const auto measureADelete = [&] {
         restore();
@@ -132,7 +132,8 @@ TEST_F(CrashTest, a_delete_killed_at_any_moment_leaves_the_whole_old_file_or_the
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << "an uninterrupted delete failed, status " << status;
         EXPECT_TRUE(whatTheFileHolds(index) == Found::newFile);
-        EXPECT_EQ(leftovers(), earlierLeftovers) << "a leftover was touched, or a new one left";
+        // The lock's holder knows every temporary file it finds to be a killed writer's.
+        EXPECT_TRUE(leftovers().empty()) << "a killed delete's temporary file was not swept, or a new one left";
     };
     const auto typicalLength = [&] {
         std::vector<Clock::duration> recent(lengths.end() - 3, lengths.end());

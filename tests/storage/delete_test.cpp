@@ -35,7 +35,7 @@ struct stat statOf(const std::string& path) {
 
 class DeleteTest : public testing::StorageTest {
 protected:
-    const std::string stored = randomBytes(6 * kRecordSize + 17, 21);
+    const std::string stored = testing::dataFileBytes(6 * kRecordSize + 17, 21);
 };
 
 struct ModeCase {

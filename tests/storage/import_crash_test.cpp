@@ -35,14 +35,6 @@ using Clock = std::chrono::steady_clock;
 using testing::longRun;
 using testing::sleepFor;
 
-std::uint64_t seedFromEnvironment() {
-    const char* text = std::getenv("GAINWISE_CRASH_SEED");
-    std::uint64_t value = 0;
-    if (!text || std::from_chars(text, text + std::strlen(text), value).ec != std::errc())
-        return std::random_device{}();
-    return value;
-}
-
 class ImportCrash : public testing::StorageTest {
 protected:
     ImportCrash() : oldCount(longRun() ? 100'000 : 10'000), newCount(longRun() ? 900'000 : 90'000) {
@@ -99,7 +91,7 @@ protected:
 
 TEST_F(ImportCrash, an_import_killed_at_any_moment_leaves_the_old_file_or_the_old_file_and_every_new_record) {
     const int kills = longRun() ? 40 : 20;
-    const std::uint64_t seed = seedFromEnvironment();
+    const std::uint64_t seed = testing::crashSeed();
     SCOPED_TRACE(::testing::Message() << "GAINWISE_CRASH_SEED=" << seed);
     std::mt19937_64 random(seed);
 

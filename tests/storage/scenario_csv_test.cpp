@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -126,6 +128,16 @@ TEST(ScenariosFromCsv, names_every_bad_line_and_field) {
     }
 }
 
+// A heading of a million unknown columns once gave a million lines of messages.
+TEST(ScenariosFromCsv, names_the_first_20_problems_of_a_row_and_counts_the_rest) {
+    std::string heading = "name";
+    for (int column = 0; column < 1'000'000; ++column) heading += ",c" + std::to_string(column);
+    const CsvScenarios read = scenariosFromCsv(heading + "\r\n" + row("a"));
+    ASSERT_EQ(read.problems.size(), 21u);
+    EXPECT_EQ(describe(read.problems[19]), "line 1, c19: Not a column of scenarios");
+    EXPECT_EQ(describe(read.problems[20]), "line 1: and 999981 more problems in this row");
+}
+
 TEST(StoredName, keeps_every_byte_a_stored_name_can_hold) {
     // Every one-byte name the lists can show comes back as the same byte, the five bytes
     // Windows-1252 leaves undefined included.
@@ -210,6 +222,65 @@ TEST_F(ScenarioFileCsv, import_appends_all_rows_or_none) {
                                          asString(encodeRecord(startupNamed("b"))));
     EXPECT_EQ(importScenarios(good, in("new.dat")).added, 2u);
     EXPECT_EQ(fileBytes(in("new.dat")).size(), 2 * kRecordSize);
+}
+
+// The CSV read as it comes, in pieces of any size, gives what the whole text gives: the records,
+// the problems, and the lines they are on (a CR LF cut between two pieces included).
+TEST_F(ScenarioFileCsv, an_import_read_in_pieces_gives_what_the_whole_text_gives) {
+    const std::string heading = kHeading + "\r\n";
+    const std::string texts[] = {
+        "\xEF\xBB\xBF" + heading + row("a") + "\r\n" + row("\"two\r\nlines\"") +
+            row("b").substr(0, row("b").size() - 2) + "\r" + row("c").substr(0, row("c").size() - 2),
+        heading + row("a") + row("b", Slot::purchPrice, "1000.01") + row("c", Slot::fuel, "12x") + "a,1,2\r\n",
+        heading + row("ok") + row("say \"hi\"") + row("after"),
+        heading + row("a") + "\"open\r\nstill open,1,2\r\n",
+        "\r\n\n,,\r\n",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::filesystem::remove(in("whole.dat"));
+        const ImportReport whole = importScenarios(text, in("whole.dat"));
+        for (const std::size_t pieceSize : {std::size_t{1}, std::size_t{2}, std::size_t{7}}) {
+            std::filesystem::remove(in("pieces.dat"));
+            std::string_view rest = text;
+            const ImportReport pieces = importScenariosFrom(
+                [&](char* buffer, std::size_t capacity) {
+                    const std::size_t length = std::min({pieceSize, capacity, rest.size()});
+                    std::copy_n(rest.data(), length, buffer);
+                    rest.remove_prefix(length);
+                    return length;
+                },
+                in("pieces.dat"));
+            EXPECT_EQ(pieces.added, whole.added) << pieceSize;
+            EXPECT_EQ(pieces.problems, whole.problems) << pieceSize;
+            EXPECT_EQ(exists(in("pieces.dat")), exists(in("whole.dat"))) << pieceSize;
+            if (exists(in("whole.dat"))) {
+                EXPECT_EQ(fileBytes(in("pieces.dat")), fileBytes(in("whole.dat"))) << pieceSize;
+            }
+        }
+    }
+}
+
+// An export streams the file a block of records at a time, with the same text as a whole one.
+TEST_F(ScenarioFileCsv, an_export_in_pieces_is_the_whole_export) {
+    std::vector<ScenarioRecord> records;
+    for (int n = 0; n < 20'000; ++n) records.push_back(sampleRecord(n));
+    store(records);
+    ScenarioFile file(dataPath());
+    file.openForReading();
+    std::vector<std::size_t> pieces;
+    std::string text;
+    exportScenariosTo(file, [&](std::string_view piece) {
+        pieces.push_back(piece.size());
+        text += piece;
+    });
+    EXPECT_EQ(text, scenariosToCsv(records));
+    EXPECT_GT(pieces.size(), 1u);
+    EXPECT_EQ(testing::outcome([&] {
+                  exportScenariosTo(
+                      file, [](std::string_view) {}, false, [] { return true; });
+              }),
+              "Stopped");
 }
 
 TEST_F(ScenarioFileCsv, export_of_a_missing_file_says_so_and_creates_nothing) {

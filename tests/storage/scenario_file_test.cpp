@@ -111,7 +111,7 @@ TEST_F(ScenarioFileTest, opening_for_reading_never_creates_and_reads_every_whole
 }
 
 TEST_F(ScenarioFileTest, appending_several_records_writes_them_after_the_last_whole_one) {
-    store({sampleRecord(1)}, randomBytes(20, 3));
+    store({sampleRecord(1)}, testing::dataFileBytes(20, 3));
     const std::vector<ScenarioRecord> more{sampleRecord(2), sampleRecord(3)};
     EXPECT_EQ(file.appendAll(more), 1u);
     EXPECT_EQ(file.appendAll({}), 3u);
@@ -120,7 +120,7 @@ TEST_F(ScenarioFileTest, appending_several_records_writes_them_after_the_last_wh
 }
 
 TEST_F(ScenarioFileTest, counts_whole_records_and_saves_over_a_trailing_partial_one) {
-    const std::string partial = randomBytes(20, 2);
+    const std::string partial = testing::dataFileBytes(20, 2);
     store({sampleRecord(1), sampleRecord(2)}, partial);
     ASSERT_EQ(fileBytes(dataPath()).size(), 300u);
     EXPECT_EQ(file.recordCount(), 2u);
@@ -148,7 +148,7 @@ TEST_F(ScenarioFileTest, reading_past_the_last_whole_record_fails_and_changes_no
 }
 
 TEST_F(ScenarioFileTest, writing_a_record_changes_only_its_own_140_bytes) {
-    const std::string before = randomBytes(5 * kRecordSize + 9, 3);
+    const std::string before = testing::dataFileBytes(5 * kRecordSize + 9, 3);
     putFileBytes(dataPath(), before);
     file.open();
     file.write(3, sampleRecord(9));
@@ -160,7 +160,7 @@ TEST_F(ScenarioFileTest, writing_a_record_changes_only_its_own_140_bytes) {
 }
 
 TEST_F(ScenarioFileTest, truncating_keeps_exactly_the_records_asked_for) {
-    const std::string before = randomBytes(4 * kRecordSize + 50, 4);
+    const std::string before = testing::dataFileBytes(4 * kRecordSize + 50, 4);
     putFileBytes(dataPath(), before);
     file.open();
     file.truncate(2);
@@ -206,7 +206,7 @@ class DeletingRecords : public ScenarioFileTest, public ::testing::WithParamInte
 
 TEST_P(DeletingRecords, gives_the_same_bytes_as_moving_one_record_at_a_time) {
     const DeleteCase& c = GetParam();
-    const std::string before = randomBytes(c.records * kRecordSize + c.trailingBytes, 100 + c.index);
+    const std::string before = testing::dataFileBytes(c.records * kRecordSize + c.trailingBytes, 100 + c.index);
     putFileBytes(dataPath(), before);
     file.open();
     file.remove(c.index);
@@ -252,8 +252,14 @@ TEST_F(ScenarioFileTest, random_bytes_list_read_and_delete_without_harm) {
         EXPECT_EQ(nameFromUtf8(nameToUtf8(names[i])), names[i]);
     }
     EXPECT_EQ(fileBytes(dataPath()), before) << "listing and reading wrote something";
+    // Name lengths above 30 make it no data file: nothing writes into it. With every record
+    // starting with a name length, the rest of the bytes still move exactly.
+    EXPECT_EQ(testing::outcome([&] { file.remove(4); }), "Not a data file: " + dataPath());
+    EXPECT_EQ(fileBytes(dataPath()), before);
+    const std::string records = testing::dataFileBytes(9 * kRecordSize + 100, 5);
+    putFileBytes(dataPath(), records);
     file.remove(4);
-    EXPECT_TRUE(fileBytes(dataPath()) == deleteOneByOne(before, 4));
+    EXPECT_TRUE(fileBytes(dataPath()) == deleteOneByOne(records, 4));
 }
 
 }  // namespace

@@ -12,10 +12,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +47,15 @@ inline std::string randomBytes(std::size_t size, unsigned seed) {
     std::mt19937 generator(seed);
     std::string bytes(size, '\0');
     for (char& b : bytes) b = static_cast<char>(generator() & 0xFF);
+    return bytes;
+}
+
+// Random bytes as a data file of any records holds them: every record, and the partial last one,
+// starts with a name length of 0 to 30, the rest is anything.
+inline std::string dataFileBytes(std::size_t size, unsigned seed) {
+    std::string bytes = randomBytes(size, seed);
+    for (std::size_t at = 0; at < size; at += kRecordSize)
+        bytes[at] = static_cast<char>(static_cast<unsigned char>(bytes[at]) % (kMaxNameLength + 1));
     return bytes;
 }
 
@@ -222,6 +234,16 @@ private:
 inline bool longRun() {
     const char* flag = std::getenv("GAINWISE_LONG_STORAGE_TESTS");
     return flag && *flag && std::string(flag) != "0";
+}
+
+// The seed of a crash test's random choices: GAINWISE_CRASH_SEED repeats a run whose seed a
+// failure printed; otherwise a new one.
+inline std::uint64_t crashSeed() {
+    const char* text = std::getenv("GAINWISE_CRASH_SEED");
+    std::uint64_t value = 0;
+    if (!text || std::from_chars(text, text + std::strlen(text), value).ec != std::errc())
+        return std::random_device{}();
+    return value;
 }
 
 // Sleeps the whole duration, through the signals of children that end meanwhile.

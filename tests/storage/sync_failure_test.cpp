@@ -98,7 +98,7 @@ TEST_F(SyncFailure, a_save_whose_sync_fails_reports_it_like_a_failed_write) {
 }
 
 TEST_F(SyncFailure, a_delete_whose_new_file_cannot_be_synced_leaves_the_old_file_and_no_temporary_one) {
-    const std::string stored = randomBytes(5 * kRecordSize, 3);
+    const std::string stored = testing::dataFileBytes(5 * kRecordSize, 3);
     putFileBytes(dataPath(), stored);
     const ino_t before = inode();
     ScenarioFile file(dataPath());
@@ -114,7 +114,7 @@ TEST_F(SyncFailure, a_delete_whose_new_file_cannot_be_synced_leaves_the_old_file
 // The rename has happened when the folder's sync fails: the new contents stand, but the
 // command may not say it completed.
 TEST_F(SyncFailure, a_delete_whose_folder_cannot_be_synced_reports_it_and_goes_on_with_the_new_file) {
-    const std::string stored = randomBytes(5 * kRecordSize, 4);
+    const std::string stored = testing::dataFileBytes(5 * kRecordSize, 4);
     putFileBytes(dataPath(), stored);
     ScenarioFile file(dataPath());
     file.open();
@@ -128,7 +128,7 @@ TEST_F(SyncFailure, a_delete_whose_folder_cannot_be_synced_reports_it_and_goes_o
 // The deleting process runs as user 65534 in a folder it cannot write (a child process when
 // the tests run as root).
 TEST_F(SyncFailure, a_delete_in_place_whose_sync_fails_reports_it) {
-    putFileBytes(dataPath(), randomBytes(5 * kRecordSize, 5));
+    putFileBytes(dataPath(), testing::dataFileBytes(5 * kRecordSize, 5));
     ::chmod(dataPath().c_str(), 0666);
     ::chmod(dir_.c_str(), 0555);
     const testing::ChildReport report = testing::inChild(true, [&] {

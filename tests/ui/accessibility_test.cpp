@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <cmath>
 #include <functional>
 
 #include "model/budget.h"
@@ -41,6 +42,16 @@ QList<Node> find(const QList<Node>& nodes, QAccessible::Role role, const QString
     for (const Node& node : nodes)
         if (node.role == role && node.name == name) found.append(node);
     return found;
+}
+
+// WCAG 2's contrast ratio of two colours.
+double contrastRatio(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 QString helpOf(std::string_view captionLabel) { return qs(findHelpLabel(captionLabel)->helpText).simplified(); }
@@ -302,6 +313,69 @@ private Q_SLOTS:
         QTest::keyClick(before, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), caption);
         QVERIFY(caption->grab().toImage() != reachable);
+    }
+
+    // After a Tab, Right changed the pasture gain with no mark anywhere: a bar with the focus is
+    // framed in the highlight colour, inside its own rectangle, and the keys still move it.
+    void a_bar_with_the_focus_is_framed_where_it_stands() {
+        QScrollBar* bar = barOf(*window_, "pasGain");
+        const QRect placed = bar->geometry();
+        QWidget* before = child(*window_, "noAnEdit");
+        before->setFocus();
+        const QImage unfocused = bar->grab().toImage();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), bar);
+        const QImage focused = bar->grab().toImage();
+        QCOMPARE(bar->geometry(), placed);
+        QVERIFY(focused != unfocused);
+        const QColor mark = bar->palette().color(QPalette::Active, QPalette::Highlight);
+        const int w = focused.width(), h = focused.height();
+        for (const QPoint edge : {QPoint(0, h / 2), QPoint(1, h / 2), QPoint(w - 1, h / 2), QPoint(w - 2, h / 2),
+                                  QPoint(w / 2, 0), QPoint(w / 2, 1), QPoint(w / 2, h - 1), QPoint(w / 2, h - 2)})
+            QCOMPARE(focused.pixelColor(edge), mark);
+        // The mark stands out against the panel behind the bar (WCAG's 3:1 for what is not text).
+        QVERIFY(contrastRatio(mark, window_->palette().color(QPalette::Button)) >= 3);
+
+        const int position = bar->value();
+        QTest::keyClick(bar, Qt::Key_Right);
+        QCOMPARE(bar->value(), position + 1);
+        QCOMPARE(bar->grab().toImage().pixelColor(0, h / 2), mark);
+        QTest::keyClick(bar, Qt::Key_Tab);
+        QCOMPARE(bar->grab().toImage().pixelColor(0, h / 2), unfocused.pixelColor(0, h / 2));
+    }
+
+    // Every control the Tab key reaches looks different while it has the focus: the input panels,
+    // the output panel and the files panel with each of its commands' controls shown.
+    void every_control_the_tab_key_reaches_shows_that_it_has_the_focus_data() {
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QString>("reached");
+        QTest::newRow("files panel") << QStringList{"filesButton"} << QStringLiteral("deleteButton");
+        QTest::newRow("save") << QStringList{"filesButton", "saveButton"} << QStringLiteral("saveEdit");
+        QTest::newRow("open") << QStringList{"filesButton", "openButton"} << QStringLiteral("openListBox");
+        QTest::newRow("delete") << QStringList{"filesButton", "deleteButton"} << QStringLiteral("deleteListBox");
+        QTest::newRow("help") << QStringList{"helpButton"} << QStringLiteral("helpButtonOk");
+    }
+    void every_control_the_tab_key_reaches_shows_that_it_has_the_focus() {
+        QFETCH(QStringList, clicks);
+        QFETCH(QString, reached);
+        RecordedErrors errors;
+        for (const QString& name : clicks) QTest::mouseClick(child(*window_, name), Qt::LeftButton);
+        QWidget* first = barOf(*window_, "purchPrice");
+        first->setFocus();
+        QStringList unmarked, visited;
+        QWidget* focused = first;
+        do {
+            const QImage with = focused->grab().toImage();
+            QTest::keyClick(focused, Qt::Key_Tab);
+            QWidget* next = QApplication::focusWidget();
+            QVERIFY(next);
+            if (focused->grab().toImage() == with) unmarked << focused->objectName();
+            visited << focused->objectName();
+            focused = next;
+        } while (focused != first && visited.size() < 200);
+        QVERIFY2(visited.contains(reached), qPrintable(visited.join(QLatin1Char(' '))));
+        QVERIFY2(unmarked.isEmpty(), qPrintable(QStringLiteral("no focus mark on ") + unmarked.join(QLatin1Char(' '))));
+        QCOMPARE(errors.messages, QStringList());
     }
 
     // A caption the keyboard reaches keeps the size and the pixels of an ordinary label with its

@@ -92,7 +92,8 @@ const std::vector<Chain>& chains() {
         {"a lone minus is unreadable", "purchPrice", nothing, typeOver("-"), "-", 8500, {}, 0, {"'-' is not a valid floating point value"}},
         {"a single space is unreadable", "purchPrice", nothing, typeOver(" "), " ", 8500, {}, 0, {"' ' is not a valid floating point value"}},
         {"a comma is not the decimal separator", "purchPrice", nothing, paste("1,5"), "1,5", 8500, {}, 0, {"'1,5' is not a valid floating point value"}},
-        {"a lone separator reads 0", "purchPrice", nothing, paste("."), "0", 0, {}, 3, {}},
+        {"a lone separator reads 0", "sellPrice", nothing, paste("."), "0", 0, {}, 3, {}},
+        {"a typed purchase price below $1 is refused, as its message says", "purchPrice", nothing, paste("0.99"), "0.99", 8500, message("purchPrice"), 1, {}},
         {"an exponent without digits reads 0", "purchPrice", nothing, paste("5e"), "5", 500, {}, 3, {}},
         {"a text beyond 32767 characters is read whole", "purchPrice", nothing, paste(kFortyThousandBlanksThen5.c_str()), "5", 500, {}, 3, {}},
         {"pasting 0.125 rounds to 12 and rewrites", "pasCustChg", nothing, paste("0.125"), "0.12", 12, {}, 3, {}},
@@ -152,23 +153,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("accepted");
         const std::tuple<const char*, const char*, bool> cases[] = {
-            {"purchPrice", "1000", true},
-            {"purchPrice", "1000.01", false},
-            {"purchPrice", "1200", false},
-            {"purchPrice", "0.5", true},
-            {"purchPrice", "-1", false},
-            {"sellPrice", "1000", true},
-            {"sellPrice", "1000.01", false},
-            {"purchWt", "300", true},
-            {"purchWt", "1000", true},
-            {"purchWt", "299.9", false},
-            {"purchWt", "1000.1", false},
-            {"noAn", "0.5", false},
-            {"noAn", "1", true},
-            {"facRep", "1000000", true},
-            {"facRep", "1000000.01", false},
-            {"penGain", "0", true},
-            {"interest", "30", true},
+            {"purchPrice", "1000", true},  {"purchPrice", "1000.01", false},
+            {"purchPrice", "1200", false}, {"purchPrice", "0.5", false},  // the message says $1 at least
+            {"purchPrice", "1", true},     {"purchPrice", "-1", false},
+            {"sellPrice", "1000", true},   {"sellPrice", "1000.01", false},
+            {"purchWt", "300", true},      {"purchWt", "1000", true},
+            {"purchWt", "299.9", false},   {"purchWt", "1000.1", false},
+            {"noAn", "0.5", false},        {"noAn", "1", true},
+            {"facRep", "1000000", true},   {"facRep", "1000000.01", false},
+            {"penGain", "0", true},        {"interest", "30", true},
             {"interest", "30.5", false},
         };
         for (auto [stem, text, accepted] : cases)

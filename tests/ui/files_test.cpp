@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -131,9 +130,9 @@ bool waitCursorShown() {
     return cursor && cursor->shape() == Qt::WaitCursor;
 }
 
-QStringList lines(const QListWidget* list) {
+QStringList lines(const gainwise::ui::ScenarioListBox* list) {
     QStringList result;
-    for (int row = 0; row < list->count(); ++row) result << list->item(row)->text();
+    for (int row = 0; row < list->count(); ++row) result << list->lineText(row);
     return result;
 }
 
@@ -147,12 +146,14 @@ class FilesTest : public QObject {
     std::unique_ptr<RecordedErrors> errors_;
 
     QWidget* w(const char* name) const { return child(*window_, name); }
-    QListWidget* list(const char* name) const { return child<QListWidget>(*window_, name); }
+    gainwise::ui::ScenarioListBox* list(const char* name) const {
+        return child<gainwise::ui::ScenarioListBox>(*window_, name);
+    }
     bool shown(const char* name) const { return w(name)->isVisibleTo(window_.get()); }
     void click(const char* name) { QTest::mouseClick(w(name), Qt::LeftButton); }
     void choose(const char* listName, int row) {
-        QListWidget* box = list(listName);
-        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(box->item(row)).center());
+        gainwise::ui::ScenarioListBox* box = list(listName);
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->lineRect(row).center());
     }
     void save(const QString& name) {
         click("filesButton");
@@ -329,13 +330,12 @@ private Q_SLOTS:
 
     void a_file_of_300_bytes_lists_two_and_the_next_save_lands_at_byte_280() {
         QByteArray contents = recordBytes("first", startupPositions()) + recordBytes("second", startupPositions());
-        contents += QByteArray(20, '\x7f');
+        contents += recordBytes("torn", startupPositions()).left(20);  // a SAVE cut short
         writeFile(contents);
         click("filesButton");
         click("openButton");
         QCOMPARE(lines(list("openListBox")), (QStringList{"first", "second"}));
-        QCOMPARE(list("openListBox")->visualItemRect(list("openListBox")->item(1)).height(),
-                 TForm1::scaleEdge(22, window_->scalePercent()));
+        QCOMPARE(list("openListBox")->lineRect(1).height(), TForm1::scaleEdge(22, window_->scalePercent()));
         click("saveButton");
         child<QLineEdit>(*window_, "saveEdit")->setText("third");
         click("saveButtonOk");
@@ -456,17 +456,16 @@ private Q_SLOTS:
             QVERIFY(QFile::link(folder_->filePath("missing/elsewhere.dat"), kDataFile));
             click("filesButton");
         }
-        QListWidget* box = list(name.constData());
-        const QRect lastLine = box->visualItemRect(box->item(box->count() - 1));
+        gainwise::ui::ScenarioListBox* box = list(name.constData());
+        const QRect lastLine = box->lineRect(box->count() - 1);
         const QPoint belowTheLines(lastLine.center().x(), lastLine.bottom() + 6);
         QVERIFY(box->viewport()->rect().contains(belowTheLines));
-        QVERIFY(!box->itemAt(belowTheLines));
+        QVERIFY(!box->indexAt(belowTheLines).isValid());
         const std::pair<const char*, std::function<void()>> nonChoices[] = {
             {"a click below the lines", [&] { QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, belowTheLines); }},
             {"a Ctrl+click on the selected line",
              [&] {
-                 QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                                   box->visualItemRect(box->item(0)).center());
+                 QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::ControlModifier, box->lineRect(0).center());
              }},
         };
         for (const auto& [what, nonChoice] : nonChoices) {
@@ -474,13 +473,13 @@ private Q_SLOTS:
             choose(name.constData(), 0);
             QVERIFY2(!errors_->messages.isEmpty(), what);
             QVERIFY2(shown(name.constData()), what);
-            QCOMPARE(box->selectedItems().size(), 1);
+            QCOMPARE(box->selectionModel()->selectedRows().size(), 1);
             const QStringList afterChoice = errors_->messages;
             const Positions positions = window_->positions();
             const QString caption = caseName();
 
             nonChoice();
-            QVERIFY2(box->selectedItems().isEmpty(), what);
+            QVERIFY2(box->selectionModel()->selectedRows().isEmpty(), what);
             QCOMPARE(errors_->messages, afterChoice);
             QVERIFY2(shown(name.constData()), what);
             QCOMPARE(box->count(), 2);
@@ -513,7 +512,7 @@ private Q_SLOTS:
         setPrice("90");
         click("filesButton");
         click(command.toLatin1().constData());
-        QListWidget* box = list(listName);
+        gainwise::ui::ScenarioListBox* box = list(listName);
         window_->activateWindow();
         box->setFocus(Qt::TabFocusReason);
         for (auto [key, row] : {std::pair{Qt::Key_Home, 0},
@@ -525,7 +524,7 @@ private Q_SLOTS:
                                 {Qt::Key_Down, 2}}) {
             QTest::keyClick(box, key, Qt::ControlModifier);
             QCOMPARE(box->currentRow(), row);
-            QVERIFY(box->selectedItems().isEmpty());
+            QVERIFY(box->selectionModel()->selectedRows().isEmpty());
         }
         QVERIFY(shown(listName));
         QCOMPARE(price(), 9000);
@@ -554,7 +553,7 @@ private Q_SLOTS:
         click("filesButton");
         click("openButton");
         QCOMPARE(list("openListBox")->count(), 3);
-        QCOMPARE(list("openListBox")->item(0)->text().size(), 30);
+        QCOMPARE(list("openListBox")->lineText(0).size(), 30);
         choose("openListBox", 0);
         for (const InputSpec& input : kInputs) {
             const int value = barOf(*window_, input.stem.data())->value();
@@ -646,7 +645,7 @@ private Q_SLOTS:
         click("openButton");
         QVERIFY(errors_->messages.isEmpty());
         QCOMPARE(list("openListBox")->count(), 1);
-        QCOMPARE(list("openListBox")->item(0)->text(), QStringLiteral("kept"));
+        QCOMPARE(list("openListBox")->lineText(0), QStringLiteral("kept"));
     }
 
     void records_with_wild_values_load_clamped_and_change_nothing() {

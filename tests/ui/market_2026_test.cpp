@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QListView>
-#include <QListWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -237,10 +236,9 @@ private Q_SLOTS:
         typeAll(*window, startupPositions(), window->formatSettings());
         click("filesButton");
         click("openButton");
-        auto* openList = child<QListWidget>(*window, "openListBox");
+        auto* openList = child<gainwise::ui::ScenarioListBox>(*window, "openListBox");
         QCOMPARE(openList->count(), 1);
-        QTest::mouseClick(openList->viewport(), Qt::LeftButton, {},
-                          openList->visualItemRect(openList->item(0)).center());
+        QTest::mouseClick(openList->viewport(), Qt::LeftButton, {}, openList->lineRect(0).center());
         QCOMPARE(window->positions(), kMarket2026Positions);
         QCOMPARE(child<QLabel>(*window, "caseLabel")->text(), QStringLiteral("Fall 2026"));
         QCOMPARE(child<QLabel>(*window, "returnLabel")->text(), netReturn);

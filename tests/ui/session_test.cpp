@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -152,13 +151,15 @@ DataFileModel startingFile(std::mt19937_64& random) {
     file.records.push_back(raw(encodeRecord({"\x80\x81\x8d\x8f\x90\x9d\xff", startup})));
     file.records.push_back(raw(encodeRecord({"", other})));
     file.records.push_back(raw(encodeRecord({"Wild", wild})));
-    std::string longLength = raw(encodeRecord({std::string(30, 'L'), startup}));
-    longLength[0] = static_cast<char>(200);  // read as 30
-    longLength[31] = '\x7f';                 // padding that is not zero
-    file.records.push_back(longLength);
+    // Whatever the bytes hold, but every record starts with a name length of at most 30: with a
+    // larger one the file is no data file, and every SAVE and DELETE refuses it.
+    std::string oddPadding = raw(encodeRecord({std::string(30, 'L'), startup}));
+    oddPadding[31] = '\x7f';  // padding that is not zero
+    file.records.push_back(oddPadding);
     for (int i = 0; i < 2; ++i) {
         std::string noise(kRecordSize, '\0');
         for (char& byte : noise) byte = static_cast<char>(random() & 0xff);
+        noise[0] = static_cast<char>(static_cast<unsigned char>(noise[0]) % (kMaxNameLength + 1));
         file.records.push_back(noise);
     }
     file.records.push_back(raw(encodeRecord({"Heifers", startup})));
@@ -399,7 +400,7 @@ public:
         });
 
         for (const char* name : {"openListBox", "deleteListBox"})
-            watchList(child<QListWidget>(window_, QLatin1String(name)));
+            watchList(child<gainwise::ui::ScenarioListBox>(window_, QLatin1String(name)));
         onClicked("saveButtonOk", [this] { saveClicked_ = true; });
         onClicked("printButton", [this] { ++printClicks_; });
         onClicked("Button1", [this] { yesClicked_ = true; });
@@ -497,7 +498,7 @@ private:
     };
     // The selection a list had when a command emptied it, and the names it was filled with.
     struct ListWatch {
-        QListWidget* list = nullptr;
+        gainwise::ui::ScenarioListBox* list = nullptr;
         std::vector<std::string> filledNames;
         std::optional<int> chosenAtEmptying;
         std::optional<int> chosen;  // a line the user chose in this event
@@ -512,7 +513,7 @@ private:
     // The window connects first, so the list's own signal arrives here after the command it
     // ran. While the command empties the list (its signals blocked), the selection model still
     // reports the line it deselects: the chosen one.
-    void watchList(QListWidget* list) {
+    void watchList(gainwise::ui::ScenarioListBox* list) {
         ListWatch& watch = lists_.emplace_back();
         watch.list = list;
         const std::size_t index = lists_.size() - 1;
@@ -528,10 +529,11 @@ private:
                 lists_[index].filled = true;
                 lists_[index].filledNames = file_.names();
             }));
-        connections_.push_back(QObject::connect(list, &QListWidget::itemSelectionChanged, &window_, [this, index] {
-            ListWatch& w = lists_[index];
-            if (w.chosenAtEmptying) w.chosen = std::exchange(w.chosenAtEmptying, std::nullopt);
-        }));
+        connections_.push_back(
+            QObject::connect(list, &gainwise::ui::ScenarioListBox::itemSelectionChanged, &window_, [this, index] {
+                ListWatch& w = lists_[index];
+                if (w.chosenAtEmptying) w.chosen = std::exchange(w.chosenAtEmptying, std::nullopt);
+            }));
     }
 
     Before snapshot() const { return {window_.positions(), saveEdit_->text()}; }
@@ -626,7 +628,7 @@ private:
             QStringList expected;
             for (const std::string& name : watch->filledNames) expected.append(qs(nameToUtf8(name)));
             QStringList lines;
-            for (int row = 0; row < watch->list->count(); ++row) lines.append(watch->list->item(row)->text());
+            for (int row = 0; row < watch->list->count(); ++row) lines.append(watch->list->lineText(row));
             if (lines != expected)
                 return fail(
                     QStringLiteral("%1 lists other lines than the file's names").arg(watch->list->objectName()));
@@ -768,11 +770,11 @@ private:
     Done clickNamed(const char* name) { return clickOn(window_.findChild<QWidget*>(QLatin1String(name))); }
 
     Done clickLine(const char* listName) {
-        auto* list = child<QListWidget>(window_, QLatin1String(listName));
+        auto* list = child<gainwise::ui::ScenarioListBox>(window_, QLatin1String(listName));
         if (!list->isVisible() || list->count() == 0) return {};
         const int row = junk_.below(list->count());
-        list->scrollToItem(list->item(row));  // the user scrolls to it first
-        const QRect line = list->visualItemRect(list->item(row)).intersected(list->viewport()->rect());
+        list->scrollToLine(row);  // the user scrolls to it first
+        const QRect line = list->lineRect(row).intersected(list->viewport()->rect());
         if (line.isEmpty()) return {};
         const int lines = list->count();
         Done done = clickOn(list->viewport(), pointIn(line));
@@ -864,7 +866,7 @@ private:
 
     static bool isBox(QWidget* widget) {
         return qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget) ||
-               qobject_cast<QListWidget*>(widget);
+               qobject_cast<gainwise::ui::ScenarioListBox*>(widget);
     }
     static bool isCommand(QWidget* widget) {
         return qobject_cast<QPushButton*>(widget) || dynamic_cast<ui::HelpLabel*>(widget) ||
@@ -943,7 +945,8 @@ private:
             if (QWidget* box = pickShown(isBox)) planTyping(box, junk_.typed());
         } else if (draw < 68) {  // an editing key, or a list's key
             if (QWidget* box = pickShown(isBox)) {
-                const Key k = qobject_cast<QListWidget*>(box) ? junk_.pick(kListKeys) : junk_.pick(kEditKeys);
+                const Key k =
+                    qobject_cast<gainwise::ui::ScenarioListBox*>(box) ? junk_.pick(kListKeys) : junk_.pick(kEditKeys);
                 plan_.push_back([this, box, k] { return key(box, k); });
             }
         } else if (draw < 75) {  // a paste

@@ -16,6 +16,7 @@
 #include "ui/kit/guard.h"
 #include "ui/main_window/main_window.h"
 #include "widget_fixture.h"
+#include "ui/main_window/scenario_list.h"
 
 namespace gainwise::testing {
 

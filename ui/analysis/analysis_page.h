@@ -105,10 +105,11 @@ protected:
     ScenarioHost& host() const { return host_; }
     PageServices& services() const { return services_; }
     void showEvent(QShowEvent* event) override;
+    // Something the page follows changed: the host's inputs, the market plan, or what else the
+    // page follows (it calls this then), to be refreshed as the contract says.
+    void somethingChanged();
 
 private:
-    // The host's inputs or the market plan changed.
-    void somethingChanged();
     void refreshNow();
 
     ScenarioHost& host_;

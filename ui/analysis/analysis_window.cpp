@@ -20,6 +20,7 @@
 #include "ui/analysis/grid/grid_tab.h"
 #include "ui/analysis/market_plan/market_plan_tab.h"
 #include "ui/analysis/market_plan_files.h"
+#include "ui/analysis/protection/protection_tab.h"
 #include "ui/analysis/risk/risk_tab.h"
 #include "ui/analysis/scenario_exchange.h"
 #include "ui/analysis/solve/solve_tab.h"
@@ -98,7 +99,10 @@ AnalysisWindow::AnalysisWindow(ScenarioHost& host)
     addFileActions(scenarioExchangeActions(*this), nullptr);
     addFileActions(marketPlanFileActions(*this), nullptr);
     addPage(new CompareTab(host_, *this), QStringLiteral("&Compare"));
-    addPage(new RiskTab(host_, *this), QStringLiteral("&Risk"));
+    auto* risk = new RiskTab(host_, *this);
+    addPage(risk, QStringLiteral("&Risk"));
+    // The Risk tab's uncertain inputs, trials and seed, run for every protection.
+    addPage(new ProtectionTab(host_, *this, risk->setupSource()), QStringLiteral("&Protection"));
     addPage(new MarketPlanTab(host_, *this), QStringLiteral("Mar&ket plan"));
 }
 

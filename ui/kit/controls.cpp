@@ -58,6 +58,24 @@ void StepperBar::mouseReleaseEvent(QMouseEvent* event) {
     QScrollBar::mouseReleaseEvent(event);
 }
 
+void StepperBar::paintEvent(QPaintEvent* event) {
+    QScrollBar::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    drawFocusMark(painter, *this, rect());
+}
+
+void drawFocusMark(QPainter& painter, const QWidget& widget, const QRect& rect, int width) {
+    const QColor colour = widget.palette().color(QPalette::Active, QPalette::Highlight);
+    for (int inset = 0; inset < width; ++inset) {
+        const QRect ring = rect.adjusted(inset, inset, -inset, -inset);
+        painter.fillRect(QRect(ring.left(), ring.top(), ring.width(), 1), colour);
+        painter.fillRect(QRect(ring.left(), ring.bottom(), ring.width(), 1), colour);
+        painter.fillRect(QRect(ring.left(), ring.top(), 1, ring.height()), colour);
+        painter.fillRect(QRect(ring.right(), ring.top(), 1, ring.height()), colour);
+    }
+}
+
 void liftLengthLimit(QLineEdit* edit) { edit->setMaxLength(std::numeric_limits<int>::max()); }
 
 InputEdit::InputEdit(QWidget* parent) : QLineEdit(parent) {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <functional>
@@ -16,7 +17,9 @@ namespace gainwise::ui {
 
 // A small horizontal scroll bar used as a stepper: Left and Up lower the position, Right and
 // Down raise it, Page Up lowers and Page Down raises by the page step, Home and End go to the
-// ends. Qt's own mapping runs the other way for several of these. Takes keyboard focus.
+// ends. Qt's own mapping runs the other way for several of these. Takes keyboard focus, and
+// shows it with a frame inside its edge (styles draw none on a scroll bar), so that the keys'
+// target is in sight; its size and place stay as laid out.
 class StepperBar : public QScrollBar {
     Q_OBJECT
 public:
@@ -35,11 +38,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     static StepperBar* pressed_;
     int displayDivisor_ = 1;
 };
+
+// The focus mark of a control its style draws none on: a frame of `width` pixels in the
+// palette's highlight colour just inside `rect`.
+void drawFocusMark(QPainter& painter, const QWidget& widget, const QRect& rect, int width = 2);
 
 // Qt cuts a line edit's text at 32767 characters unless told otherwise; the window's boxes
 // take text of any length.

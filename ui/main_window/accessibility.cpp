@@ -5,7 +5,6 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QListWidget>
 #include <QPushButton>
 #include <QShortcut>
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include "ui/kit/text.h"
 #include "ui/main_window/help_texts.h"
 #include "ui/main_window/main_window.h"
+#include "ui/main_window/scenario_list.h"
 
 namespace gainwise::ui {
 
@@ -191,7 +191,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return false;
-        auto* list = static_cast<QListWidget*>(watched);
+        auto* list = static_cast<ScenarioListBox*>(watched);
         const auto* key = static_cast<const QKeyEvent*>(event);
         const int last = list->count() - 1;
         const int row = list->currentRow();
@@ -206,7 +206,7 @@ protected:
             default: return false;
             }
             list->selectionModel()->setCurrentIndex(list->model()->index(target, 0), QItemSelectionModel::NoUpdate);
-            list->scrollToItem(list->item(target));
+            list->scrollToLine(target);
             return true;
         }
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

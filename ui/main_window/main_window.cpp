@@ -1,7 +1,6 @@
 #include "ui/main_window/main_window.h"
 
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -15,6 +14,7 @@
 #include "ui/main_window/accessibility.h"
 #include "ui/main_window/help_texts.h"
 #include "ui/main_window/layout.h"
+#include "ui/main_window/scenario_list.h"
 
 using gainwise::InputGroup;
 using gainwise::kInputs;
@@ -265,9 +265,7 @@ QWidget* TForm1::createControl(const ControlLayout& layout, QWidget* parent) {
         return memo;
     }
     case ControlKind::ListBox: {
-        auto* list = new QListWidget(parent);
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
-        list->setUniformItemSizes(true);
+        auto* list = new gainwise::ui::ScenarioListBox(parent);
         list->setItemDelegate(new FixedRowHeight([this] { return scaleEdge(kListLineHeight, scalePercent_); }, list));
         return list;
     }
@@ -305,7 +303,8 @@ void TForm1::createInputRows(QWidget* panel, InputGroup group) {
         // User actions only: the program's own changes go through setBarPosition and
         // setEditText, which call the handlers directly.
         connect(row.bar, &QScrollBar::valueChanged, this, [this, slot] { guarded([&] { scrollBarChange(slot); }); });
-        connect(row.edit, &InputEdit::userChangedText, this, [this, slot] { guarded([&] { editChange(slot); }); });
+        connect(row.edit, &InputEdit::userChangedText, this,
+                [this, slot] { guarded([&] { editChange(slot, Typing::ByUser); }); });
     }
 }
 
@@ -327,7 +326,8 @@ void TForm1::connectCommands() {
         const Command command = entry.command;
         // Filling and emptying the lists block their signals, so this is the user's doing; a
         // change that leaves no line selected chooses nothing, and the command does nothing.
-        connect(control<QListWidget>(entry.control), &QListWidget::itemSelectionChanged, this,
+        connect(control<gainwise::ui::ScenarioListBox>(entry.control),
+                &gainwise::ui::ScenarioListBox::itemSelectionChanged, this,
                 [this, command] { guarded([&] { (this->*command)(); }); });
     }
 }

@@ -18,7 +18,6 @@
 #include "ui/kit/text.h"
 
 class QLineEdit;
-class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -29,6 +28,7 @@ namespace ui {
 class FitLabel;
 class HelpLabel;
 class InputEdit;
+class ScenarioListBox;
 class StepperBar;
 struct ControlLayout;
 class AnalysisWindow;
@@ -61,7 +61,10 @@ public:
     void setBarPosition(int slot, std::int32_t request);
     void setEditText(int slot, const QString& text);
     void scrollBarChange(int slot);  // purchPriceScrollBarChange and its 26 siblings
-    void editChange(int slot);       // purchPriceEditChange and its 26 siblings
+    // Who wrote the box: the user's typing is held to the box's message ($1 at least for the
+    // purchase price), the bar's own values are all taken.
+    enum class Typing { ByUser, ByProgram };
+    void editChange(int slot, Typing typing);  // purchPriceEditChange and its 26 siblings
     std::int32_t position(int slot) const override;
     gainwise::Positions positions() const override;
 
@@ -157,9 +160,8 @@ private:
     void connectWhatIf();
     void showHelp(const std::vector<std::string>& lines);
     void setShown(std::string_view name, bool visible) const;
-    QListWidget* openList() const;
-    QListWidget* deleteList() const;
-    void fillScenarioList(QListWidget* list, std::vector<std::string>& listed, std::vector<std::string> names);
+    gainwise::ui::ScenarioListBox* openList() const;
+    gainwise::ui::ScenarioListBox* deleteList() const;
     void loadScenario(const gainwise::ScenarioRecord& record);
     template <class T>
     T* control(std::string_view name) const {
@@ -185,9 +187,6 @@ private:
 
     std::unique_ptr<gainwise::ScenarioFile> scenarioFile_;
     gainwise::DialogRunner printDialogRunner_;
-    // The raw name bytes behind each line of the two lists: a choice is matched byte for byte.
-    std::vector<std::string> openListNames_;
-    std::vector<std::string> deleteListNames_;
 
     gainwise::ui::ScenarioEvents scenarioEvents_;  // forwards inputsChanged and scenariosChanged
     QWidget* analysisWindow_ = nullptr;            // a child window, owned by Qt; loaded on first use

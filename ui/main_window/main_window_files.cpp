@@ -1,13 +1,12 @@
 // The files panel's commands: save the inputs on screen under a name, open a saved scenario,
 // delete one. Every command works on the data file directly; nothing is cached.
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
-#include <QSignalBlocker>
 
 #include "storage/scenario_file.h"
 #include "ui/kit/controls.h"
 #include "ui/main_window/main_window.h"
+#include "ui/main_window/scenario_list.h"
 
 namespace {
 
@@ -16,19 +15,6 @@ namespace {
 constexpr int kLoadOrder[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
                               14, 15, 16, 18, 19, 20, 21, 17, 22, 23, 24, 25, 26};
 static_assert(std::size(kLoadOrder) == gainwise::kInputCount);
-
-// Empties a list without it reporting a selection of its own.
-void emptyList(QListWidget* list) {
-    const QSignalBlocker quiet(list);
-    list->clear();
-}
-
-// The line the user chose: the selected one. The current row is no choice: it stays on the
-// last line chosen when a click beside the lines or a Ctrl+click clears the selection.
-int chosenRow(const QListWidget* list) {
-    const QList<QListWidgetItem*> selected = list->selectedItems();
-    return selected.isEmpty() ? -1 : list->row(selected.first());
-}
 
 // Runs one write of `file` the window's way: while another writer holds the lock, a busy
 // cursor and, past 2 s, a message with Cancel (see LockWaitScope).
@@ -45,8 +31,10 @@ void writeWaiting(gainwise::ScenarioFile& file, Write&& write) {
 
 }  // namespace
 
-QListWidget* TForm1::openList() const { return control<QListWidget>("openListBox"); }
-QListWidget* TForm1::deleteList() const { return control<QListWidget>("deleteListBox"); }
+using gainwise::ui::ScenarioListBox;
+
+ScenarioListBox* TForm1::openList() const { return control<ScenarioListBox>("openListBox"); }
+ScenarioListBox* TForm1::deleteList() const { return control<ScenarioListBox>("deleteListBox"); }
 
 void TForm1::setShown(std::string_view name, bool visible) const { control<QWidget>(name)->setVisible(visible); }
 
@@ -83,33 +71,25 @@ void TForm1::pleaseNameButtonClick() {
     control<QWidget>("saveEdit")->setFocus();
 }
 
-void TForm1::fillScenarioList(QListWidget* list, std::vector<std::string>& listed, std::vector<std::string> names) {
-    QStringList lines;
-    lines.reserve(static_cast<qsizetype>(names.size()));
-    for (const std::string& name : names) lines.append(QString::fromStdString(gainwise::nameToUtf8(name)));
-    listed = std::move(names);
-    const QSignalBlocker quiet(list);
-    list->addItems(lines);
-}
-
 void TForm1::openButtonClick() {
     setShown("deleteListBox", false);
     setShown("saveEdit", false);
     setShown("openListBox", true);
-    emptyList(openList());
-    openListNames_.clear();
-    fillScenarioList(openList(), openListNames_, scenarioFile_->names());
+    openList()->empty();
+    openList()->fill(scenarioFile_->names());
 }
 
+// The line the user chose is the selected one. The current row is no choice: it stays on the
+// last line chosen when a click beside the lines or a Ctrl+click clears the selection. A choice
+// is matched byte for byte by the stored name behind the line.
 void TForm1::openListBoxClick() {
-    const int row = chosenRow(openList());
-    if (row < 0 || static_cast<std::size_t>(row) >= openListNames_.size()) return;
-    const std::string chosen = openListNames_[static_cast<std::size_t>(row)];
+    const int row = openList()->chosenRow();
+    if (row < 0) return;
+    const std::string chosen = openList()->storedName(row);
     // Every record of that name is loaded in turn: the one saved last stays on screen.
     for (std::size_t index : scenarioFile_->find(chosen)) loadScenario(scenarioFile_->read(index));
     scenarioFile_->close();
-    emptyList(openList());
-    openListNames_.clear();
+    openList()->empty();
     setShown("openListBox", false);
     filesPanel_->hide();
 }
@@ -129,20 +109,19 @@ void TForm1::deleteButtonClick() {
     setShown("saveEdit", false);
     std::vector<std::string> names = scenarioFile_->names();  // fails here when no file is open
     setShown("deleteListBox", true);
-    emptyList(deleteList());
-    fillScenarioList(deleteList(), deleteListNames_, std::move(names));
+    deleteList()->empty();
+    deleteList()->fill(std::move(names));
 }
 
 void TForm1::deleteListBoxClick() {
-    const int row = chosenRow(deleteList());
-    if (row < 0 || static_cast<std::size_t>(row) >= deleteListNames_.size()) return;
-    const std::string chosen = deleteListNames_[static_cast<std::size_t>(row)];
+    const int row = deleteList()->chosenRow();
+    if (row < 0) return;
+    const std::string chosen = deleteList()->storedName(row);
     // The oldest record of that name goes, whichever of the like lines was chosen.
     const std::vector<std::size_t> matches = scenarioFile_->find(chosen);
     if (!matches.empty()) writeWaiting(*scenarioFile_, [&] { scenarioFile_->remove(matches.front()); });
     scenarioFile_->close();
-    emptyList(deleteList());
-    deleteListNames_.clear();
+    deleteList()->empty();
     setShown("deleteListBox", false);
     filesPanel_->hide();
     if (!matches.empty()) Q_EMIT scenariosChanged();

@@ -27,7 +27,7 @@ void TForm1::setEditText(int slot, const QString& text) {
     QLineEdit* edit = rows_[static_cast<std::size_t>(slot)].edit;
     if (edit->text() == text) return;
     edit->setText(text);  // emits no textEdited: the handler runs here, under its own guard
-    guarded([&] { editChange(slot); });
+    guarded([&] { editChange(slot, Typing::ByProgram); });
 }
 
 void TForm1::scrollBarChange(int slot) {
@@ -38,14 +38,14 @@ void TForm1::scrollBarChange(int slot) {
     cellupdate();
 }
 
-void TForm1::editChange(int slot) {
+void TForm1::editChange(int slot, Typing typing) {
     const InputRow& row = rows_[static_cast<std::size_t>(slot)];
     const gainwise::InputSpec& spec = *row.spec;
     if (row.edit->text().isEmpty()) setEditText(slot, gainwise::ui::qText(spec.emptyText));
 
     // Read again: the nested run may have changed the box.
     const double value = gainwise::textToFloat(row.edit->text().toStdString(), settings_);
-    if (spec.accepts(value)) {
+    if (typing == Typing::ByUser ? spec.acceptsTyped(value) : spec.accepts(value)) {
         wrongMemo_->hide();
         setBarPosition(slot, gainwise::positionFromValue(value, spec.displayDivisor));
     } else {

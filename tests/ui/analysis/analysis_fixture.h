@@ -4,15 +4,11 @@
 // puts the window beside the real main window for the tests whose subject is the two together.
 #pragma once
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QMap>
-#include <QMenuBar>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -122,25 +118,6 @@ protected:
         T* found = window()->findChild<T*>(QString::fromLatin1(name));
         if (!found) qFatal("no control named %s in the analysis window", name);
         return found;
-    }
-
-    // The Alt keys of the window's visible controls (its tabs, its menus, its buttons and the
-    // labels of its fields), each with what it reaches: a key that reaches two is a clash.
-    QMap<QChar, QStringList> visibleMnemonics() {
-        QMap<QChar, QStringList> keys;
-        const auto add = [&keys](const QString& text, const QString& what) {
-            const qsizetype at = QString(text).replace(QStringLiteral("&&"), QStringLiteral("__")).indexOf(u'&');
-            if (at >= 0 && at + 1 < text.size()) keys[text.at(at + 1).toUpper()].append(what);
-        };
-        ui::AnalysisWindow* analysis = window();
-        for (QAction* menu : analysis->menuBar()->actions()) add(menu->text(), menu->text());
-        QTabBar* tabs = analysis->tabs()->tabBar();
-        for (int tab = 0; tab < tabs->count(); ++tab) add(tabs->tabText(tab), tabs->tabText(tab));
-        for (QLabel* label : analysis->findChildren<QLabel*>())
-            if (label->buddy() && label->isVisible()) add(label->text(), label->buddy()->objectName());
-        for (QAbstractButton* button : analysis->findChildren<QAbstractButton*>())
-            if (button->isVisible()) add(button->text(), button->objectName());
-        return keys;
     }
 
     // Chooses the item with this data (a slot, a Result) in a choice box, as the user does.

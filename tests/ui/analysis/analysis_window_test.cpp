@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -322,8 +321,8 @@ private Q_SLOTS:
                 file.close();
                 QTest::mouseClick(child(*main_, "filesButton"), Qt::LeftButton);
                 QTest::mouseClick(child(*main_, "openButton"), Qt::LeftButton);
-                auto* list = child<QListWidget>(*main_, "openListBox");
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+                auto* list = child<gainwise::ui::ScenarioListBox>(*main_, "openListBox");
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->lineRect(0).center());
                 QCOMPARE(main_->positions(), saved);
                 QDir::setCurrent(QDir::tempPath());
             }

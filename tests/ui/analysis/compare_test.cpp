@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QListView>
-#include <QListWidget>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -635,8 +634,8 @@ private Q_SLOTS:
             std::unique_ptr<TForm1> other = startedWindow();
             QTest::mouseClick(child(*other, "filesButton"), Qt::LeftButton);
             QTest::mouseClick(child(*other, "openButton"), Qt::LeftButton);
-            auto* list = child<QListWidget>(*other, "openListBox");
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+            auto* list = child<gainwise::ui::ScenarioListBox>(*other, "openListBox");
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->lineRect(0).center());
             opened = other->positions();
             openedName = child<QLabel>(*other, "caseLabel")->text();
             openErrors = errors_->messages;
@@ -789,8 +788,8 @@ private Q_SLOTS:
         QCOMPARE(headings(), (QStringList{"On screen", "A"}));
 
         files("deleteButton");
-        auto* list = child<QListWidget>(*main_, "deleteListBox");
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        auto* list = child<gainwise::ui::ScenarioListBox>(*main_, "deleteListBox");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->lineRect(0).center());
         QCOMPARE(listLines(), (QStringList{"On screen (main window)", "B"}));
         QCOMPARE(headings(), QStringList{"On screen"});  // A's record is gone, and its column with it
         QVERIFY(errors_->messages.isEmpty());

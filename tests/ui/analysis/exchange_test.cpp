@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListView>
-#include <QListWidget>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -129,7 +128,7 @@ private Q_SLOTS:
         // The files panel lists them at once.
         QTest::mouseClick(child(*main_, "filesButton"), Qt::LeftButton);
         QTest::mouseClick(child(*main_, "openButton"), Qt::LeftButton);
-        QCOMPARE(child<QListWidget>(*main_, "openListBox")->count(), 3);
+        QCOMPARE(child<gainwise::ui::ScenarioListBox>(*main_, "openListBox")->count(), 3);
     }
 
     void import_of_a_bad_line_names_it_and_writes_nothing() {

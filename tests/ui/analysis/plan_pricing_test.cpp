@@ -153,8 +153,7 @@ private Q_SLOTS:
         QVERIFY(note->isVisible());
         QVERIFY2(note->text().startsWith(QStringLiteral("Every column is priced by the market plan in force")),
                  qPrintable(note->text()));
-        QVERIFY2(note->toolTip().startsWith(QStringLiteral("Market plan: $12.00/cwt less")),
-                 qPrintable(note->toolTip()));
+        QVERIFY(note->text().contains(QStringLiteral("Market plan: $12.00/cwt less")));
         // The saved column follows the scenario on screen, on which the plan is settled.
         host().setValue(Slot::penDays, 60);
         settle();

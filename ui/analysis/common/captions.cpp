@@ -3,13 +3,20 @@
 #include <QStringList>
 
 #include "model/result_names.h"
+#include "model/risk.h"
 #include "ui/kit/text.h"
 
 namespace gainwise::ui {
 
 const InputSpec& inputSpec(int slot) { return kInputs.at(static_cast<std::size_t>(slot)); }
 
-QString inputCaption(int slot) { return qText(inputSpec(slot).caption).trimmed(); }
+QString inputCaption(int slot) {
+    return isMarketPrice(slot) ? qText(riskInputCaption(slot)) : qText(inputSpec(slot).caption).trimmed();
+}
+
+QString inputUnit(int slot) { return qText(isMarketPrice(slot) ? riskInputUnit(slot) : inputSpec(slot).unit); }
+
+bool isMarketPrice(int slot) { return slot == kFuturesAtSaleSlot || slot == kBasisSlot; }
 
 QString resultCaption(Result result) { return qText(resultName(result).caption); }
 

@@ -14,8 +14,12 @@ namespace gainwise::ui {
 
 const InputSpec& inputSpec(int slot);
 // The captions beside the input and the result on the main window, without their outer
-// blanks (a result's also without doubled ones), as the command line names them too.
+// blanks (a result's also without doubled ones), as the command line names them too. A risk run
+// under a market plan may also draw the two market prices of the sale day (kFuturesAtSaleSlot,
+// kBasisSlot), which have captions and units of their own.
 QString inputCaption(int slot);
+QString inputUnit(int slot);
+bool isMarketPrice(int slot);
 QString resultCaption(Result result);
 QString resultUnit(Result result);
 

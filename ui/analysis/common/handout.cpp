@@ -166,15 +166,6 @@ QStringList planLines(const std::optional<SalePricing>& pricing, const FormatSet
     return lines;
 }
 
-void showPlanNote(QLabel* note, const QString& lead, const std::optional<SalePricing>& pricing,
-                  const FormatSettings& settings) {
-    note->setVisible(pricing.has_value());
-    if (!pricing) return;
-    note->setText(lead);
-    note->setToolTip(planLines(pricing, settings).join(QLatin1Char('\n')));
-    note->setAccessibleDescription(note->toolTip());
-}
-
 std::vector<Assumption> assumptionsOf(const Positions& positions, const std::set<int>& varied,
                                       const FormatSettings& settings) {
     std::vector<Assumption> assumptions;

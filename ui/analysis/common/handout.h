@@ -14,7 +14,6 @@
 #include "model/sale_pricing.h"
 
 class QHBoxLayout;
-class QLabel;
 class QLineEdit;
 class QPainter;
 class QWidget;
@@ -48,10 +47,6 @@ QString scenarioTitle(ScenarioHost& host);
 QString todayText(const FormatSettings& settings);
 // The market plan in words for a handout (marketPlanLines); none without a plan.
 QStringList planLines(const std::optional<SalePricing>& pricing, const FormatSettings& settings);
-// A page's note on the plan it is priced by: `lead` shown, with the plan in words as its tooltip and
-// description; hidden without a plan.
-void showPlanNote(QLabel* note, const QString& lead, const std::optional<SalePricing>& pricing,
-                  const FormatSettings& settings);
 // The inputs of `positions` in screen order, leaving out the slots in `varied`.
 std::vector<Assumption> assumptionsOf(const Positions& positions, const std::set<int>& varied,
                                       const FormatSettings& settings);

@@ -42,8 +42,10 @@ const QString kOnScreenHeading = QStringLiteral("On screen");
 const QString kMarksLegend = QStringLiteral(
     "Bold on yellow: differs from the base column (the difference in brackets). Green with a star (\u2605): "
     "the best net return.");
+// Scenarios keep no market plan of their own: the one in force prices them all.
 const QString kPricedByPlan = QStringLiteral(
-    "Every column is priced by the market plan in force, settled on the scenario on screen (see Market plan).");
+    "Every column is priced by the market plan in force, settled on the scenario on screen (saved scenarios keep "
+    "no plan of their own).");
 // A frame of a 60 Hz screen: the chart follows the inputs on screen at most this often.
 constexpr int kChartFrameMs = static_cast<int>(FramedTableView::kFrameMs);
 
@@ -164,11 +166,14 @@ QWidget* CompareTab::makeTable() {
     QHBoxLayout* columnCommands = makeColumnCommands();
     auto* legend = plainLabel("compareLegend", QStringLiteral("What the marks mean"), this);
     legend->setText(kMarksLegend);
+    planNote_ = plainLabel("comparePlanNote", QStringLiteral("Market plan"), this);
+    planNote_->hide();
 
     auto [table, tableLayout] = splitterPane(this);
     tableLayout->addLayout(columnCommands);
     tableLayout->addWidget(view_, 1);
     tableLayout->addWidget(legend);
+    tableLayout->addWidget(planNote_);
     return table;
 }
 
@@ -242,9 +247,7 @@ void CompareTab::layOut(QWidget* chooser, QWidget* table, QWidget* chartBox) {
     split->setChildrenCollapsible(false);
     split->setStretchFactor(1, 1);
     split->setSizes({fontMetrics().averageCharWidth() * 24, fontMetrics().averageCharWidth() * 120});
-    planNote_ = plainLabel("comparePlanNote", QStringLiteral("Market plan"), this);  // shown under a plan
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(planNote_);
     layout->addWidget(split);
 }
 
@@ -375,7 +378,9 @@ std::vector<QString> CompareTab::headings(const std::vector<ComparedSource>& sou
 
 std::optional<SalePricing> CompareTab::settledPlan() {
     std::optional<SalePricing> pricing = services().marketPlan().pricingFor(host().positions());
-    showPlanNote(planNote_, kPricedByPlan, pricing, settings_);
+    if (pricing)
+        planNote_->setText(kPricedByPlan + QLatin1Char(' ') + planLines(pricing, settings_).join(QLatin1Char(' ')));
+    planNote_->setVisible(pricing.has_value());
     return pricing;
 }
 
@@ -527,18 +532,21 @@ void CompareTab::scenariosChanged() {
 }
 
 void CompareTab::refresh() {
-    // Under a plan, settled on the scenario on screen, every column follows it; else that column alone.
+    // Under a market plan every column follows the scenario on screen, on which the plan is
+    // settled; without one (and after one), only the scenario on screen's column.
     const std::optional<SalePricing> planned = settledPlan();
     const bool every = planned || pricedByPlan_;
     pricedByPlan_ = planned.has_value();
     const std::vector<ComparedColumn>& columns = model_->columns();
     std::vector<std::pair<int, ComparedScenario>> changed;
-    for (std::size_t c = 0; c < columns.size(); ++c)
-        if (const bool onScreen = columns[c].source.onScreen(); every || onScreen)
-            changed.emplace_back(static_cast<int>(c),
-                                 compareScenario(kOnScreenHeading.toStdString(),
-                                                 onScreen ? host().positions() : columns[c].source.record.slots,
-                                                 planned ? &*planned : nullptr));
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const bool onScreen = columns[c].source.onScreen();
+        if (!every && !onScreen) continue;
+        changed.emplace_back(static_cast<int>(c),
+                             compareScenario(kOnScreenHeading.toStdString(),
+                                             onScreen ? host().positions() : columns[c].source.record.slots,
+                                             planned ? &*planned : nullptr));
+    }
     if (changed.empty()) return;
     model_->updateScenarios(changed);
     chartEvery_ = chartEvery_ || every;

@@ -13,6 +13,7 @@
 
 #include "model/format.h"
 #include "ui/analysis/common/captions.h"
+#include "ui/analysis/common/chart_parts.h"
 #include "ui/analysis/common/shades.h"
 
 namespace gainwise::ui {
@@ -20,27 +21,15 @@ namespace gainwise::ui {
 namespace {
 
 constexpr int kBins = 40;
-constexpr int kCurvePoints = 201;
 
 QString netReturnText(double value, const FormatSettings& settings) {
     return resultText(Result::NetReturn, value, settings);
 }
 
 QString boxValueText(int slot, double value, const FormatSettings& settings) {
-    const InputSpec& input = inputSpec(slot);
-    const int decimals = input.displayDivisor == 100 ? 2 : input.displayDivisor == 10 ? 1 : 0;
+    const int decimals = riskInputDecimals(slot);  // the market prices have no box, and two decimals
     return QString::fromStdString(formatNumber(decimals == 0 ? std::nearbyint(value) : value, decimals, 1, settings))
         .trimmed();
-}
-
-// Axis ranges a little wider than the values, on round numbers.
-void fitAxis(QValueAxis* axis, double low, double high) {
-    if (!(high > low)) {
-        low -= 1;
-        high += 1;
-    }
-    axis->setRange(low, high);
-    axis->applyNiceNumbers();
 }
 
 // A step outline over bins [edges[i], edges[i+1]) with these counts, from `first` to `last` bin.
@@ -124,11 +113,7 @@ QChart* makeReturnChart(const std::vector<double>& sorted, std::optional<double>
     }
     auto* curve = new QLineSeries;
     curve->setName(QStringLiteral("Cumulative"));
-    const std::size_t n = sorted.size();
-    for (int k = 0; k < kCurvePoints; ++k) {
-        const std::size_t index = static_cast<std::size_t>(k) * (n - 1) / (kCurvePoints - 1);
-        curve->append(sorted[index], 100.0 * static_cast<double>(index + 1) / static_cast<double>(n));
-    }
+    appendCumulative(curve, sorted);
     curve->setPen(QPen(Qt::black, 2));
     chart->addSeries(curve);
     curve->attachAxis(moneyAxis);

@@ -38,7 +38,7 @@ RiskPrintout riskPrintout(const RiskResults* results, const FormatSettings& sett
         const Distribution& d = input.distribution;
         const QStringList names = valueNames(d.shape);
         const double values[3] = {d.a, d.b, d.c};
-        QString line = inputCaption(input.slot) + QStringLiteral(" (") + qText(inputSpec(input.slot).unit) +
+        QString line = inputCaption(input.slot) + QStringLiteral(" (") + inputUnit(input.slot) +
                        QStringLiteral("): ") + shapeWord(d.shape);
         for (int k = 0; k < names.size(); ++k)
             line += QStringLiteral(", ") + names[k].toLower() + QLatin1Char(' ') +
@@ -49,7 +49,7 @@ RiskPrintout riskPrintout(const RiskResults* results, const FormatSettings& sett
         page.uncertain << QStringLiteral("Rank correlation ") + QChar(0x03C1) + QStringLiteral(" = ") +
                               distributionValueText(c.rho, settings) + QStringLiteral(" between ") +
                               inputCaption(c.first) + QStringLiteral(" and ") + inputCaption(c.second);
-    for (const auto& [caption, value] : riskFigureList(r, settings))
+    for (const auto& [caption, value] : riskFigureList(r, settings, false))  // protections: their own page
         page.figures.emplace_back(QString::fromStdString(caption), QString::fromStdString(value));
     page.sortedNetReturns = r.sortedNetReturns;
     page.probabilityOfProfit = r.run.figures.probabilityOfProfit;

@@ -31,10 +31,6 @@ DistributionShape shapeOf(const QComboBox* shape) {
     return static_cast<DistributionShape>(shape->currentData().toInt());
 }
 
-double boxValueOnScreen(const ScenarioHost& host, int slot) {
-    return host.position(slot) / static_cast<double>(inputSpec(slot).displayDivisor);
-}
-
 // A group box holding `grid` above a row with a button (made in *button) at its left.
 QGroupBox* boxWithButton(const QString& title, QGridLayout* grid, const QString& buttonText, QPushButton** button,
                          QWidget* parent) {
@@ -70,7 +66,12 @@ QWidget* RiskSetupEditor::makeInputsBox() {
                                &addInputButton_, this);
     addInputButton_->setObjectName(QStringLiteral("riskAddInput"));
     addInputButton_->setAccessibleName(QStringLiteral("Add an uncertain input"));
-    connect(addInputButton_, &QPushButton::clicked, this, [this] { guarded([&] { addFreeInput(); }); });
+    connect(addInputButton_, &QPushButton::clicked, this, [this] {
+        guarded([&] {
+            addFreeInput();
+            Q_EMIT edited();
+        });
+    });
     return inputsBox_;
 }
 
@@ -80,7 +81,12 @@ QWidget* RiskSetupEditor::makeCorrelationsBox() {
                                  QStringLiteral("Add c&orrelation"), &addCorrelationButton_, this);
     addCorrelationButton_->setObjectName(QStringLiteral("riskAddCorrelation"));
     addCorrelationButton_->setAccessibleName(QStringLiteral("Add a rank correlation between two uncertain inputs"));
-    connect(addCorrelationButton_, &QPushButton::clicked, this, [this] { guarded([&] { addCorrelation(); }); });
+    connect(addCorrelationButton_, &QPushButton::clicked, this, [this] {
+        guarded([&] {
+            addCorrelation();
+            Q_EMIT edited();
+        });
+    });
     return box;
 }
 
@@ -97,12 +103,21 @@ QGridLayout* RiskSetupEditor::makeSettings() {
     seed_->setAccessibleName(QStringLiteral("Seed of the random draws"));
     seed_->setToolTip(QStringLiteral("The same seed gives the same figures"));
     seed_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000000000000000")));
-    connect(seed_, &QLineEdit::editingFinished, this, [this] { guarded([&] { readForm(); }); });
+    connect(seed_, &QLineEdit::editingFinished, this, [this] {
+        guarded([&] {
+            readForm();
+            Q_EMIT edited();
+        });
+    });
     auto* newSeed = new QPushButton(QStringLiteral("&New seed"), this);
     newSeed->setObjectName(QStringLiteral("riskNewSeed"));
     newSeed->setAccessibleName(QStringLiteral("Draw a new seed"));
-    connect(newSeed, &QPushButton::clicked, this,
-            [this] { guarded([&] { seed_->setText(QString::number(freshRiskSeed())); }); });
+    connect(newSeed, &QPushButton::clicked, this, [this] {
+        guarded([&] {
+            seed_->setText(QString::number(freshRiskSeed()));
+            Q_EMIT edited();
+        });
+    });
     resultChoice_ = new QComboBox(this);
     resultChoice_->setObjectName(QStringLiteral("riskResult"));
     resultChoice_->setAccessibleName(QStringLiteral("Result of the mean, standard deviation and percentiles"));
@@ -116,6 +131,8 @@ QGridLayout* RiskSetupEditor::makeSettings() {
     level_->setSpecialValueText(QStringLiteral("none"));
     level_->setSuffix(QStringLiteral(" %"));
     level_->setValue(70);
+    connect(trials_, &QSpinBox::valueChanged, this, [this] { Q_EMIT edited(); });
+    connect(resultChoice_, &QComboBox::currentIndexChanged, this, [this] { Q_EMIT edited(); });
 
     auto* grid = new QGridLayout;
     grid->addWidget(buddyLabel("&Trials:", trials_, this), 0, 0);
@@ -160,7 +177,7 @@ void RiskSetupEditor::addInput(int slot) {
     row.input = new QComboBox(this);
     row.input->setObjectName(QStringLiteral("riskInput"));
     row.input->setAccessibleName(QStringLiteral("Uncertain input"));
-    fillInputChoices(row.input, slot);
+    fillChoices(row.input, slot);
     row.shape = new QComboBox(this);
     row.shape->setObjectName(QStringLiteral("riskShape"));
     row.shape->setAccessibleName(QStringLiteral("Distribution"));
@@ -172,7 +189,12 @@ void RiskSetupEditor::addInput(int slot) {
         field->setObjectName(QStringLiteral("riskValue"));
         field->setAlignment(Qt::AlignRight);
         field->setMaximumWidth(fieldWidth);
-        connect(field, &QLineEdit::editingFinished, this, [this] { guarded([&] { readForm(); }); });
+        connect(field, &QLineEdit::editingFinished, this, [this] {
+            guarded([&] {
+                readForm();
+                Q_EMIT edited();
+            });
+        });
     }
     row.remove = new QPushButton(QStringLiteral("Remove"), this);
     row.remove->setObjectName(QStringLiteral("riskRemoveInput"));
@@ -187,10 +209,16 @@ void RiskSetupEditor::addInput(int slot) {
                 InputRow& changed = inputRows_[static_cast<std::size_t>(rowOf(choice))];
                 describeShape(changed);
                 fillAround(changed);
+                Q_EMIT edited();
             });
         });
     QPushButton* remove = row.remove;
-    connect(remove, &QPushButton::clicked, this, [this, remove] { guarded([&] { removeInput(rowOf(remove)); }); });
+    connect(remove, &QPushButton::clicked, this, [this, remove] {
+        guarded([&] {
+            removeInput(rowOf(remove));
+            Q_EMIT edited();
+        });
+    });
     layOutInputRows();
 }
 
@@ -254,21 +282,32 @@ void RiskSetupEditor::describeShape(InputRow& row) {
         field->setVisible(used);
         if (!used) continue;
         field->setPlaceholderText(names[k]);
-        field->setToolTip(names[k] + QStringLiteral(", in the box's units; ") + qText(inputSpec(slot).rangeLine));
+        field->setToolTip(names[k] + (slot == kFuturesAtSaleSlot ? QStringLiteral(", $/cwt; the draws are cut at $0")
+                                      : slot == kBasisSlot       ? QStringLiteral(", $/cwt (cash - futures); not cut")
+                                                                 : QStringLiteral(", in the box's units; ") +
+                                                                       qText(inputSpec(slot).rangeLine)));
         field->setAccessibleName(names[k] + QStringLiteral(" of ") + input);
         markRefused(field, {});
     }
     if (row.remove) row.remove->setAccessibleName(QStringLiteral("Remove ") + input);
 }
 
+// The input's value on screen in its box's units; a market price's, the one the plan expects.
+double RiskSetupEditor::valueOnScreen(int slot) const {
+    if (slot == kFuturesAtSaleSlot) return market_ ? market_->futures : 0;
+    if (slot == kBasisSlot) return market_ ? market_->basis : 0;
+    return host_.position(slot) / static_cast<double>(inputSpec(slot).displayDivisor);
+}
+
 // The distribution's values around the input's value on screen, inside the bar's range: a tenth
-// of the value (or a buyer's step, if larger) either way.
+// of the value (or a buyer's step, if larger) either way. The market prices move as the Sell
+// price does; the futures price stays above $0, and the basis, on either side of 0, is not cut.
 void RiskSetupEditor::fillAround(InputRow& row) {
     const int slot = chosenSlot(row.input);
-    const double centre = boxValueOnScreen(host_, slot);
-    const InputSpec& input = inputSpec(slot);
-    const double lowest = input.min / static_cast<double>(input.displayDivisor);
-    const double highest = input.max / static_cast<double>(input.displayDivisor);
+    const double centre = valueOnScreen(slot);
+    const InputSpec& input = inputSpec(isMarketPrice(slot) ? static_cast<int>(Slot::sellPrice) : slot);
+    const double lowest = slot == kBasisSlot ? -1e9 : input.min / static_cast<double>(input.displayDivisor);
+    const double highest = isMarketPrice(slot) ? 1e9 : input.max / static_cast<double>(input.displayDivisor);
     const double spread = std::max(input.whatIfStep, std::abs(centre) * 0.1);
     Distribution distribution;
     distribution.shape = shapeOf(row.shape);
@@ -313,14 +352,21 @@ void RiskSetupEditor::addCorrelation() {
     row.second->setAccessibleName(QStringLiteral("Second input of the correlation"));
     const int first = inputCount() > 0 ? chosenSlot(inputRows_[0].input) : Slot::sellPrice;
     const int second = inputCount() > 1 ? chosenSlot(inputRows_[1].input) : Slot::purchPrice;
-    fillInputChoices(row.first, first);
-    fillInputChoices(row.second, second);
+    fillChoices(row.first, first);
+    fillChoices(row.second, second);
     row.rho = new QLineEdit(QStringLiteral("0"), this);
     row.rho->setObjectName(QStringLiteral("riskRho"));
     row.rho->setAccessibleName(QStringLiteral("Spearman rank correlation, from -1 to 1"));
     row.rho->setAlignment(Qt::AlignRight);
     row.rho->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("-0.0000")));
-    connect(row.rho, &QLineEdit::editingFinished, this, [this] { guarded([&] { readForm(); }); });
+    connect(row.rho, &QLineEdit::editingFinished, this, [this] {
+        guarded([&] {
+            readForm();
+            Q_EMIT edited();
+        });
+    });
+    for (QComboBox* choice : {row.first, row.second})
+        connect(choice, &QComboBox::currentIndexChanged, this, [this] { Q_EMIT edited(); });
     row.rhoLabel = buddyLabel("\u03C1 =", row.rho, this);
     row.remove = new QPushButton(QStringLiteral("Remove"), this);
     row.remove->setObjectName(QStringLiteral("riskRemoveCorrelation"));
@@ -330,6 +376,7 @@ void RiskSetupEditor::addCorrelation() {
         guarded([&] {
             for (std::size_t i = 0; i < correlationRows_.size(); ++i)
                 if (correlationRows_[i].remove == remove) removeCorrelation(static_cast<int>(i));
+            Q_EMIT edited();
         });
     });
     correlationRows_.push_back(row);
@@ -362,14 +409,14 @@ void RiskSetupEditor::layOutCorrelationRows() {
 
 // ----- the form
 
-std::optional<RiskSetupForm> RiskSetupEditor::readForm() {
+RiskSetupEditor::Reading RiskSetupEditor::read() const {
+    Reading reading;
     RiskSetupForm form;
-    QString refusal;
     auto refuse = [&](QLineEdit* field, const QString& text) {
-        markRefused(field, text);
-        if (!text.isEmpty() && refusal.isEmpty()) refusal = text;
+        reading.fields.emplace_back(field, text);
+        if (!text.isEmpty() && reading.refusal.isEmpty()) reading.refusal = text;
     };
-    for (InputRow& row : inputRows_) {
+    for (const InputRow& row : inputRows_) {
         const int slot = chosenSlot(row.input);
         const DistributionShape shape = shapeOf(row.shape);
         const QStringList names = valueNames(shape);
@@ -377,8 +424,9 @@ std::optional<RiskSetupForm> RiskSetupEditor::readForm() {
         bool complete = true;
         for (int k = 0; k < names.size(); ++k) {
             QLineEdit* field = row.values[static_cast<std::size_t>(k)];
-            // A standard deviation is a spread, not a value the bar takes.
-            const TypedValue typed = shape == DistributionShape::Normal && k == 1
+            // A standard deviation is a spread, not a value the bar takes; the market prices have
+            // no bar (the futures price is cut at $0 where it is drawn, the basis nowhere).
+            const TypedValue typed = (shape == DistributionShape::Normal && k == 1) || isMarketPrice(slot)
                                          ? readNumber(field->text(), settings_)
                                          : readInputValue(field->text(), slot, settings_);
             refuse(field, typed.refusal.isEmpty() ? QString()
@@ -399,7 +447,7 @@ std::optional<RiskSetupForm> RiskSetupEditor::readForm() {
         }
         form.inputs.push_back({slot, distribution});
     }
-    for (CorrelationRow& row : correlationRows_) {
+    for (const CorrelationRow& row : correlationRows_) {
         const TypedValue rho = readNumber(row.rho->text(), settings_);
         refuse(row.rho, rho.refusal.isEmpty() ? QString() : QStringLiteral("Correlation: ") + rho.refusal);
         if (rho.value) form.correlations.push_back({chosenSlot(row.first), chosenSlot(row.second), *rho.value});
@@ -411,28 +459,39 @@ std::optional<RiskSetupForm> RiskSetupEditor::readForm() {
     if (seedText.empty() || error != std::errc() || end != seedText.data() + seedText.size() || seed >= kRiskSeedLimit)
         refuse(seed_, QStringLiteral("Seed: a whole number from 0 to ") + QString::number(kRiskSeedLimit - 1));
     else {
-        markRefused(seed_, {});
+        refuse(seed_, {});
         form.seed = seed;
     }
     form.result = chosenResult(resultChoice_);
     if (level_->value() > 0) form.riskRated = level_->value();
-    message_->setText(refusal);
-    if (!refusal.isEmpty()) return std::nullopt;
-    return form;
+    if (reading.refusal.isEmpty()) reading.form = std::move(form);
+    return reading;
+}
+
+std::optional<RiskSetupForm> RiskSetupEditor::readForm() {
+    Reading reading = read();
+    for (const auto& [field, refusal] : reading.fields) markRefused(field, refusal);
+    message_->setText(reading.refusal);
+    return std::move(reading.form);
+}
+
+std::optional<RiskSetupForm> RiskSetupEditor::currentForm(QString* refusal) const {
+    Reading reading = read();
+    if (refusal) *refusal = reading.refusal;
+    return std::move(reading.form);
 }
 
 void RiskSetupEditor::showForm(const RiskSetupForm& form) {
-    // The market prices of the sale day are drawn under a market plan only, which this tab
-    // does not hold: refuse such a setup before anything on the form changes.
+    // The market prices of the sale day are drawn under a market plan only: without one in
+    // force, refuse such a setup before anything on the form changes.
     std::vector<int> slots;
     for (const UncertainInput& input : form.inputs) slots.push_back(input.slot);
     for (const RankCorrelation& correlation : form.correlations)
         slots.insert(slots.end(), {correlation.first, correlation.second});
     for (const int slot : slots)
-        if (slot < 0 || slot >= kInputCount)
+        if (slot < 0 || slot >= kRiskInputCount || (isMarketPrice(slot) && !market_))
             throw Error("The setup draws " +
-                        (slot == kFuturesAtSaleSlot || slot == kBasisSlot ? std::string(riskInputStem(slot))
-                                                                          : "slot " + std::to_string(slot)) +
+                        (isMarketPrice(slot) ? std::string(riskInputStem(slot)) : "slot " + std::to_string(slot)) +
                         ", which needs a market plan: run it with gainwise-cli risk --plan");
     while (!inputRows_.empty()) removeInput(inputCount() - 1);
     while (!correlationRows_.empty()) removeCorrelation(correlationCount() - 1);
@@ -452,6 +511,27 @@ void RiskSetupEditor::showForm(const RiskSetupForm& form) {
     if (form.result) choose(resultChoice_, static_cast<int>(*form.result));
     level_->setValue(form.riskRated ? static_cast<int>(std::lround(*form.riskRated)) : 0);
     message_->clear();
+    Q_EMIT edited();
+}
+
+void RiskSetupEditor::fillChoices(QComboBox* box, int selected) const {
+    const QSignalBlocker quiet(box);
+    box->clear();
+    fillInputChoices(box, selected);
+    for (const int slot : {kFuturesAtSaleSlot, kBasisSlot})
+        if (market_ || slot == selected) box->addItem(inputCaption(slot), slot);
+    choose(box, selected);
+}
+
+void RiskSetupEditor::offerMarketPrices(std::optional<MarketPrices> expected) {
+    const bool changed = expected.has_value() != market_.has_value();
+    market_ = expected;
+    if (!changed) return;
+    for (const InputRow& row : inputRows_) fillChoices(row.input, chosenSlot(row.input));
+    for (const CorrelationRow& row : correlationRows_) {
+        fillChoices(row.first, chosenSlot(row.first));
+        fillChoices(row.second, chosenSlot(row.second));
+    }
 }
 
 }  // namespace gainwise::ui

@@ -16,8 +16,10 @@
 #include "model/risk_report.h"
 #include "storage/posix_file.h"
 #include "storage/scenario_file.h"
+#include "model/calculation_values.h"
 #include "ui/analysis/common/files.h"
 #include "ui/analysis/common/market_plan_source.h"
+#include "ui/analysis/common/risk_setup_source.h"
 #include "ui/analysis/risk/risk_charts.h"
 #include "ui/analysis/risk/risk_printout.h"
 #include "ui/analysis/risk/risk_setup_editor.h"
@@ -33,6 +35,19 @@ constexpr int kProgressDelayMs = 250;  // a run shorter than this shows no progr
 constexpr int kFigureLines = 17;       // the most figures a run has
 
 }  // namespace
+
+// The setup other pages run on: the fields as they stand, the kept setup put back first.
+class RiskTab::SharedSetup : public RiskSetupSource {
+public:
+    explicit SharedSetup(RiskTab& tab) : RiskSetupSource(&tab), tab_(tab) {}
+    std::optional<RiskSetupForm> form(QString* refusal) override {
+        if (!tab_.kept_.restored) tab_.restoreSetup();
+        return tab_.editor_->currentForm(refusal);
+    }
+
+private:
+    RiskTab& tab_;
+};
 
 RiskTab::RiskTab(ScenarioHost& host, PageServices& services, QWidget* parent) : AnalysisPage(host, services, parent) {
     setObjectName(QStringLiteral("riskTab"));
@@ -63,7 +78,24 @@ RiskTab::RiskTab(ScenarioHost& host, PageServices& services, QWidget* parent) : 
             });
     makeFileActions();
     editor_->addInput(Slot::sellPrice);  // laid out, with the tab order, once every control is there
+    shared_ = new SharedSetup(*this);
+    connect(editor_, &RiskSetupEditor::edited, shared_, &RiskSetupSource::changed);
+    offerMarketPrices();
+    connect(&host.scenarioEvents(), &ScenarioEvents::inputsChanged, this,
+            [this] { guarded([&] { offerMarketPrices(); }); });
+    connect(&services.marketPlan(), &MarketPlanSource::planChanged, this,
+            [this] { guarded([&] { offerMarketPrices(); }); });
     showResults();
+}
+
+RiskSetupSource& RiskTab::setupSource() const { return *shared_; }
+
+void RiskTab::offerMarketPrices() {
+    const std::optional<SalePricing> pricing = services().marketPlan().pricingFor(host().positions());
+    if (!pricing) return editor_->offerMarketPrices(std::nullopt);
+    const CalculationValues values(host().positions());
+    editor_->offerMarketPrices(RiskSetupEditor::MarketPrices{
+        pricing->futuresAt(values.sellPrice * 100, values.pasDays + values.penDays), pricing->basisOf()});
 }
 
 RiskTab::~RiskTab() = default;
@@ -288,7 +320,8 @@ void RiskTab::cancel() {
 std::vector<std::pair<QString, QString>> RiskTab::figureLines() const {
     std::vector<std::pair<QString, QString>> lines;
     if (!results_) return lines;
-    for (const auto& [caption, value] : riskFigureList(*results_, settings()))
+    // The protections' figures are the Protection tab's.
+    for (const auto& [caption, value] : riskFigureList(*results_, settings(), false))
         lines.emplace_back(QString::fromStdString(caption), QString::fromStdString(value));
     return lines;
 }

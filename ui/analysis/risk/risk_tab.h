@@ -4,7 +4,9 @@
 // what moves it most and the risk-rated purchase and selling prices. The setup is edited in a
 // RiskSetupEditor and run off the window's thread by a RiskRunner; after a first run the tab
 // follows the main window, one run for the bars one command moves, a new run dropping the one it
-// replaces. The last setup run, saved or opened is kept for the next session.
+// replaces. The last setup run, saved or opened is kept for the next session. Runs are priced by
+// the market plan in force, and may then draw the market prices of the sale day; other pages that
+// run the same trials take the setup from setupSource().
 #pragma once
 
 #include <QList>
@@ -28,6 +30,7 @@ class QTimer;
 namespace gainwise::ui {
 
 class RiskSetupEditor;
+class RiskSetupSource;
 
 class RiskTab : public AnalysisPage {
     Q_OBJECT
@@ -48,6 +51,8 @@ public:
     void refresh() override;
 
     RiskSetupEditor& editor() const { return *editor_; }
+    // The setup as the fields give it, for other pages; they hear when the user changes it.
+    RiskSetupSource& setupSource() const;
 
     // Reads the fields and starts a run off the window's thread; a run still going is dropped.
     void run();
@@ -80,8 +85,12 @@ private:
     void makeCharts();
     void makeFileActions();
     const FormatSettings& settings() const { return host().formatSettings(); }
+    // The setup of `form` on the scenario on screen, priced by the plan in force without its
+    // protections (the Protection tab's).
     RiskSetup setupOnScreen(const RiskSetupForm& form) const;
     void startRun(RiskSetup setup, std::optional<double> level);
+    // The market prices of the sale day are offered while a plan is in force, around what it expects.
+    void offerMarketPrices();
     void progressed(int phase, int percent);
     void finished(std::shared_ptr<const RiskResults> results, const QString& error);
     void endRun(const QString& status);
@@ -103,6 +112,8 @@ private:
     QList<QAction*> fileActions_;
     std::shared_ptr<const RiskResults> results_;
     std::optional<RiskSetupForm> lastForm_;  // of the last run: the runs that follow the main window reuse it
+    class SharedSetup;
+    SharedSetup* shared_ = nullptr;
     struct KeptSetup {
         bool restored = false;  // from the config file, the first time the tab was shown
         std::string json;       // what the config file was last given
