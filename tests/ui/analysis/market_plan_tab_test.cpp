@@ -15,6 +15,7 @@
 #include <QTableView>
 
 #include "analysis_fixture.h"
+#include "mnemonics.h"
 #include "model/budget.h"
 #include "model/market_plan_text.h"
 #include "storage/posix_file.h"
@@ -96,9 +97,9 @@ private Q_SLOTS:
         QCOMPARE(in<QDateEdit>("planReferenceDate")->date(), QDate(2027, 4, 3));
         QCOMPARE(page->editor().seasonalIndex().text(0, 2), QStringLiteral("1.06"));
         const SalePricing pricing(dollarsPlan(), host().positions(), localToday());
-        QCOMPARE(page->status(), QString::fromStdString(pricedSaleLine(pricing, host().positions(),
-                                                                       host().formatSettings())) +
-                                     QStringLiteral(". Every tab prices by this plan."));
+        QCOMPARE(page->status(),
+                 QString::fromStdString(pricedSaleLine(pricing, host().positions(), host().formatSettings())) +
+                     QStringLiteral(". Every tab prices by this plan."));
         window()->marketPlan().setSwitchedOn(false);
         settle();
         QVERIFY2(page->status().startsWith(QStringLiteral("The plan is switched off")), qPrintable(page->status()));
@@ -177,8 +178,7 @@ private Q_SLOTS:
         QVERIFY(plan().priceSlide.kind == SlideKind::None);  // refused: as it was
         pasteInto("planPrices", 0, 0, QString::fromLatin1(kOklahomaRows));
         QVERIFY2(message().isEmpty(), qPrintable(message()));
-        const MarketPlan oklahoma = readMarketPlan(readWholeFile(
-            GAINWISE_EXAMPLE_PLAN, kMaxSetupBytes));
+        const MarketPlan oklahoma = readMarketPlan(readWholeFile(GAINWISE_EXAMPLE_PLAN, kMaxSetupBytes));
         QCOMPARE(plan().priceSlide.prices, oklahoma.priceSlide.prices);
         // The base weight was suggested from the scenario's sale weight, in round 50 lb.
         const double saleWeight = computeBudget(host().positions())[Result::SaleWeight];
@@ -250,10 +250,10 @@ private Q_SLOTS:
         in<QCheckBox>("planBoughtToday")->click();
         QVERIFY(purchase->isEnabled());
         QCOMPARE(plan().purchaseDate, std::optional(localToday()));
-        purchase->setDate(QDate(2026, 10, 20));  // as typing changes it
+        purchase->setDate(QDate(2026, 10, 20));                      // as typing changes it
         QCOMPARE(plan().purchaseDate, std::optional(localToday()));  // not yet: typing may go on
-        QTRY_VERIFY(plan().purchaseDate == std::optional(CalendarDate(std::chrono::year(2026),
-                                                                      std::chrono::month(10), std::chrono::day(20))));
+        QTRY_VERIFY(plan().purchaseDate ==
+                    std::optional(CalendarDate(std::chrono::year(2026), std::chrono::month(10), std::chrono::day(20))));
         settle();
         QCOMPARE(reference->date(), QDate(2026, 10, 20).addDays(220));  // the sale date follows the purchase
         in<QCheckBox>("planHoldsOnSaleDate")->click();
@@ -294,13 +294,10 @@ private Q_SLOTS:
     void every_alt_key_of_the_tab_reaches_one_control() {
         tab();
         chooseKind(SlideKind::Table);
-        const QMap<QChar, QStringList> keys = visibleMnemonics();
-        for (auto key = keys.begin(); key != keys.end(); ++key)
-            QVERIFY2(key.value().size() == 1, qPrintable(QString(key.key()) + QStringLiteral(": ") +
-                                                         key.value().join(QStringLiteral(", "))));
+        GAINWISE_VERIFY_NO_CLASH(window());
         QWindow* handle = window()->windowHandle();
         const std::pair<Qt::Key, const char*> reached[] = {
-            {Qt::Key_I, "planSlideKind"}, {Qt::Key_B, "planBaseWeight"},       {Qt::Key_E, "planPrices"},
+            {Qt::Key_I, "planSlideKind"},    {Qt::Key_B, "planBaseWeight"},    {Qt::Key_E, "planPrices"},
             {Qt::Key_O, "planPurchaseDate"}, {Qt::Key_X, "planSeasonalIndex"}, {Qt::Key_Y, "planChart"},
         };
         in<QCheckBox>("planBoughtToday")->click();

@@ -22,11 +22,11 @@ namespace gainwise::ui {
 
 namespace {
 
-struct KindChoice {
+struct SlideKindChoice {
     SlideKind kind;
     const char* text;
 };
-constexpr KindChoice kKinds[] = {
+constexpr SlideKindChoice kSlideKinds[] = {
     {SlideKind::None, "None: the Sell price at any weight"},
     {SlideKind::Dollars, "Dollars per cwt for each 100 lb"},
     {SlideKind::Percent, "Percent of the Sell price for each 100 lb"},
@@ -34,7 +34,7 @@ constexpr KindChoice kKinds[] = {
 };
 
 // A number as the fields show it: as short as it reads back, in the regional decimal separator.
-QString numberText(double value, const FormatSettings& settings) {
+QString planFieldText(double value, const FormatSettings& settings) {
     return QString::fromStdString(shortestNumber(value))
         .replace(QLatin1Char('.'), QString::fromStdString(settings.decimalSeparator));
 }
@@ -131,13 +131,14 @@ QWidget* MarketPlanEditor::makeSlideBox() {
     kind_ = new QComboBox(box);
     kind_->setObjectName(QStringLiteral("planSlideKind"));
     kind_->setAccessibleName(QStringLiteral("Kind of price slide"));
-    for (const KindChoice& choice : kKinds) kind_->addItem(QString::fromUtf8(choice.text), int(choice.kind));
+    for (const SlideKindChoice& choice : kSlideKinds) kind_->addItem(QString::fromUtf8(choice.text), int(choice.kind));
     baseWeight_ = numberField("planBaseWeight", QStringLiteral("Base weight, lb"), box);
     baseWeight_->setToolTip(QStringLiteral("The pay weight at which the Sell price holds as typed"));
     perHundred_ = numberField("planPerHundred", QStringLiteral("Slide per 100 lb"), box);
     window_ = numberField("planWindow", QStringLiteral("Window, lb"), box);
-    window_->setToolTip(QStringLiteral("Weights this close to the base weight bring the Sell price; the slide counts "
-                                       "only the pounds beyond"));
+    window_->setToolTip(
+        QStringLiteral("Weights this close to the base weight bring the Sell price; the slide counts "
+                       "only the pounds beyond"));
     twoWay_ = new QCheckBox(QStringLiteral("Lig&hter calves bring more (both ways)"), box);
     twoWay_->setObjectName(QStringLiteral("planTwoWay"));
     twoWay_->setAccessibleName(QStringLiteral("Lighter calves bring more"));
@@ -160,8 +161,9 @@ QWidget* MarketPlanEditor::makeSlideBox() {
     removeRows_->setObjectName(QStringLiteral("planRemoveRows"));
     removeRows_->setAccessibleName(QStringLiteral("Remove the selected rows of the weight-price table"));
     auto* hint = plainTextLabel(QStringLiteral("How to fill the table"), box);
-    hint->setText(QStringLiteral("The table gives the shape; the Sell price holds at the base weight. Ctrl+V pastes "
-                                 "rows of weight and price from a spreadsheet."));
+    hint->setText(
+        QStringLiteral("The table gives the shape; the Sell price holds at the base weight. Ctrl+V pastes "
+                       "rows of weight and price from a spreadsheet."));
 
     auto* grid = new QGridLayout(box);
     int row = 0;
@@ -169,7 +171,7 @@ QWidget* MarketPlanEditor::makeSlideBox() {
     grid->addWidget(kind_, row++, 1, 1, 2);
     grid->addWidget(buddyLabel("&Base weight, lb:", baseWeight_, box), row, 0);
     grid->addWidget(baseWeight_, row++, 1);
-    perHundredLabel_ = buddyLabel("Slide &per 100 lb, $/cwt:", perHundred_, box);
+    perHundredLabel_ = buddyLabel("Sli&de per 100 lb, $/cwt:", perHundred_, box);
     grid->addWidget(perHundredLabel_, row, 0);
     grid->addWidget(perHundred_, row++, 1);
     grid->addWidget(buddyLabel("&Window, lb:", window_, box), row, 0);
@@ -211,7 +213,7 @@ QWidget* MarketPlanEditor::makeSlideBox() {
 
 QWidget* MarketPlanEditor::makeDatesBox() {
     auto* box = new QGroupBox(QStringLiteral("Dates: the sale is the purchase plus the pasture and pen days"), this);
-    boughtToday_ = new QCheckBox(QStringLiteral("Bought &today"), box);
+    boughtToday_ = new QCheckBox(QStringLiteral("Bo&ught today"), box);
     boughtToday_->setObjectName(QStringLiteral("planBoughtToday"));
     boughtToday_->setAccessibleName(QStringLiteral("Bought today"));
     purchaseDate_ = dateField("planPurchaseDate", QStringLiteral("Purchase date"), box);
@@ -253,14 +255,15 @@ QWidget* MarketPlanEditor::makeSeasonBox() {
                        "pastes a row or a column of them from a spreadsheet."));
     seasonView_->setModel(season_);
     seasonView_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    seasonView_->horizontalHeader()->setMinimumSectionSize(seasonView_->fontMetrics().horizontalAdvance(
-        QStringLiteral("0.000")));
+    seasonView_->horizontalHeader()->setMinimumSectionSize(
+        seasonView_->fontMetrics().horizontalAdvance(QStringLiteral("0.000")));
     seasonView_->verticalHeader()->hide();
     seasonView_->setFixedHeight(seasonView_->horizontalHeader()->sizeHint().height() +
                                 seasonView_->verticalHeader()->defaultSectionSize() + 2 * seasonView_->frameWidth());
     auto* hint = plainTextLabel(QStringLiteral("About the seasonal index"), box);
-    hint->setText(QStringLiteral("Each on the 15th of its month, linear between; 1 is no change; all twelve empty "
-                                 "for none."));
+    hint->setText(
+        QStringLiteral("Each on the 15th of its month, linear between; 1 is no change; all twelve empty "
+                       "for none."));
     auto* layout = new QVBoxLayout(box);
     layout->addWidget(buddyLabel("Inde&x values:", seasonView_, box));
     layout->addWidget(seasonView_);
@@ -278,16 +281,17 @@ void MarketPlanEditor::kindChosen() {
     for (QWidget* field : std::initializer_list<QWidget*>{perHundred_, window_, twoWay_}) field->setEnabled(byWeight);
     for (QWidget* part : std::initializer_list<QWidget*>{pricesView_, addRow_, removeRows_})
         part->setEnabled(kind == SlideKind::Table);
-    perHundredLabel_->setText(kind == SlideKind::Percent ? QStringLiteral("Slide &per 100 lb, %:")
-                                                         : QStringLiteral("Slide &per 100 lb, $/cwt:"));
-    perHundred_->setToolTip(kind == SlideKind::Percent
-                                ? QStringLiteral("Percent of the Sell price less for each 100 lb beyond the base weight")
-                                : QStringLiteral("Dollars per cwt less for each 100 lb beyond the base weight"));
+    perHundredLabel_->setText(kind == SlideKind::Percent ? QStringLiteral("Sli&de per 100 lb, %:")
+                                                         : QStringLiteral("Sli&de per 100 lb, $/cwt:"));
+    perHundred_->setToolTip(
+        kind == SlideKind::Percent
+            ? QStringLiteral("Percent of the Sell price less for each 100 lb beyond the base weight")
+            : QStringLiteral("Dollars per cwt less for each 100 lb beyond the base weight"));
 }
 
 void MarketPlanEditor::suggestBaseWeight(double saleWeight) {
     if (baseWeight_->text().isEmpty() && saleWeight > 0)
-        baseWeight_->setText(numberText(std::max(50.0, std::round(saleWeight / 50) * 50), settings_));
+        baseWeight_->setText(planFieldText(std::max(50.0, std::round(saleWeight / 50) * 50), settings_));
 }
 
 std::optional<MarketPlan> MarketPlanEditor::readForm(const MarketPlan& base) {
@@ -336,7 +340,8 @@ std::optional<MarketPlan> MarketPlanEditor::readForm(const MarketPlan& base) {
     } else {
         std::array<double, 12> index{};
         for (int month = 0; month < 12; ++month) {
-            const QString where = QStringLiteral("Seasonal index, ") + season_->headerData(month, Qt::Horizontal).toString();
+            const QString where =
+                QStringLiteral("Seasonal index, ") + season_->headerData(month, Qt::Horizontal).toString();
             if (season_->text(0, month).isEmpty()) {
                 reading.refuse(where + QStringLiteral(": type all twelve values (1 is no change), or none"));
                 season_->setRefusal(0, month, where + QStringLiteral(": empty"));
@@ -370,23 +375,23 @@ void MarketPlanEditor::showPlan(const MarketPlan& plan) {
         kind_->setCurrentIndex(kind_->findData(int(slide.kind)));
     }
     kindChosen();
-    if (slide.kind != SlideKind::None) baseWeight_->setText(numberText(slide.baseWeight, settings_));
+    if (slide.kind != SlideKind::None) baseWeight_->setText(planFieldText(slide.baseWeight, settings_));
     if (slide.kind == SlideKind::Dollars || slide.kind == SlideKind::Percent) {
-        perHundred_->setText(numberText(slide.perHundred, settings_));
-        window_->setText(numberText(slide.window, settings_));
+        perHundred_->setText(planFieldText(slide.perHundred, settings_));
+        window_->setText(planFieldText(slide.window, settings_));
         const QSignalBlocker quiet(twoWay_);
         twoWay_->setChecked(slide.twoWay);
     }
-    if (window_->text().isEmpty()) window_->setText(numberText(0, settings_));
+    if (window_->text().isEmpty()) window_->setText(planFieldText(0, settings_));
     if (slide.kind == SlideKind::Table) {
         std::vector<QStringList> rows;
         for (const auto& [weight, price] : slide.prices)
-            rows.push_back({numberText(weight, settings_), numberText(price, settings_)});
+            rows.push_back({planFieldText(weight, settings_), planFieldText(price, settings_)});
         prices_->setTexts(std::move(rows));
     }
     std::vector<QStringList> index(1);
     if (plan.seasonalIndex)
-        for (double value : *plan.seasonalIndex) index.front() << numberText(value, settings_);
+        for (double value : *plan.seasonalIndex) index.front() << planFieldText(value, settings_);
     season_->setTexts(std::move(index));
     for (auto [check, field, date] : {std::tuple{boughtToday_, purchaseDate_, plan.purchaseDate},
                                       std::tuple{holdsOnSaleDate_, referenceDate_, plan.referenceDate}}) {

@@ -17,11 +17,11 @@ namespace {
 constexpr int kSamples = 240;
 constexpr double kMargin = 300;  // lb each side of the base weight
 
-QString perCwt(double price, const FormatSettings& settings) {
+QString slidePerCwt(double price, const FormatSettings& settings) {
     return QString::fromStdString(formatMoney(price, 2, 1, settings)).trimmed() + QStringLiteral("/cwt");
 }
 
-QString pounds(double weight, const FormatSettings& settings) {
+QString slidePounds(double weight, const FormatSettings& settings) {
     return QString::fromStdString(formatNumber(weight, 0, 1, settings)).trimmed() + QStringLiteral(" lb");
 }
 
@@ -42,7 +42,7 @@ std::pair<double, double> weightRange(const PriceSlide& slide, double saleWeight
 
 QChart* makeSlideChart(const PriceSlide& slide, double sellPrice, double saleWeight, const FormatSettings& settings) {
     auto* chart = new QChart;
-    chart->setTitle(QStringLiteral("Price by weight at a Sell price of ") + perCwt(sellPrice, settings) +
+    chart->setTitle(QStringLiteral("Price by weight at a Sell price of ") + slidePerCwt(sellPrice, settings) +
                     QStringLiteral(", before the season"));
     chart->legend()->setAlignment(Qt::AlignBottom);
     auto* weightAxis = new QValueAxis;
@@ -102,15 +102,15 @@ QChart* makeSlideChart(const PriceSlide& slide, double sellPrice, double saleWei
 QString slideChartDescription(const PriceSlide& slide, double sellPrice, double saleWeight,
                               const FormatSettings& settings) {
     const auto [low, high] = weightRange(slide, saleWeight);
-    QString text = QStringLiteral("Price by weight at a Sell price of ") + perCwt(sellPrice, settings) +
-                   QStringLiteral(": ");
+    QString text =
+        QStringLiteral("Price by weight at a Sell price of ") + slidePerCwt(sellPrice, settings) + QStringLiteral(": ");
     for (int i = 0; i <= 4; ++i) {
         const double weight = low + (high - low) * i / 4;
-        text += (i ? QStringLiteral(", ") : QString()) + perCwt(slidPrice(slide, sellPrice, weight), settings) +
-                QStringLiteral(" at ") + pounds(weight, settings);
+        text += (i ? QStringLiteral(", ") : QString()) + slidePerCwt(slidPrice(slide, sellPrice, weight), settings) +
+                QStringLiteral(" at ") + slidePounds(weight, settings);
     }
-    return text + QStringLiteral(". At the scenario's sale weight of ") + pounds(saleWeight, settings) +
-           QStringLiteral(", ") + perCwt(slidPrice(slide, sellPrice, saleWeight), settings) + QLatin1Char('.');
+    return text + QStringLiteral(". At the scenario's sale weight of ") + slidePounds(saleWeight, settings) +
+           QStringLiteral(", ") + slidePerCwt(slidPrice(slide, sellPrice, saleWeight), settings) + QLatin1Char('.');
 }
 
 }  // namespace gainwise::ui
