@@ -22,6 +22,7 @@
 #include "ui/analysis/market_plan_files.h"
 #include "ui/analysis/protection/protection_tab.h"
 #include "ui/analysis/risk/risk_tab.h"
+#include "ui/analysis/sale_date/sale_date_tab.h"
 #include "ui/analysis/scenario_exchange.h"
 #include "ui/analysis/solve/solve_tab.h"
 #include "ui/kit/guard.h"
@@ -104,6 +105,7 @@ AnalysisWindow::AnalysisWindow(ScenarioHost& host)
     // The Risk tab's uncertain inputs, trials and seed, run for every protection.
     addPage(new ProtectionTab(host_, *this, risk->setupSource()), QStringLiteral("&Protection"));
     addPage(new MarketPlanTab(host_, *this), QStringLiteral("Mar&ket plan"));
+    addPage(new SaleDateTab(host_, *this), QStringLiteral("Sale da&te"));
 }
 
 AnalysisWindow::~AnalysisWindow() = default;
