@@ -23,6 +23,7 @@ namespace {
 const QColor kNetReturnInk(0, 90, 160);
 const QColor kValueOfGainInk(230, 120, 0);
 const QColor kCostOfGainInk(110, 110, 110);
+const QColor kBestDayInk(0, 150, 60);
 
 // The axis takes milliseconds and shows them in local time: noon keeps a day on its date.
 qreal dayOnAxis(CalendarDate date) {
@@ -38,6 +39,16 @@ QLineSeries* curve(const QString& name, const QColor& ink, Qt::PenStyle style) {
     return series;
 }
 
+// Moves the axis only where the figures leave it or take less than half of it: laying out an
+// axis's labels again costs more than the rest of the chart, and a still axis is easier to read
+// while a bar moves.
+void keepOrFit(QValueAxis* axis, double low, double high) {
+    if (low > high) low = high = 0;
+    const double from = axis->min(), to = axis->max();
+    if (low >= from && high <= to && (high - low) * 2 >= to - from) return;
+    fitAxis(axis, low, high);
+}
+
 QString saleDay(CalendarDate date, const FormatSettings& settings) {
     return QString::fromStdString(formatDate(calendarTm(date), settings));
 }
@@ -48,68 +59,84 @@ QString perHead(double value, const FormatSettings& settings) {
 
 }  // namespace
 
-QChart* makeSaleDateChart(const SaleDateTable& table, const FormatSettings& settings) {
-    auto* chart = new QChart;
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    auto* dates = new QDateTimeAxis;
-    dates->setTitleText(qText(figureCaption("saleDate", settings).caption));
-    dates->setFormat(QStringLiteral("d MMM"));
-    auto* returns = new QValueAxis;
-    returns->setTitleText(qText(gainwise::resultCaption(Result::NetReturn, settings).caption));
-    auto* marginals = new QValueAxis;
-    marginals->setTitleText(qText(inCurrency("Marginal value and cost of gain, $/cwt", settings)));
-    chart->addAxis(dates, Qt::AlignBottom);
-    chart->addAxis(returns, Qt::AlignLeft);
-    chart->addAxis(marginals, Qt::AlignRight);
+SaleDateChart::SaleDateChart(const FormatSettings& settings) : settings_(settings) {
+    legend()->setAlignment(Qt::AlignBottom);
+    dates_ = new QDateTimeAxis;
+    dates_->setTitleText(qText(figureCaption("saleDate", settings).caption));
+    dates_->setFormat(QStringLiteral("d MMM"));
+    returns_ = new QValueAxis;
+    returns_->setTitleText(qText(gainwise::resultCaption(Result::NetReturn, settings).caption));
+    marginals_ = new QValueAxis;
+    marginals_->setTitleText(qText(inCurrency("Marginal value and cost of gain, $/cwt", settings)));
+    addAxis(dates_, Qt::AlignBottom);
+    addAxis(returns_, Qt::AlignLeft);
+    addAxis(marginals_, Qt::AlignRight);
 
-    auto* netReturn =
+    netReturn_ =
         curve(qText(gainwise::resultCaption(Result::NetReturn, settings).caption), kNetReturnInk, Qt::SolidLine);
-    auto* value = curve(qText(figureCaption("marginalValueOfGain", settings).caption), kValueOfGainInk, Qt::DashLine);
-    auto* cost = curve(qText(figureCaption("marginalCostOfGain", settings).caption), kCostOfGainInk, Qt::DotLine);
+    valueOfGain_ = curve(qText(figureCaption("marginalValueOfGain", settings).caption), kValueOfGainInk, Qt::SolidLine);
+    costOfGain_ = curve(qText(figureCaption("marginalCostOfGain", settings).caption), kCostOfGainInk, Qt::SolidLine);
+    best_ = new QScatterSeries;
+    best_->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+    best_->setMarkerSize(12);
+    best_->setColor(kBestDayInk);
+    best_->setName(QStringLiteral("Best day"));
+    for (QAbstractSeries* series : std::initializer_list<QAbstractSeries*>{netReturn_, best_}) {
+        addSeries(series);
+        series->attachAxis(dates_);
+        series->attachAxis(returns_);
+    }
+    for (QLineSeries* series : {valueOfGain_, costOfGain_}) {
+        addSeries(series);
+        series->attachAxis(dates_);
+        series->attachAxis(marginals_);
+    }
+}
+
+void SaleDateChart::showTable(const SaleDateTable& table) {
+    QList<QPointF> net, value, cost;
     constexpr double kNone = std::numeric_limits<double>::infinity();
     double lowReturn = kNone, highReturn = -kNone, lowMarginal = kNone, highMarginal = -kNone;
     for (const SaleDateRow& row : table.rows) {
         const qreal x = dayOnAxis(row.date);
-        if (const std::optional<double> net = row.netReturn()) {
-            netReturn->append(x, *net);
-            lowReturn = std::min(lowReturn, *net);
-            highReturn = std::max(highReturn, *net);
+        if (const std::optional<double> figure = row.netReturn()) {
+            net.append({x, *figure});
+            lowReturn = std::min(lowReturn, *figure);
+            highReturn = std::max(highReturn, *figure);
         }
-        for (auto [series, figure] :
-             {std::pair{value, row.marginalValueOfGain}, std::pair{cost, row.marginalCostOfGain}})
+        for (auto [points, figure] :
+             {std::pair{&value, row.marginalValueOfGain}, std::pair{&cost, row.marginalCostOfGain}})
             if (figure) {
-                series->append(x, *figure);
+                points->append({x, *figure});
                 lowMarginal = std::min(lowMarginal, *figure);
                 highMarginal = std::max(highMarginal, *figure);
             }
     }
-    auto* best = new QScatterSeries;
-    best->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
-    best->setMarkerSize(12);
-    best->setColor(QColor(0, 150, 60));
-    best->setName(QStringLiteral("Best day"));
+    netReturn_->replace(net);
+    valueOfGain_->replace(value);
+    costOfGain_->replace(cost);
     if (table.best) {
         const SaleDateRow& row = table.rows[*table.best];
-        best->append(dayOnAxis(row.date), *row.netReturn());
-        best->setName(QStringLiteral("Best day: ") + saleDay(row.date, settings));
-    }
-    for (QAbstractSeries* series : std::initializer_list<QAbstractSeries*>{netReturn, best}) {
-        chart->addSeries(series);
-        series->attachAxis(dates);
-        series->attachAxis(returns);
-    }
-    for (QLineSeries* series : {value, cost}) {
-        chart->addSeries(series);
-        series->attachAxis(dates);
-        series->attachAxis(marginals);
+        best_->replace(QList<QPointF>{{dayOnAxis(row.date), *row.netReturn()}});
+        const QString name = QStringLiteral("Best day: ") + saleDay(row.date, settings_);
+        if (best_->name() != name) best_->setName(name);  // the legend is laid out again
+    } else {
+        best_->clear();
+        best_->setName(QStringLiteral("Best day"));
     }
     if (!table.rows.empty()) {
         const qreal first = dayOnAxis(table.rows.front().date), last = dayOnAxis(table.rows.back().date);
-        dates->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(first)),
-                        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::max(last, first + 86'400'000.0))));
+        const QDateTime from = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(first));
+        const QDateTime to = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::max(last, first + 86'400'000.0)));
+        if (dates_->min() != from || dates_->max() != to) dates_->setRange(from, to);
     }
-    fitAxis(returns, lowReturn <= highReturn ? lowReturn : 0, lowReturn <= highReturn ? highReturn : 0);
-    fitAxis(marginals, lowMarginal <= highMarginal ? lowMarginal : 0, lowMarginal <= highMarginal ? highMarginal : 0);
+    keepOrFit(returns_, lowReturn, highReturn);
+    keepOrFit(marginals_, lowMarginal, highMarginal);
+}
+
+QChart* makeSaleDateChart(const SaleDateTable& table, const FormatSettings& settings) {
+    auto* chart = new SaleDateChart(settings);
+    chart->showTable(table);
     return chart;
 }
 

@@ -2,15 +2,18 @@
 
 #include <QChartView>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "model/inputs.h"
@@ -27,6 +30,10 @@
 namespace gainwise::ui {
 
 namespace {
+
+// A change shown costs at most a share 1 / (1 + kCostShare) of the time while changes keep coming.
+constexpr qint64 kCostShare = 8;
+constexpr qint64 kLongestWaitMs = 500;
 
 QSpinBox* dayBox(const char* name, const QString& accessibleName, QWidget* parent) {
     auto* box = new QSpinBox(parent);
@@ -75,10 +82,13 @@ SaleDateTab::SaleDateTab(ScenarioHost& host, PageServices& services, QWidget* pa
     view->setModel(model_);
     view->onCopy = [this] { Q_EMIT copyRequested(); };
     setUpReadOnlyTable(view, fontMetrics().height() + 6, QStringLiteral("Select every figure"));
-    view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Sized to the figures when the rows change, not at every change of a figure: measuring 366
+    // rows at every step of a bar would cost more than computing them.
+    connect(model_, &QAbstractItemModel::modelReset, view, &QTableView::resizeColumnsToContents);
     view->verticalHeader()->hide();
     view_ = view;
-    chartView_ = new QChartView(this);
+    chart_ = new SaleDateChart(settings_);
+    chartView_ = new QChartView(chart_, this);
     chartView_->setObjectName(QStringLiteral("saleDateChart"));
     chartView_->setAccessibleName(QStringLiteral("Net return by sale date"));
     chartView_->setRenderHint(QPainter::Antialiasing);
@@ -121,7 +131,6 @@ SaleDateTab::SaleDateTab(ScenarioHost& host, PageServices& services, QWidget* pa
 
     frame_ = new QTimer(this);
     frame_->setSingleShot(true);
-    frame_->setInterval(static_cast<int>(FramedTableView::kFrameMs));
     connect(frame_, &QTimer::timeout, this, [this] {
         if (!pending_) return;
         guarded([&] { showNow(); });
@@ -161,7 +170,16 @@ void SaleDateTab::refresh() {
 
 void SaleDateTab::showNow() {
     pending_ = false;
-    frame_->start();
+    QElapsedTimer cost;
+    cost.start();
+    // The next changes wait several times what this one cost, the painting included, so that the
+    // tab takes a small share of the time while a bar moves, however slow the machine.
+    const auto waitForNext = qScopeGuard([&] {
+        chartView_->viewport()->repaint();
+        view_->viewport()->repaint();
+        frame_->start(static_cast<int>(
+            std::clamp<qint64>(kCostShare * cost.elapsed(), FramedTableView::kFrameMs, kLongestWaitMs)));
+    });
     if (from_->value() > to_->value()) {
         const QString refusal = QStringLiteral("From ") + QString::number(from_->value()) +
                                 QStringLiteral(" lies after To ") + QString::number(to_->value()) +
@@ -179,9 +197,7 @@ void SaleDateTab::showNow() {
     const bool hadRows = model_->rowCount() > 0;
     model_->setTable(std::move(table));
     useButton_->setEnabled(dayToUse().has_value());
-    QChart* old = chartView_->chart();
-    chartView_->setChart(makeSaleDateChart(model_->table(), settings_));
-    delete old;
+    chart_->showTable(model_->table());
     chartView_->setAccessibleDescription(saleDateChartDescription(model_->table(), settings_));
     if (hadRows != (model_->rowCount() > 0)) Q_EMIT commandsChanged();
 }

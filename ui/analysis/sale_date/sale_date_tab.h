@@ -24,6 +24,7 @@ class QTimer;
 
 namespace gainwise::ui {
 
+class SaleDateChart;
 class SaleDateModel;
 
 class SaleDateTab : public AnalysisPage {
@@ -36,8 +37,9 @@ public:
     QString suggestedFileStem() const override { return QStringLiteral("Gainwise sale date"); }
     QString clipboardText() const override;  // the sentence and the table (or the cells selected)
     PrintedPage printedPage() const override;
-    // Up to 366 budgets: at once for the first change, then at most once a frame while the
-    // inputs keep changing, so that an arrow held down in the main window stays quick.
+    // Up to 366 budgets and a chart: at once for the first change, then, while the inputs keep
+    // changing, after a wait of several times what the last one cost (a frame at least), so that
+    // an arrow held down in the main window stays quick.
     void refresh() override;
 
     const SaleDateTable& table() const;
@@ -60,11 +62,12 @@ private:
     QLabel* sentence_ = nullptr;
     SaleDateModel* model_ = nullptr;
     QTableView* view_ = nullptr;
+    SaleDateChart* chart_ = nullptr;  // owned by the view
     QChartView* chartView_ = nullptr;
     QPushButton* useButton_ = nullptr;
     QLineEdit* note_ = nullptr;
-    QTimer* frame_ = nullptr;             // runs while a frame since the last table is not over
-    bool pending_ = false;                // a change came during the frame
+    QTimer* frame_ = nullptr;             // runs while the wait after the last change shown is not over
+    bool pending_ = false;                // a change came during the wait
     std::optional<SalePricing> pricing_;  // the plan in force as the table was made, for the page
 };
 
