@@ -65,9 +65,11 @@ SaleDateChart::SaleDateChart(const FormatSettings& settings) : settings_(setting
     dates_->setTitleText(qText(figureCaption("saleDate", settings).caption));
     dates_->setFormat(QStringLiteral("d MMM"));
     returns_ = new QValueAxis;
-    returns_->setTitleText(qText(gainwise::resultCaption(Result::NetReturn, settings).caption));
+    // The legend names the curves; the axes say only their units.
+    returns_->setTitleText(qText(inCurrency("$/head", settings)));
     marginals_ = new QValueAxis;
-    marginals_->setTitleText(qText(inCurrency("Marginal value and cost of gain, $/cwt", settings)));
+    marginals_->setTitleText(qText(inCurrency("$/cwt of added weight", settings)));
+    for (QValueAxis* axis : {returns_, marginals_}) axis->setLabelFormat(QStringLiteral("%.0f"));
     addAxis(dates_, Qt::AlignBottom);
     addAxis(returns_, Qt::AlignLeft);
     addAxis(marginals_, Qt::AlignRight);

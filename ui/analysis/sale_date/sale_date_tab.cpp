@@ -117,11 +117,15 @@ SaleDateTab::SaleDateTab(ScenarioHost& host, PageServices& services, QWidget* pa
     chartLayout->setContentsMargins(0, 0, 0, 0);
     chartLayout->addWidget(buddyLabel("Net return &by sale date:", chartView_, this));
     chartLayout->addWidget(chartView_, 1);
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(tablePane);
+    // The chart above the table, each as wide as the page: seven columns of figures leave no room
+    // for a chart beside them.
+    auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(chartPane);
+    split->addWidget(tablePane);
     split->setChildrenCollapsible(false);
-    split->setStretchFactor(1, 1);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    split->setSizes({3000, 2000});  // in proportion: three fifths for the chart
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(range);
     layout->addWidget(message_);
