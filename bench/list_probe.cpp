@@ -25,7 +25,8 @@ int main(int argc, char* argv[]) {
         click("filesButton");
         click(deleting ? "deleteButton" : "openButton");
         QCoreApplication::processEvents();  // the list lays out and paints its first lines
-        const auto* list = window.findChild<QAbstractItemView*>(QString::fromLatin1(deleting ? "deleteListBox" : "openListBox"));
+        const auto* list =
+            window.findChild<QAbstractItemView*>(QString::fromLatin1(deleting ? "deleteListBox" : "openListBox"));
         std::printf("%d lines\n", list->model()->rowCount());
         QApplication::quit();
     });

@@ -41,8 +41,8 @@ std::string slideWords(const PriceSlide& slide, const FormatSettings& settings) 
         const std::string step = slide.kind == SlideKind::Dollars
                                      ? perCwt(slide.perHundred, settings)
                                      : figure(slide.perHundred, settings) + " % of the Sell price";
-        return step + " less for each 100 lb over " + base + (slide.twoWay ? " and more for each 100 lb under it" : "") +
-               window;
+        return step + " less for each 100 lb over " + base +
+               (slide.twoWay ? " and more for each 100 lb under it" : "") + window;
     }
     case SlideKind::Table:
         return "a weight-price table of " + std::to_string(slide.prices.size()) + " points from " +

@@ -95,8 +95,8 @@ std::vector<RiskFigureSection> riskFigureSections(const RiskOutcome& outcome, co
              line(figureCaption("meanLoss", settings).caption, figure(strategy.meanLoss, money, settings)),
              line(figureCaption("meanProtectionPerHead", settings).caption,
                   figure(strategy.meanProtectionPerHead, money, settings))},
-             false,
-             true};
+            false,
+            true};
         for (RiskFigureLine& figure : section.lines) figure.named += " with " + strategy.name;
         sections.push_back(std::move(section));
     }

@@ -960,7 +960,7 @@ TEST_F(CliHostile, hostile_command_lines_are_refused_and_leave_the_files_as_they
          {"\x1B[2J" + std::string(100, 'x')},
          {"",
           "Unknown command '\\x1B[2J" + std::string(76, 'x') +
-              "\xE2\x80\xA6'; the commands are budget, grid, solve, risk, list, export, import\n",
+              "\xE2\x80\xA6'; the commands are budget, grid, solve, risk, sale-date, names, list, export, import\n",
           2}},
         {"--wait nan is refused",
          [](const fs::path&) { putFileBytes(fs::path("ok.csv"), goodCsv(1)); },

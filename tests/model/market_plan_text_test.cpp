@@ -50,10 +50,10 @@ TEST(MarketPlanText, each_kind_of_slide_and_season_is_said_in_words) {
 }
 
 TEST(MarketPlanText, figures_follow_the_regional_settings) {
-    const std::vector<std::string> lines = marketPlanLines(
-        settled(R"({"priceSlide": {"kind": "dollars", "baseWeight": 800, "perHundred": 27.5},
+    const std::vector<std::string> lines =
+        marketPlanLines(settled(R"({"priceSlide": {"kind": "dollars", "baseWeight": 800, "perHundred": 27.5},
                     "seasonalIndex": [1.02, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1.5], "purchaseDate": "2026-03-02"})"),
-        testing::germanLike());
+                        testing::germanLike());
     EXPECT_EQ(lines.front(),
               "Market plan: 27,50 \u20AC/cwt less for each 100 lb over 800 lb; seasonal index, January to December: "
               "1,02, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,5.");
@@ -74,8 +74,8 @@ TEST(MarketPlanText, the_priced_sale_is_the_budgets_price_weight_and_date) {
               "Priced by weight and season: $" + formatNumber(budget.salePrice * 100, 2, 1, settings) + "/cwt at " +
                   formatNumber(std::round(weight), 0, 1, settings) + " lb on 17 Jun 2027");
     // A plan that only protects sells at the Sell price as typed.
-    const SalePricing protecting = settled(
-        R"({"protection": [{"kind": "futures", "name": "June", "contracts": 1, "price": 250}]})", heavier);
+    const SalePricing protecting =
+        settled(R"({"protection": [{"kind": "futures", "name": "June", "contracts": 1, "price": 250}]})", heavier);
     EXPECT_EQ(pricedSaleLine(protecting, heavier, settings),
               "Sold at the Sell price as typed: $" + formatNumber(typed, 2, 1, settings) + "/cwt at " +
                   formatNumber(std::round(weight), 0, 1, settings) + " lb on 17 Jun 2027");

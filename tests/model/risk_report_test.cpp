@@ -48,7 +48,7 @@ TEST(RiskReport, sections_head_the_figures_and_the_list_names_each_one_on_its_ow
     outcome.prices = RiskRatedPrices{80.11, 91.69, "", ""};
     const std::vector<RiskFigureSection> sections = riskFigureSections(outcome, dollarsWithParentheses());
     EXPECT_EQ(headings(sections),
-              (std::vector<std::string>{"Trials", "Profit and loss", "Cost of gain per pound",
+              (std::vector<std::string>{"Trials", "Profit and loss", "Cost of gain, $/lb of total gain",
                                         "Net return with each uncertain input at its 10th and 90th percentile",
                                         "Prices with a profit in at least 70 % of the trials"}));
     EXPECT_EQ(sections[2].lines[0].caption, "Mean");
@@ -65,7 +65,7 @@ TEST(RiskReport, sections_head_the_figures_and_the_list_names_each_one_on_its_ow
         {"Trials whose budget faults", "2"},
         {"Probability of a profit", "45.6 %"},
         {"Mean loss of the losing trials", "($32.87)"},
-        {"Mean of Cost of gain per pound", "$0.81"},
+        {"Mean of Cost of gain, $/lb of total gain", "$0.81"},
         {"Standard deviation", "$0.02"},
         {"5th percentile", "$0.78"},
         {"10th percentile", "$0.79"},
@@ -98,9 +98,9 @@ TEST(RiskReport, figures_there_are_none_of_read_none_and_follow_the_regional_set
     EXPECT_EQ(value("Probability of a profit"), "none");
     EXPECT_EQ(value("Mean loss of the losing trials"), "none");
     EXPECT_EQ(value("Standard deviation"), "none");
-    EXPECT_EQ(value("Mean of Cost of gain per pound"), "0,81 \u20AC");
-    EXPECT_EQ(value("Highest purchase price, $/cwt (profit in 62,50 % of trials)"), "none");
-    EXPECT_EQ(value("Lowest average selling price, $/cwt (profit in 62,50 % of trials)"), "none");
+    EXPECT_EQ(value("Mean of Cost of gain, \u20AC/lb of total gain"), "0,81 \u20AC");
+    EXPECT_EQ(value("Highest purchase price, \u20AC/cwt (profit in 62,50 % of trials)"), "none");
+    EXPECT_EQ(value("Lowest average selling price, \u20AC/cwt (profit in 62,50 % of trials)"), "none");
     EXPECT_EQ(list.size(), 16u);  // no tornado in the list
 }
 
@@ -123,8 +123,8 @@ TEST(RiskReport, the_protections_figures_head_sections_of_their_own_that_a_list_
     const auto whole = riskFigureList(outcome, dollarsWithParentheses());
     const auto alone = riskFigureList(outcome, dollarsWithParentheses(), false);
     ASSERT_EQ(whole.size(), alone.size() + 5);
-    EXPECT_EQ(whole[alone.size()], (std::pair<std::string, std::string>{"Probability of a profit with June put",
-                                                                         "50.0 %"}));
+    EXPECT_EQ(whole[alone.size()],
+              (std::pair<std::string, std::string>{"Probability of a profit with June put", "50.0 %"}));
     EXPECT_EQ(alone.back().first, "Lowest average selling price, $/cwt (profit in 70 % of trials)");
 }
 

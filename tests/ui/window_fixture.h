@@ -15,8 +15,8 @@
 #include "storage/scenario_record.h"
 #include "ui/kit/guard.h"
 #include "ui/main_window/main_window.h"
-#include "widget_fixture.h"
 #include "ui/main_window/scenario_list.h"
+#include "widget_fixture.h"
 
 namespace gainwise::testing {
 

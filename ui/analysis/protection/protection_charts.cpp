@@ -22,8 +22,8 @@ constexpr double kUndrawnSpan = 0.30;  // the payoff chart's span either side of
 constexpr double kEmptyAxis = 100;     // $ either side of 0 on a chart with nothing to draw yet
 
 // Okabe and Ito's palette, which reads the same to most colour-blind eyes.
-const QColor kColours[] = {QColor(0, 0, 0),     QColor(230, 159, 0),   QColor(86, 180, 233), QColor(0, 158, 115),
-                           QColor(0, 114, 178), QColor(213, 94, 0),    QColor(204, 121, 167)};
+const QColor kColours[] = {QColor(0, 0, 0),     QColor(230, 159, 0), QColor(86, 180, 233), QColor(0, 158, 115),
+                           QColor(0, 114, 178), QColor(213, 94, 0),  QColor(204, 121, 167)};
 
 QValueAxis* moneyAxis(const QString& title) {
     auto* axis = new QValueAxis;
@@ -57,7 +57,7 @@ std::vector<double> payoffPrices(std::pair<double, double> span, const std::vect
     std::vector<double> prices;
     for (int i = 0; i < kPayoffPoints; ++i) prices.push_back(low + (high - low) * i / (kPayoffPoints - 1));
     for (const Protection& p : protection) {
-        const double bend = p.kind == ProtectionKind::Put ? p.strike
+        const double bend = p.kind == ProtectionKind::Put   ? p.strike
                             : p.kind == ProtectionKind::Lrp ? p.coveragePrice / lrpFactor(p.cattle, p.targetWeight)
                                                             : low;
         if (bend > low && bend < high) prices.push_back(bend);
@@ -82,9 +82,9 @@ QChart* makePayoffChart(const StrategyPayoff& payoff, const QStringList& names, 
     double low = 0, high = 0;
     bool any = false;
     for (std::size_t row = 0; row < payoff.netReturns.size(); ++row) {
-        QLineSeries* line = rowLine(row < static_cast<std::size_t>(names.size()) ? names[static_cast<qsizetype>(row)]
-                                                                                 : QString(),
-                                    static_cast<int>(row));
+        QLineSeries* line =
+            rowLine(row < static_cast<std::size_t>(names.size()) ? names[static_cast<qsizetype>(row)] : QString(),
+                    static_cast<int>(row));
         for (std::size_t i = 0; i < payoff.futures.size(); ++i) {
             const std::optional<double>& point = payoff.netReturns[row][i];
             if (!point) continue;
@@ -130,9 +130,9 @@ QChart* makeDistributionChart(const std::vector<std::vector<double>>& sortedRetu
     for (std::size_t row = 0; row < sortedReturns.size(); ++row) {
         const std::vector<double>& sorted = sortedReturns[row];
         if (sorted.empty()) continue;
-        QLineSeries* curve = rowLine(
-            row < static_cast<std::size_t>(names.size()) ? names[static_cast<qsizetype>(row)] : QString(),
-            static_cast<int>(row));
+        QLineSeries* curve =
+            rowLine(row < static_cast<std::size_t>(names.size()) ? names[static_cast<qsizetype>(row)] : QString(),
+                    static_cast<int>(row));
         appendCumulative(curve, sorted);
         chart->addSeries(curve);
         curve->attachAxis(returnAxis);
@@ -148,8 +148,8 @@ QChart* makeDistributionChart(const std::vector<std::vector<double>>& sortedRetu
 QString payoffDescription(const StrategyPayoff& payoff, const QStringList& names, const FormatSettings& settings) {
     if (payoff.futures.empty()) return QStringLiteral("No payoff to show.");
     QString text = QStringLiteral("Net return per head against the futures price at sale, from ") +
-                   moneyText(payoff.futures.front(), settings) + QStringLiteral(" to ") + moneyText(payoff.futures.back(), settings) +
-                   QStringLiteral(" per cwt.");
+                   moneyText(payoff.futures.front(), settings) + QStringLiteral(" to ") +
+                   moneyText(payoff.futures.back(), settings) + QStringLiteral(" per cwt.");
     for (std::size_t row = 0; row < payoff.netReturns.size() && row < static_cast<std::size_t>(names.size()); ++row) {
         const auto& line = payoff.netReturns[row];
         text += QLatin1Char(' ') + names[static_cast<qsizetype>(row)] + QStringLiteral(": ");

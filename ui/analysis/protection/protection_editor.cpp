@@ -70,8 +70,7 @@ constexpr int kEndDate = 13;  // the one typed as a date
 constexpr int kMostFiguresInARow = 9;
 
 constexpr ProtectionKind kKinds[] = {ProtectionKind::Lrp, ProtectionKind::Futures, ProtectionKind::Put};
-constexpr CattleType kCattleTypes[] = {CattleType::Steers, CattleType::Heifers, CattleType::Brahman,
-                                       CattleType::Dairy};
+constexpr CattleType kCattleTypes[] = {CattleType::Steers, CattleType::Heifers, CattleType::Brahman, CattleType::Dairy};
 
 QString kindWord(ProtectionKind kind) {
     switch (kind) {
@@ -104,8 +103,8 @@ QString oneLine(const char* caption) { return QString::fromUtf8(caption).replace
 
 // A number as the user would type it back: every digit it has, the regional decimal separator.
 QString typedText(double value, const FormatSettings& settings) {
-    return QString::fromStdString(shortestNumber(value)).replace(QLatin1Char('.'),
-                                                                 QString::fromStdString(settings.decimalSeparator));
+    return QString::fromStdString(shortestNumber(value))
+        .replace(QLatin1Char('.'), QString::fromStdString(settings.decimalSeparator));
 }
 
 double cents(double value) { return std::round(value * 100) / 100; }
@@ -113,7 +112,9 @@ double cents(double value) { return std::round(value * 100) / 100; }
 ProtectionKind kindOf(const QComboBox* box) { return static_cast<ProtectionKind>(box->currentData().toInt()); }
 
 // "Put 2": the name a new entry gets, numbered by its place.
-QString startingName(ProtectionKind kind, int row) { return kindWord(kind) + QLatin1Char(' ') + QString::number(row + 1); }
+QString startingName(ProtectionKind kind, int row) {
+    return kindWord(kind) + QLatin1Char(' ') + QString::number(row + 1);
+}
 
 }  // namespace
 
@@ -127,8 +128,8 @@ ProtectionEditor::ProtectionEditor(const FormatSettings& settings, QWidget* pare
     addButton_ = new QPushButton(QStringLiteral("&Add protection"), box);
     addButton_->setObjectName(QStringLiteral("protectionAdd"));
     addButton_->setAccessibleName(QStringLiteral("Add a protection"));
-    addButton_->setToolTip(QStringLiteral("Up to %1 protections: LRP insurance, a short futures hedge or a put")
-                               .arg(kMostProtections));
+    addButton_->setToolTip(
+        QStringLiteral("Up to %1 protections: LRP insurance, a short futures hedge or a put").arg(kMostProtections));
     connect(addButton_, &QPushButton::clicked, this, [this] {
         guarded([&] {
             addEntry(rows_.empty() ? ProtectionKind::Futures : kindOf(rows_.back().kind));
@@ -216,9 +217,8 @@ ProtectionEditor::Row ProtectionEditor::makeRow() {
         field->setToolTip(QString::fromUtf8(figure.name));
         field->setPlaceholderText(QString::fromUtf8(figure.placeholder));
         field->setAlignment(Qt::AlignRight);
-        field->setMaximumWidth(i == kEndDate
-                                   ? fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00000"))
-                                   : fieldWidth);
+        field->setMaximumWidth(i == kEndDate ? fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00000"))
+                                             : fieldWidth);
         label->setBuddy(field);
         connect(field, &QLineEdit::editingFinished, this, [this, field] {
             guarded([&] {
@@ -441,8 +441,8 @@ std::optional<std::vector<Protection>> ProtectionEditor::readEntries() {
         Protection entry;
         entry.kind = kindOf(row.kind);
         entry.name = row.name->text().trimmed().toStdString();
-        const QString place = entry.name.empty() ? QStringLiteral("Protection %1").arg(i + 1)
-                                                 : QString::fromStdString(entry.name);
+        const QString place =
+            entry.name.empty() ? QStringLiteral("Protection %1").arg(i + 1) : QString::fromStdString(entry.name);
         markRefused(row.name, {});
         if (entry.name.empty()) refuse(row.name, place + QStringLiteral(": a protection needs a name"));
         bool complete = !entry.name.empty();
@@ -467,8 +467,8 @@ std::optional<std::vector<Protection>> ProtectionEditor::readEntries() {
             if (f == kEndDate) {
                 entry.endDate = dateFromIso(text.toStdString());
                 if (!entry.endDate) {
-                    refuse(field, where + QStringLiteral("a date such as 2027-04-01, not '") + text +
-                                      QLatin1Char('\''));
+                    refuse(field,
+                           where + QStringLiteral("a date such as 2027-04-01, not '") + text + QLatin1Char('\''));
                     complete = false;
                 }
                 continue;

@@ -61,7 +61,7 @@ private:
         QComboBox* kind = nullptr;
         QLineEdit* name = nullptr;
         QComboBox* cattle = nullptr;
-        std::vector<QLabel*> captions;  // one per figure of kFigures, and the kind's and name's
+        std::vector<QLabel*> captions;   // one per figure of kFigures, and the kind's and name's
         std::vector<QLineEdit*> fields;  // one per figure of kFigures but cattle (null there)
         QPushButton* remove = nullptr;
     };

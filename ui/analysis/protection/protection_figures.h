@@ -26,8 +26,7 @@ struct ProtectionRow {
 
 // The rows of the scenario `positions` priced by `pricing`, with the figures of `run` where it is
 // a run of these protections (a run of other ones, or none, leaves those columns empty).
-std::vector<ProtectionRow> protectionRows(const SalePricing& pricing, const Positions& positions,
-                                          const RiskRun* run);
+std::vector<ProtectionRow> protectionRows(const SalePricing& pricing, const Positions& positions, const RiskRun* run);
 
 // The columns: the figures in ProtectionRow's order (the rows' names head the rows).
 inline constexpr int kProtectionColumns = 8;

@@ -76,9 +76,9 @@ struct FiguresTable {
             left += width;
         }
         for (std::size_t row = 0; row < page.rows.size(); ++row)
-            painter.drawText(QRectF(pad, headingHeight + static_cast<double>(row) * rowHeight, nameWidth - 2 * pad,
-                                    rowHeight),
-                             Qt::AlignLeft | Qt::AlignVCenter, page.rows[row].name);
+            painter.drawText(
+                QRectF(pad, headingHeight + static_cast<double>(row) * rowHeight, nameWidth - 2 * pad, rowHeight),
+                Qt::AlignLeft | Qt::AlignVCenter, page.rows[row].name);
         painter.setPen(QPen(kProtectionRuleColour, 0));
         for (std::size_t row = 0; row <= page.rows.size(); ++row) {
             const double y = headingHeight + static_cast<double>(row) * rowHeight;
@@ -104,7 +104,8 @@ QString protectionLine(const Protection& p, const FormatSettings& settings) {
                 moneyText(lrpProducerPremium(p), settings) + perCwt;
         line += p.head ? QStringLiteral(", ") + numberText(*p.head, 0, settings) + QStringLiteral(" head")
                        : QStringLiteral(", every head");
-        if (p.share != 100) line += QStringLiteral(", ") + numberText(p.share, 1, settings) + QStringLiteral(" % share");
+        if (p.share != 100)
+            line += QStringLiteral(", ") + numberText(p.share, 1, settings) + QStringLiteral(" % share");
         if (p.endDate)
             line += QStringLiteral(", ends ") + QString::fromStdString(formatDate(calendarTm(*p.endDate), settings));
         return line;

@@ -25,8 +25,8 @@
 #include "ui/analysis/common/risk_setup_source.h"
 #include "ui/analysis/common/table_views.h"
 #include "ui/analysis/protection/protection_charts.h"
-#include "ui/analysis/protection/protection_figures.h"
 #include "ui/analysis/protection/protection_editor.h"
+#include "ui/analysis/protection/protection_figures.h"
 #include "ui/analysis/protection/protection_printout.h"
 #include "ui/analysis/risk/distribution_texts.h"
 #include "ui/kit/guard.h"
@@ -64,8 +64,8 @@ QString uncertainLine(const UncertainInput& input, const FormatSettings& setting
     const double values[3] = {d.a, d.b, d.c};
     QString line = inputCaption(input.slot) + QStringLiteral(": ") + shapeWord(d.shape).toLower();
     for (int k = 0; k < names.size(); ++k)
-        line += QStringLiteral(", ") + names[k].toLower() + QLatin1Char(' ') +
-                distributionValueText(values[k], settings);
+        line +=
+            QStringLiteral(", ") + names[k].toLower() + QLatin1Char(' ') + distributionValueText(values[k], settings);
     return line;
 }
 
@@ -100,7 +100,8 @@ ProtectionTab::ProtectionTab(ScenarioHost& host, PageServices& services, RiskSet
     makeCharts();
 
     runner_ = new RiskRunner(this, runProtectionJob);
-    connect(runner_, &RiskRunner::progressed, this, [this](int, int percent) { controls_.progress->setValue(percent); });
+    connect(runner_, &RiskRunner::progressed, this,
+            [this](int, int percent) { controls_.progress->setValue(percent); });
     connect(runner_, &RiskRunner::finished, this,
             [this](std::shared_ptr<const RiskResults> results, const QString& error) {
                 guarded([&] { finished(std::move(results), error); });
@@ -198,9 +199,9 @@ void ProtectionTab::refresh() {
     const SalePricing expected(source.plan(), host().positions(), localToday());
     const CalculationValues values(host().positions());
     const BudgetResult budget = computeBudget(values, &expected, nullptr);
-    editor_->setStartingPoint(expected.futuresAt(values.sellPrice * 100, values.pasDays + values.penDays),
-                              budget.resultsReached > static_cast<int>(Result::SaleWeight) ? budget[Result::SaleWeight]
-                                                                                           : 0);
+    editor_->setStartingPoint(
+        expected.futuresAt(values.sellPrice * 100, values.pasDays + values.penDays),
+        budget.resultsReached > static_cast<int>(Result::SaleWeight) ? budget[Result::SaleWeight] : 0);
     showFigures();
     if (wasInForce != pricing_.has_value()) Q_EMIT commandsChanged();
     if (following_) startRun();
@@ -227,7 +228,8 @@ QString ProtectionTab::statusText() const {
     const CalculationValues values(host().positions());
     const double futures = pricing_->futuresAt(values.sellPrice * 100, values.pasDays + values.penDays);
     QString text = QStringLiteral("Expected at sale: futures ") + moneyText(futures, settings()) +
-                   QStringLiteral("/cwt, basis ") + moneyText(pricing_->basisOf(), settings()) + QStringLiteral("/cwt. ");
+                   QStringLiteral("/cwt, basis ") + moneyText(pricing_->basisOf(), settings()) +
+                   QStringLiteral("/cwt. ");
     QString refusal;
     const std::optional<RiskSetupForm> form = riskSetup_.form(&refusal);
     if (!form) return text + QStringLiteral("The Risk tab's setup is refused: ") + refusal;
@@ -235,10 +237,11 @@ QString ProtectionTab::statusText() const {
     for (std::size_t i = 0; i < form->inputs.size(); ++i)
         text += (i ? QStringLiteral("; ") : QString()) + uncertainLine(form->inputs[i], settings());
     if (form->inputs.empty()) text += QStringLiteral("none");
-    text += QStringLiteral(". ") +
-            QString::fromStdString(formatNumber(form->trials.value_or(kDefaultRiskTrials), 0, 1, settings())).trimmed() +
-            QStringLiteral(" trials") +
-            (form->seed ? QStringLiteral(", seed ") + QString::number(*form->seed) : QString()) + QLatin1Char('.');
+    text +=
+        QStringLiteral(". ") +
+        QString::fromStdString(formatNumber(form->trials.value_or(kDefaultRiskTrials), 0, 1, settings())).trimmed() +
+        QStringLiteral(" trials") +
+        (form->seed ? QStringLiteral(", seed ") + QString::number(*form->seed) : QString()) + QLatin1Char('.');
     return text;
 }
 
@@ -329,9 +332,8 @@ void ProtectionTab::showFigures() {
         RiskSetup setup;
         if (const std::optional<RiskSetupForm> form = riskSetup_.form()) setup = riskSetupFrom(*form, positions);
         setup.pricing = pricing_;
-        charts->payoff =
-            strategyPayoff(*pricing_, values,
-                           payoffPrices(payoffSpan(setup, *charts->expectedFutures), pricing_->plan().protection));
+        charts->payoff = strategyPayoff(
+            *pricing_, values, payoffPrices(payoffSpan(setup, *charts->expectedFutures), pricing_->plan().protection));
         if (runFits) {
             charts->sortedReturns.push_back(results_->sortedNetReturns);
             for (const StrategyFigures& strategy : results_->run.strategies)

@@ -98,7 +98,7 @@ private:
         QChartView* distribution = nullptr;
         std::shared_ptr<const ProtectionCharts> shown;  // what both draw, for the printed page too
     } charts_;
-    QLineEdit* note_ = nullptr;  // for the printed page
+    QLineEdit* note_ = nullptr;           // for the printed page
     std::optional<SalePricing> pricing_;  // the plan in force, settled on the scenario on screen
     std::shared_ptr<const RiskResults> results_;
     // The entries the table last showed or gave the plan: a plan with others was set elsewhere.

@@ -38,8 +38,8 @@ RiskPrintout riskPrintout(const RiskResults* results, const FormatSettings& sett
         const Distribution& d = input.distribution;
         const QStringList names = valueNames(d.shape);
         const double values[3] = {d.a, d.b, d.c};
-        QString line = inputCaption(input.slot) + QStringLiteral(" (") + inputUnit(input.slot) +
-                       QStringLiteral("): ") + shapeWord(d.shape);
+        QString line = inputCaption(input.slot) + QStringLiteral(" (") + inputUnit(input.slot) + QStringLiteral("): ") +
+                       shapeWord(d.shape);
         for (int k = 0; k < names.size(); ++k)
             line += QStringLiteral(", ") + names[k].toLower() + QLatin1Char(' ') +
                     distributionValueText(values[k], settings);

@@ -285,7 +285,7 @@ void RiskSetupEditor::describeShape(InputRow& row) {
         field->setToolTip(names[k] + (slot == kFuturesAtSaleSlot ? QStringLiteral(", $/cwt; the draws are cut at $0")
                                       : slot == kBasisSlot       ? QStringLiteral(", $/cwt (cash - futures); not cut")
                                                                  : QStringLiteral(", in the box's units; ") +
-                                                                       qText(inputSpec(slot).rangeLine)));
+                                                                 qText(inputSpec(slot).rangeLine)));
         field->setAccessibleName(names[k] + QStringLiteral(" of ") + input);
         markRefused(field, {});
     }

@@ -12,11 +12,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "model/calculation_values.h"
 #include "model/csv.h"
 #include "model/risk_report.h"
 #include "storage/posix_file.h"
 #include "storage/scenario_file.h"
-#include "model/calculation_values.h"
 #include "ui/analysis/common/files.h"
 #include "ui/analysis/common/market_plan_source.h"
 #include "ui/analysis/common/risk_setup_source.h"
