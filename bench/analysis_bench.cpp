@@ -1,6 +1,6 @@
 // The What-if window's costs, painting included: the grid at its largest (101 x 101 budgets)
 // computed and drawn again, as when it follows a dragged bar; painting a grid alone; and arrow
-// steps in the main window with a 21 x 21 grid open beside it, or the Risk tab in front, against
+// steps in the main window with a 21 x 21 grid open beside it, or the Risk or Sale date tab in front, against
 // the same steps with no grid and with the What-if window closed.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +18,7 @@
 #include "ui/analysis/compare/compare_tab.h"
 #include "ui/analysis/grid/grid_tab.h"
 #include "ui/analysis/risk/risk_tab.h"
+#include "ui/analysis/sale_date/sale_date_tab.h"
 #include "ui/kit/guard.h"
 #include "ui/main_window/main_window.h"
 
@@ -129,6 +130,19 @@ void BM_ArrowStepWithRiskOpen(benchmark::State& state) {
     while (risk->running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 BENCHMARK(BM_ArrowStepWithRiskOpen)->Unit(benchmark::kMicrosecond);
+
+// With the Sale date tab in front over its default range (pen days 0 to 365, 366 budgets a table):
+// the first change is shown at once, the next ones at most once a frame. To be compared with
+// BM_ArrowStepWithoutWhatIf: at most twice its time.
+void BM_ArrowStepWithSaleDateOpen(benchmark::State& state) {
+    auto window = shownWindow();
+    window->whatIfButtonClick();
+    auto* saleDate = window->analysisWindow()->findChild<gainwise::ui::SaleDateTab*>(QStringLiteral("saleDateTab"));
+    window->analysisWindow()->tabs()->setCurrentWidget(saleDate);
+    QCoreApplication::processEvents();
+    arrowSteps(state, *window, saleDate->findChild<QChartView*>(QStringLiteral("saleDateChart"))->viewport());
+}
+BENCHMARK(BM_ArrowStepWithSaleDateOpen)->Unit(benchmark::kMicrosecond);
 
 void BM_ArrowStepWithWhatIfClosed(benchmark::State& state) {
     auto window = shownWindow();

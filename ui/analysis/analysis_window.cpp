@@ -23,9 +23,11 @@
 #include "ui/analysis/common/status_line.h"
 #include "ui/analysis/compare/compare_tab.h"
 #include "ui/analysis/grid/grid_tab.h"
+#include "ui/analysis/market_plan/market_plan_tab.h"
 #include "ui/analysis/market_plan_files.h"
 #include "ui/analysis/protection/protection_tab.h"
 #include "ui/analysis/risk/risk_tab.h"
+#include "ui/analysis/sale_date/sale_date_tab.h"
 #include "ui/analysis/scenario_exchange.h"
 #include "ui/analysis/solve/solve_tab.h"
 #include "ui/kit/guard.h"
@@ -117,6 +119,8 @@ AnalysisWindow::AnalysisWindow(ScenarioHost& host)
     addPage(risk, QStringLiteral("&Risk"));
     // The Risk tab's uncertain inputs, trials and seed, run for every protection.
     addPage(new ProtectionTab(host_, *this, risk->setupSource()), QStringLiteral("&Protection"));
+    addPage(new MarketPlanTab(host_, *this), QStringLiteral("Mar&ket plan"));
+    addPage(new SaleDateTab(host_, *this), QStringLiteral("Sale da&te"));
 }
 
 AnalysisWindow::~AnalysisWindow() = default;
