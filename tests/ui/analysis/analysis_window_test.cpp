@@ -275,9 +275,9 @@ private Q_SLOTS:
     // ---- The pages beside the main window --------------------------------------------------
 
     void the_first_grid_is_nine_purchase_by_nine_selling_prices_of_net_return_around_the_screen() {
-        QCOMPARE(in<QComboBox>("rowInput")->currentText(), QStringLiteral("Purch. price, $/cwt"));
+        QCOMPARE(in<QComboBox>("rowInput")->currentText(), QStringLiteral("Purchase price, $/cwt"));
         QCOMPARE(in<QComboBox>("columnInput")->currentText(), QStringLiteral("Selling price, $/cwt"));
-        QCOMPARE(in<QComboBox>("gridResult")->currentText(), QStringLiteral("Net return (loss) per head"));
+        QCOMPARE(in<QComboBox>("gridResult")->currentText(), QStringLiteral("Net return (loss), $/hd"));
         QCOMPARE(rowHeadings(), QStringList({"77", "79", "81", "83", "85", "87", "89", "91", "93"}));
         QCOMPARE(columnHeadings(), QStringList({"67", "69", "71", "73", "75", "77", "79", "81", "83"}));
         QCOMPARE(in<QLineEdit>("rowFirst")->text(), QStringLiteral("77"));
@@ -301,7 +301,7 @@ private Q_SLOTS:
             for (int i = 0; i < choice->count(); ++i) {
                 const int slot = choice->itemData(i).toInt();
                 slots.insert(slot);
-                QCOMPARE(choice->itemText(i), ui::qText(kInputs[slot].caption).trimmed());
+                QCOMPARE(choice->itemText(i), ui::qText(gainwise::inputCaption(slot, FormatSettings{}).caption));
             }
             QCOMPARE(slots.size(), kInputCount);
             // Purchase panel first, cost panel last, as on screen.
@@ -319,8 +319,9 @@ private Q_SLOTS:
                 QCOMPARE(caption->y(), value->y());
                 const int gap = caption->x() - value->geometry().right();
                 QVERIFY(gap > 0 && gap < 40);  // right beside it, in the same column
-                // Its words, without the doubled and trailing blanks the main window keeps.
-                QCOMPARE(choice->itemText(static_cast<int>(result.result)), caption->text().simplified());
+                // Named as the caption table names it, with its unit.
+                QCOMPARE(choice->itemText(static_cast<int>(result.result)),
+                         ui::qText(gainwise::resultCaption(result.result, FormatSettings{}).caption));
             }
         }
     }
@@ -440,17 +441,17 @@ private Q_SLOTS:
         QVERIFY2(page[0].startsWith(QStringLiteral("Default Screen")), qPrintable(page[0]));
         QVERIFY2(page[0].endsWith(child<QLabel>(*main_, "dateLabel")->text().trimmed()), qPrintable(page[0]));
         QCOMPARE(page[1].trimmed(), QStringLiteral("Producers' meeting, March 3"));
-        QCOMPARE(page[2].trimmed(), QStringLiteral("Net return (loss) per head ($ per head)"));
+        QCOMPARE(page[2].trimmed(), QStringLiteral("Net return (loss), $/hd"));
         const QString words = page.join(QLatin1Char(' ')).simplified();
         // Assumptions: caption, value as the box shows it, unit.
         for (const char* assumption :
-             {"Purchase weight, lbs 475 lb per head", "Days on feed 120 days", "Death loss, % 10 %",
-              "Facility repair cost, $ 0 $ for the whole group of animals", "Number of animals 100 head"})
+             {"Purchase weight, lb 475 lb per head", "Days on feed 120 days", "Death loss, % 10 %",
+              "Facility repair, $ for the group 0 $ for the whole group of animals", "Number of head 100 head"})
             QVERIFY2(words.contains(QLatin1String(assumption)), assumption);
         // The axes' inputs are named once only, where the table varies them.
-        QCOMPARE(words.count(QStringLiteral("Purch. price, $/cwt")), 1);
+        QCOMPARE(words.count(QStringLiteral("Purchase price, $/cwt")), 1);
         QCOMPARE(words.count(QStringLiteral("Selling price, $/cwt")), 1);
-        QVERIFY(words.contains(QStringLiteral("Down the rows: Purch. price, $/cwt ($ per cwt).")));
+        QVERIFY(words.contains(QStringLiteral("Down the rows: Purchase price, $/cwt ($ per cwt).")));
 
         const test::ToolRun info = test::runTool(QStringLiteral("pdfinfo"), {path});
         QVERIFY2(info.finished, qPrintable(info.problem));
@@ -507,7 +508,7 @@ private Q_SLOTS:
         chooseResult("solveResult", Result::TotalDays);
         replaceText(in<QLineEdit>("solveTarget"), QStringLiteral("0"));
         QTest::mouseClick(in("solveButton"), Qt::LeftButton);
-        QCOMPARE(in<QLabel>("solveAnswer")->text(), QStringLiteral("Days on feed: 0"));
+        QCOMPARE(in<QLabel>("solveAnswer")->text(), QStringLiteral("Pen: days on feed: 0"));
         QTest::mouseClick(in("useValueButton"), Qt::LeftButton);
         QCOMPARE(main_->position(Slot::penDays), 0);
         QCOMPARE(errors_->messages, reported);
@@ -744,7 +745,7 @@ private Q_SLOTS:
             {Qt::Key_D, "rowInput"},   {Qt::Key_O, "rowFirst"},    {Qt::Key_H, "rowLast"},
             {Qt::Key_V, "rowCount"},   {Qt::Key_A, "columnInput"}, {Qt::Key_M, "columnFirst"},
             {Qt::Key_U, "columnLast"}, {Qt::Key_L, "columnCount"}, {Qt::Key_W, "gridResult"},
-            {Qt::Key_I, "gridView"},   {Qt::Key_E, "rowStep"},     {Qt::Key_T, "columnStep"},
+            {Qt::Key_I, "gridView"},   {Qt::Key_B, "rowStep"},     {Qt::Key_Y, "columnStep"},
         };
         for (auto [key, name] : mnemonics) {
             QTest::keyClick(handle, key, Qt::AltModifier);

@@ -945,7 +945,7 @@ private Q_SLOTS:
         const QString words = page.join(QLatin1Char(' ')).simplified();
         for (const QString& expected :
              {QStringLiteral("Assumptions: the inputs alike in every column"),
-              QStringLiteral("Purch. price, $/cwt 85 $ per cwt"), QStringLiteral("Number of animals 100 head"),
+              QStringLiteral("Purchase price, $/cwt 85 $ per cwt"), QStringLiteral("Number of head 100 head"),
               QStringLiteral("Selling price, $/cwt ($ per cwt)"), QStringLiteral("Days on feed (days)"),
               QStringLiteral("Steers"), QStringLiteral("($86.93)"), QStringLiteral("Invalid floating point operation"),
               QStringLiteral("Bold on yellow: differs from the base column"),
@@ -985,7 +985,7 @@ private Q_SLOTS:
             QVERIFY2(ownMnemonic || buddies.contains(control), qPrintable(name));
         }
         const std::pair<Qt::Key, const char*> mnemonics[] = {
-            {Qt::Key_V, "compareChoices"}, {Qt::Key_T, "compareView"}, {Qt::Key_H, "compareChart"}};
+            {Qt::Key_V, "compareChoices"}, {Qt::Key_Y, "compareView"}, {Qt::Key_H, "compareChart"}};
         for (auto [key, name] : mnemonics) {
             QTest::keyClick(analysis()->windowHandle(), key, Qt::AltModifier);
             QCOMPARE(QApplication::focusWidget(), in(name));

@@ -398,7 +398,7 @@ private Q_SLOTS:
         QVERIFY(!page.join('\n').contains(QLatin1Char('\f')));  // one page
         QVERIFY2(page[0].startsWith(QStringLiteral("Default Screen")), qPrintable(page[0]));
         const QString words = page.join(QLatin1Char(' ')).simplified();  // the legend may wrap
-        QVERIFY(words.contains(QStringLiteral("Net return (loss) per head ($ per head)")));
+        QVERIFY(words.contains(QStringLiteral("Net return (loss), $/hd")));
         QVERIFY(words.contains(QStringLiteral("($86.93)")));
         QVERIFY(words.contains(QStringLiteral("Framed: the scenario on screen")));
         const test::ToolRun info = test::runTool(QStringLiteral("pdfinfo"), {path});
@@ -453,14 +453,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("underTheTable");
         QTest::newRow("on a row's value: solid")
             << "85" << int(Qt::SolidLine)
-            << "The scenario on screen: 85 down the rows, 75 across the columns; Net return (loss) per head = "
+            << "The scenario on screen: 85 down the rows, 75 across the columns; Net return (loss), $/hd = "
                "($86.93). Its cell is framed.";
         // Round axis values stay: the page gives the scenario's own figures and says what the
         // frame marks. Between 85 and 87 the frame takes the first of the two; the net return is
         // half way between their cells' ($86.93) and ($97.01), as the budget is straight in the price.
         QTest::newRow("between two rows' values: dashed")
             << "86" << int(Qt::DashLine)
-            << "The scenario on screen: 86 down the rows, 75 across the columns; Net return (loss) per head = "
+            << "The scenario on screen: 86 down the rows, 75 across the columns; Net return (loss), $/hd = "
                "($91.97). It lies between the table's values; the dashed frame marks the cell nearest to it, at 85 "
                "and 75.";
     }
@@ -501,7 +501,7 @@ private Q_SLOTS:
         QAccessibleInterface* centre = table->cellAt(4, 4);
         QCOMPARE(centre->text(QAccessible::Name), QStringLiteral("($86.93)"));
         const QString description = centre->text(QAccessible::Description);
-        QVERIFY2(description.contains(QStringLiteral("Purch. price, $/cwt = 85")) &&
+        QVERIFY2(description.contains(QStringLiteral("Purchase price, $/cwt = 85")) &&
                      description.contains(QStringLiteral("a loss")) &&
                      description.contains(QStringLiteral("scenario on screen")),
                  qPrintable(description));

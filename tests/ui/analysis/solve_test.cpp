@@ -53,21 +53,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("gives");
         QTest::addColumn<QString>("note");
         QTest::newRow("reached") << int{Slot::penDays} << int(Result::TotalDays) << "150"
-                                 << "Days on feed: 50"
-                                 << "Total days on wintering program: 150"
+                                 << "Pen: days on feed: 50"
+                                 << "Total days: 150"
                                  << "This value gives 150.";
         QTest::newRow("only the closest")
             << int{Slot::purchPrice} << int(Result::NetReturn) << "1000"
-            << "Purch. price, $/cwt: 0"
-            << "Net return (loss) per head: " +
+            << "Purchase price, $/cwt: 0"
+            << "Net return (loss), $/hd: " +
                    money(computeBudget(with(startupPositions(), Slot::purchPrice, 0))[Result::NetReturn])
-            << "This is only the closest there is: no value of \u201CPurch. price, $/cwt\u201D "
-               "from 0 to 1000 makes \u201CNet return (loss) per head\u201D exactly $1,000.00.";
+            << "This is only the closest there is: no value of \u201CPurchase price, $/cwt\u201D "
+               "from 0 to 1000 makes \u201CNet return (loss), $/hd\u201D exactly $1,000.00.";
         QTest::newRow("unreachable") << int{Slot::penGain} << int(Result::AverageDailyGain) << "2"
                                      << "No value reaches this result"
                                      << ""
-                                     << "No value of \u201CExpected daily gain , lbs\u201D from 0.01 to 4 gives a "
-                                        "\u201CAverage daily gain for total program\u201D: with every one of them the "
+                                     << "No value of \u201CPen: daily gain, lb\u201D from 0.01 to 4 gives a "
+                                        "\u201CAverage daily gain, lb\u201D: with every one of them the "
                                         "budget stops at a fault before it.";
     }
 
@@ -102,11 +102,11 @@ private Q_SLOTS:
         chooseResult("solveResult", Result::NetReturn);
         replaceText(in<QLineEdit>("solveTarget"), QStringLiteral("0"));
         QTest::mouseClick(in("solveButton"), Qt::LeftButton);
-        QCOMPARE(in<QLabel>("solveAnswer")->text(), QStringLiteral("Purch. price, $/cwt: 67.74"));
-        QVERIFY(in<QLabel>("solveGives")->text() != QStringLiteral("Net return (loss) per head: $0.00"));
+        QCOMPARE(in<QLabel>("solveAnswer")->text(), QStringLiteral("Purchase price, $/cwt: 67.74"));
+        QVERIFY(in<QLabel>("solveGives")->text() != QStringLiteral("Net return (loss), $/hd: $0.00"));
         QCOMPARE(
             in<QLabel>("solveNote")->text(),
-            QStringLiteral("This value reaches $0.00 as closely as \u201CPurch. price, $/cwt\u201D can: the result "
+            QStringLiteral("This value reaches $0.00 as closely as \u201CPurchase price, $/cwt\u201D can: the result "
                            "passes the target between this value and the next."));
         QVERIFY(solveTab()->answer()->reached);
     }
@@ -140,13 +140,13 @@ private Q_SLOTS:
     // host's bar as its user would.
     void solve_works_on_the_hosts_inputs_and_moves_its_bar() {
         solveFor(Slot::purchPrice, Result::NetReturn, QStringLiteral("0"));
-        QCOMPARE(in<QLabel>("solveAnswer")->text(), QStringLiteral("Purch. price, $/cwt: 67.74"));
+        QCOMPARE(in<QLabel>("solveAnswer")->text(), QStringLiteral("Purchase price, $/cwt: 67.74"));
 
         // A heavier calf at purchase: the same question has another answer.
         host().setPosition(Slot::purchWt, host().position(Slot::purchWt) + 50);
         QTest::mouseClick(in("solveButton"), Qt::LeftButton);
         const QString answer = in<QLabel>("solveAnswer")->text();
-        QVERIFY2(answer != QStringLiteral("Purch. price, $/cwt: 67.74"), qPrintable(answer));
+        QVERIFY2(answer != QStringLiteral("Purchase price, $/cwt: 67.74"), qPrintable(answer));
 
         QTest::mouseClick(in("useValueButton"), Qt::LeftButton);
         QCOMPARE(host().moves.size(), std::size_t{1});

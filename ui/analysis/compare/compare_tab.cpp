@@ -180,7 +180,7 @@ QWidget* CompareTab::makeTable() {
 }
 
 QHBoxLayout* CompareTab::makeColumnCommands() {
-    QLabel* tableLabel = buddyLabel("&Table:", view_, this);
+    QLabel* tableLabel = buddyLabel("Side b&y side:", view_, this);
     leftButton_ = makeButton("Move &left", "compareLeft", QStringLiteral("Move the current column left"), this);
     leftButton_->setToolTip(QStringLiteral("Moves the current column one place left (Alt+Left in the table)"));
     rightButton_ = makeButton("Move r&ight", "compareRight", QStringLiteral("Move the current column right"), this);

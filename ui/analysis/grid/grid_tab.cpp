@@ -60,9 +60,9 @@ GridTab::GridTab(ScenarioHost& host, PageServices& services, QWidget* parent)
     setAccessibleName(QStringLiteral("Grid"));
 
     auto* axes = new QGridLayout;
-    buildAxisRow(axes, 0, rows_, {"row", "&Down the rows:", "fr&om", "t&hrough", "&values", "st&ep", "down the rows"});
+    buildAxisRow(axes, 0, rows_, {"row", "&Down the rows:", "fr&om", "t&hrough", "&values", "&by", "down the rows"});
     buildAxisRow(axes, 1, columns_,
-                 {"column", "&Across the columns:", "fro&m", "thro&ugh", "va&lues", "s&tep", "across the columns"});
+                 {"column", "&Across the columns:", "fro&m", "thro&ugh", "va&lues", "b&y", "across the columns"});
     axes->setColumnStretch(11, 1);
 
     resultChoice_ = new QComboBox(this);
@@ -338,7 +338,7 @@ PrintedPage GridTab::printedPage() const {
     Handout head;
     head.title = scenarioTitle(host());
     head.date = todayText(settings_);
-    head.result = resultCaption(grid.result) + QStringLiteral(" (") + resultUnit(grid.result) + QLatin1Char(')');
+    head.result = resultCaption(grid.result);  // the caption names its unit
     head.note = note_->text().simplified();
     head.plan = planLines(services().marketPlan().pricingFor(grid.base), settings_);
     const QString subtitle = QStringLiteral("Down the rows: ") + inputCaption(grid.rowSlot) + QStringLiteral(" (") +

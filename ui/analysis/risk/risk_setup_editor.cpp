@@ -141,7 +141,7 @@ QGridLayout* RiskSetupEditor::makeSettings() {
     connect(resultChoice_, &QComboBox::currentIndexChanged, this, [this] { Q_EMIT edited(); });
 
     auto* grid = new QGridLayout;
-    grid->addWidget(buddyLabel("&Trials:", trials_, this), 0, 0);
+    grid->addWidget(buddyLabel("Tri&als:", trials_, this), 0, 0);
     grid->addWidget(trials_, 0, 1);
     grid->addWidget(buddyLabel("S&eed:", seed_, this), 0, 2);
     grid->addWidget(seed_, 0, 3);

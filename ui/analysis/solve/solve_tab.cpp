@@ -32,8 +32,8 @@ QLabel* answerLabel(const char* name, const QString& accessibleName, QWidget* pa
 
 const QString SolveTab::kBreakevenKinds = QStringLiteral(
     "The main window's breakeven prices hold commission, death loss and interest fixed and ignore the "
-    "purchase shrink; \u201CPurchase price for $0 net return\u201D and \u201CSelling price for $0 net "
-    "return\u201D are the prices at which the net return is exactly $0.");
+    "purchase shrink; \u201CPurchase price for a zero net return\u201D and \u201CSelling price for a zero "
+    "net return\u201D are the prices at which the net return is exactly zero.");
 
 SolveTab::SolveTab(ScenarioHost& host, PageServices& services, QWidget* parent)
     : AnalysisPage(host, services, parent), settings_(host.formatSettings()) {
