@@ -40,4 +40,16 @@ QVariant ScenarioListModel::data(const QModelIndex& index, int role) const {
     return index.row() == 0 ? kOnScreenLine : heading(static_cast<std::size_t>(index.row() - 1));
 }
 
+QString listingStatus(bool fileFound, std::size_t count, int gone) {
+    QString status = !fileFound   ? QStringLiteral("No scenarios saved yet: there is no data file.")
+                     : count == 1 ? QStringLiteral("1 saved scenario.")
+                                  : QString::number(count) + QStringLiteral(" saved scenarios.");
+    if (gone == 1)
+        status += QStringLiteral(" 1 compared scenario is no longer in the data file: its column was removed.");
+    else if (gone > 1)
+        status += QLatin1Char(' ') + QString::number(gone) +
+                  QStringLiteral(" compared scenarios are no longer in the data file: their columns were removed.");
+    return status;
+}
+
 }  // namespace gainwise::ui

@@ -38,4 +38,8 @@ private:
     std::vector<bool> likeNamed_;
 };
 
+// What the list says under it: how many scenarios the data file holds (or that there is none),
+// and how many compared ones it no longer holds, whose columns went.
+QString listingStatus(bool fileFound, std::size_t count, int gone);
+
 }  // namespace gainwise::ui

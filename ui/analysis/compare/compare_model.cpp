@@ -289,4 +289,10 @@ Qt::ItemFlags CompareRowsModel::flags(const QModelIndex& index) const {
     return isHeading(index.row()) ? Qt::ItemIsEnabled : QAbstractTableModel::flags(index);
 }
 
+std::vector<ComparedSource> CompareModel::sources() const {
+    std::vector<ComparedSource> sources;
+    for (const ComparedColumn& column : columns_) sources.push_back(column.source);
+    return sources;
+}
+
 }  // namespace gainwise::ui

@@ -56,6 +56,8 @@ public:
     // The same for several columns at once: (column, scenario).
     void updateScenarios(const std::vector<std::pair<int, ComparedScenario>>& changed);
     const std::vector<ComparedColumn>& columns() const { return columns_; }
+    // Where each column comes from, in order.
+    std::vector<ComparedSource> sources() const;
     std::vector<ComparedScenario> scenarios() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;

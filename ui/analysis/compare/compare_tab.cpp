@@ -33,6 +33,7 @@
 #include "ui/analysis/compare/compare_model.h"
 #include "ui/analysis/compare/compare_printout.h"
 #include "ui/analysis/compare/cost_chart.h"
+#include "ui/analysis/compare/frozen_column.h"
 #include "ui/kit/guard.h"
 
 namespace gainwise::ui {
@@ -55,24 +56,6 @@ QPushButton* makeButton(const char* text, const char* name, const QString& acces
     button->setObjectName(QString::fromLatin1(name));
     button->setAccessibleName(accessibleName);
     return button;
-}
-
-std::vector<ComparedSource> currentSources(const CompareModel& model) {
-    std::vector<ComparedSource> sources;
-    for (const ComparedColumn& column : model.columns()) sources.push_back(column.source);
-    return sources;
-}
-
-QString listingStatus(bool fileFound, std::size_t count, int gone) {
-    QString status = !fileFound   ? QStringLiteral("No scenarios saved yet: there is no data file.")
-                     : count == 1 ? QStringLiteral("1 saved scenario.")
-                                  : QString::number(count) + QStringLiteral(" saved scenarios.");
-    if (gone == 1)
-        status += QStringLiteral(" 1 compared scenario is no longer in the data file: its column was removed.");
-    else if (gone > 1)
-        status += QLatin1Char(' ') + QString::number(gone) +
-                  QStringLiteral(" compared scenarios are no longer in the data file: their columns were removed.");
-    return status;
 }
 
 // A shortcut of a widget or of it and its children.
@@ -164,7 +147,10 @@ QWidget* CompareTab::makeTable() {
     view_->setMinimumHeight(20 * view_->verticalHeader()->defaultSectionSize() + 2 * view_->fontMetrics().height() +
                             12);
     view_->horizontalHeader()->setSectionsMovable(true);  // dragging a heading moves the column
-    makeFrozenColumn();
+    frozen_ = new FrozenColumn(
+        view_, [this] { return model_->baseColumn(); }, QStringLiteral("Base column"));
+    frozen_->setObjectName(QStringLiteral("compareFrozenBase"));
+    frozen_->setItemDelegate(new CompareCellDelegate(*rows_, frozen_));
     QHBoxLayout* columnCommands = makeColumnCommands();
     auto* legend = plainLabel("compareLegend", QStringLiteral("What the marks mean"), this);
     legend->setText(kMarksLegend);
@@ -425,82 +411,6 @@ void CompareTab::setCurrentColumn(int column) {
 }
 
 // A heading reads across the whole table.
-// Qt's frozen-column pattern: a second view of the same rows over the table, showing the base
-// column only, its rows kept in step with the table's. It stands over the table's left edge (or
-// its right edge) while the table is scrolled so far that the base column would leave the view,
-// so that every column can be read against the base. It takes no focus: the keys, the current
-// cell and Copy stay the table's, and the two share the selection.
-void CompareTab::makeFrozenColumn() {
-    frozen_ = new QTableView(view_);
-    frozen_->setObjectName(QStringLiteral("compareFrozenBase"));
-    frozen_->setAccessibleName(QStringLiteral("Base column"));
-    frozen_->setFocusPolicy(Qt::NoFocus);
-    frozen_->setModel(rows_);
-    frozen_->setSelectionModel(view_->selectionModel());
-    frozen_->setItemDelegate(new CompareCellDelegate(*rows_, frozen_));
-    setUpReadOnlyTable(frozen_, view_->verticalHeader()->defaultSectionSize(), QStringLiteral("Base column"));
-    frozen_->verticalHeader()->hide();
-    frozen_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    frozen_->setFrameShape(QFrame::NoFrame);
-    frozen_->hide();
-    // Sideways by pixels, so that the columns slide under the base column rather than jump.
-    view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(), &QScrollBar::setValue);
-    connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, view_->verticalScrollBar(), &QScrollBar::setValue);
-    const auto place = [this] { placeFrozenColumn(); };
-    connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, place);
-    connect(view_->horizontalScrollBar(), &QScrollBar::rangeChanged, this, place);
-    connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, place);
-    connect(view_->horizontalHeader(), &QHeaderView::geometriesChanged, this, place);
-    connect(rows_, &QAbstractItemModel::modelReset, this, place);
-    connect(rows_, &QAbstractItemModel::columnsInserted, this, place);
-    connect(rows_, &QAbstractItemModel::columnsRemoved, this, place);
-    connect(rows_, &QAbstractItemModel::layoutChanged, this, place);
-    // The current cell never hides under the base column: the table scrolls it out from under.
-    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (!frozen_->isVisible() || !current.isValid() || current.column() == model_->baseColumn()) return;
-        const int left = view_->columnViewportPosition(current.column());
-        const int right = left + view_->columnWidth(current.column());
-        const QRect over = frozen_->geometry().translated(-view_->viewport()->x(), 0);
-        QScrollBar* bar = view_->horizontalScrollBar();
-        if (over.left() == 0 && left < over.right() + 1)
-            bar->setValue(bar->value() - (over.right() + 1 - left));
-        else if (over.left() > 0 && right > over.left())
-            bar->setValue(bar->value() + (right - over.left()));
-    });
-}
-
-void CompareTab::placeFrozenColumn() {
-    const int base = model_->baseColumn();
-    const int columns = rows_->columnCount();
-    if (base < 0 || base >= columns) {
-        frozen_->hide();
-        return;
-    }
-    const QRect viewport = view_->viewport()->geometry();
-    const int left = view_->columnViewportPosition(base);
-    const int width = view_->columnWidth(base);
-    int x = 0;
-    if (left < 0)
-        x = 0;  // scrolled past on the left
-    else if (left + width > viewport.width())
-        x = viewport.width() - width;  // not reached yet on the right
-    if (width >= viewport.width() || (left >= 0 && left + width <= viewport.width())) {
-        frozen_->hide();  // in view where it stands, or nothing else would show beside it
-        return;
-    }
-    for (int column = 0; column < columns; ++column) frozen_->setColumnHidden(column, column != base);
-    frozen_->setColumnWidth(base, width);
-    const int header = view_->horizontalHeader()->height();
-    frozen_->horizontalHeader()->setFixedHeight(header);
-    frozen_->setGeometry(viewport.x() + x, viewport.y() - header, width, viewport.height() + header);
-    frozen_->verticalScrollBar()->setValue(view_->verticalScrollBar()->value());
-    frozen_->show();
-    frozen_->raise();
-}
-
 void CompareTab::showHeadings() {
     view_->clearSpans();
     if (rows_->columnCount() < 2) return;
@@ -522,7 +432,7 @@ void CompareTab::setBaseColumn(int column) {
     const QSignalBlocker quiet(baseChoice_);
     baseChoice_->setCurrentIndex(column);
     view_->resizeColumnsToContents();
-    placeFrozenColumn();
+    frozen_->place();
 }
 
 void CompareTab::setOnlyDifferences(bool only) {
@@ -552,7 +462,7 @@ void CompareTab::updateButtons() {
 
 void CompareTab::addLines(std::vector<int> lines) {
     std::sort(lines.begin(), lines.end());
-    std::vector<ComparedSource> sources = currentSources(*model_);
+    std::vector<ComparedSource> sources = model_->sources();
     int current = -1, added = 0;  // the current column: the first added, or else the first chosen
     for (int line : lines) {
         if (line < 0 || line > static_cast<int>(records().size())) continue;
@@ -578,7 +488,7 @@ void CompareTab::addChosenLines() {
 }
 
 void CompareTab::removeColumn(int column) {
-    std::vector<ComparedSource> sources = currentSources(*model_);
+    std::vector<ComparedSource> sources = model_->sources();
     if (column < 0 || column >= static_cast<int>(sources.size())) return;
     sources.erase(sources.begin() + column);
     const int base = model_->baseColumn();  // the base stays with its column, or goes to the first
@@ -588,7 +498,7 @@ void CompareTab::removeColumn(int column) {
 }
 
 void CompareTab::moveColumn(int from, int to) {
-    std::vector<ComparedSource> sources = currentSources(*model_);
+    std::vector<ComparedSource> sources = model_->sources();
     const int count = static_cast<int>(sources.size());
     if (from < 0 || to < 0 || from >= count || to >= count || from == to) return;
     ComparedSource moved = std::move(sources[static_cast<std::size_t>(from)]);

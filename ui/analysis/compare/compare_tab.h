@@ -15,6 +15,7 @@
 #include "model/sale_pricing.h"
 #include "storage/scenario_record.h"
 #include "ui/analysis/analysis_page.h"
+#include "ui/analysis/compare/frozen_column.h"
 
 class QChartView;
 class QCheckBox;
@@ -111,8 +112,6 @@ private:
     void showHeadings();
     void showBaseChoices();
     void updateChart();
-    void makeFrozenColumn();
-    void placeFrozenColumn();
     // The market plan in force settled on the scenario on screen, said under the table.
     std::optional<SalePricing> settledPlan();
 
@@ -127,7 +126,7 @@ private:
     QListView* list_ = nullptr;
     QLabel* status_ = nullptr;
     QTableView* view_ = nullptr;
-    QTableView* frozen_ = nullptr;
+    FrozenColumn* frozen_ = nullptr;  // the base column, while the table is scrolled past it
     QChartView* chartView_ = nullptr;
     QLabel* chartNotes_ = nullptr;
     QLineEdit* note_ = nullptr;  // printed under the title
