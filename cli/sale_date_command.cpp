@@ -5,7 +5,6 @@
 
 #include "cli/cli_common.h"
 #include "model/captions.h"
-#include "model/csv.h"
 #include "model/format.h"
 #include "model/sale_date.h"
 #include "model/whatif.h"
@@ -42,16 +41,6 @@ void writeJson(std::ostream& out, const SaleDateTable& table) {
     for (const SaleDateRow& row : table.rows) rows.push_back(rowJson(row, true));
     json["best"] = table.best ? rowJson(table.rows[*table.best], false) : nlohmann::ordered_json(nullptr);
     out << json.dump(2) << '\n';
-}
-
-void writeCsv(std::ostream& out, const SaleDateTable& table) {
-    out << csvRecord(
-        {"days", "date", "saleWeight", "price", "netReturn", "marginalValueOfGain", "marginalCostOfGain", "fault"});
-    const auto number = [](const std::optional<double>& value) { return value ? shortestNumber(*value) : ""; };
-    for (const SaleDateRow& row : table.rows)
-        out << csvRecord({std::to_string(row.days), isoDate(row.date), shortestNumber(row.budget[Result::SaleWeight]),
-                          shortestNumber(row.price()), number(row.netReturn()), number(row.marginalValueOfGain),
-                          number(row.marginalCostOfGain), std::string(faultMessage(row.budget.fault))});
 }
 
 // A column a figure, right-aligned under its heading, in the user's regional settings; then the
@@ -119,7 +108,7 @@ int saleDate(const SaleDateOptions& options, std::ostream& out, std::ostream& er
     if (options.format == "json")
         writeJson(out, table);
     else if (options.format == "csv")
-        writeCsv(out, table);
+        out << saleDateCsv(table);
     else
         writeText(out, table, bestDaySentence(table, computeBudget(base, &pricing), FormatSettings::fromSystem()));
     if (table.best) return kDone;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "model/calculation_values.h"
+#include "model/csv.h"
 #include "model/format.h"
 #include "model/inputs.h"
 #include "model/whatif.h"
@@ -66,6 +67,17 @@ std::string bestDaySentence(const SaleDateTable& table, const BudgetResult& scen
     const std::string amount = formatMoney(std::fabs(more), 2, 1, settings);
     if (amount == formatMoney(0, 2, 1, settings)) return sentence + ", as much as the scenario's day.";
     return sentence + ", " + amount + "/head " + (more > 0 ? "more" : "less") + " than the scenario's day.";
+}
+
+std::string saleDateCsv(const SaleDateTable& table) {
+    std::string csv = csvRecord(
+        {"days", "date", "saleWeight", "price", "netReturn", "marginalValueOfGain", "marginalCostOfGain", "fault"});
+    const auto number = [](const std::optional<double>& value) { return value ? shortestNumber(*value) : ""; };
+    for (const SaleDateRow& row : table.rows)
+        csv += csvRecord({std::to_string(row.days), isoDate(row.date), shortestNumber(row.budget[Result::SaleWeight]),
+                          shortestNumber(row.price()), number(row.netReturn()), number(row.marginalValueOfGain),
+                          number(row.marginalCostOfGain), std::string(faultMessage(row.budget.fault))});
+    return csv;
 }
 
 }  // namespace gainwise

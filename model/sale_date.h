@@ -43,4 +43,9 @@ SaleDateTable saleDateTable(const Positions& base, const SalePricing& pricing, i
 // day." in the user's regional settings; `scenario` is the budget of `base` as it stands.
 std::string bestDaySentence(const SaleDateTable& table, const BudgetResult& scenario, const FormatSettings& settings);
 
+// The table as CSV, as `gainwise-cli sale-date --format csv` and the Sale date tab write it: the
+// JSON keys as headings, numbers in their shortest exact form whatever the regional settings, an
+// empty field for a figure a row has none of, and the row's fault.
+std::string saleDateCsv(const SaleDateTable& table);
+
 }  // namespace gainwise

@@ -259,10 +259,9 @@ private Q_SLOTS:
             QCOMPARE(model().rowHeading(row), model().rowCaption(row) + " (" + model().rowUnit(row) + ")");
         }
         QCOMPARE(model().cellText(rowOf(Slot::purchPrice), 1), QStringLiteral("1000"));  // clamped to the bar
-        QCOMPARE(model().rowHeading(0), QStringLiteral("Computed sale wt, lbs, with shrink (lb per head)"));
-        QCOMPARE(model().rowHeading(rowOf(Slot::purchPrice)), QStringLiteral("Purch. price, $/cwt ($ per cwt)"));
-        QCOMPARE(model().rowHeading(rowOf(Result::NetReturn)),
-                 QStringLiteral("Net return (loss) per head ($ per head)"));
+        QCOMPARE(model().rowHeading(0), QStringLiteral("Sale weight after shrink, lb (lb per head)"));
+        QCOMPARE(model().rowHeading(rowOf(Slot::purchPrice)), QStringLiteral("Purchase price, $/cwt ($ per cwt)"));
+        QCOMPARE(model().rowHeading(rowOf(Result::NetReturn)), QStringLiteral("Net return (loss), $/hd ($ per head)"));
         QCOMPARE(model().rowCount(), kInputCount + kResultCount);
     }
 
@@ -333,10 +332,10 @@ private Q_SLOTS:
         QStringList lines = viewLines();
         QCOMPARE(lines.size(), 2 + kResultCount + kInputCount);
         QCOMPARE(lines[0], QStringLiteral("# Results"));
-        QCOMPARE(lines[1], QStringLiteral("Computed sale wt, lbs, with shrink"));
-        QCOMPARE(lines[kResultCount], QStringLiteral("Cost of gain, $/cwt"));
+        QCOMPARE(lines[1], QStringLiteral("Sale weight after shrink, lb"));
+        QCOMPARE(lines[kResultCount], QStringLiteral("Cost of gain, $/cwt of pay-weight gain"));
         QCOMPARE(lines[1 + kResultCount], QStringLiteral("# Inputs"));
-        QCOMPARE(lines[2 + kResultCount], QStringLiteral("Purch. price, $/cwt"));
+        QCOMPARE(lines[2 + kResultCount], QStringLiteral("Purchase price, $/cwt"));
         QCOMPARE(tab()->view()->columnSpan(0, 0), 2);  // a heading reads across the table
 
         // More head: the number of head and what it changes differ, the prices are alike.
@@ -345,8 +344,8 @@ private Q_SLOTS:
         only->click();
         lines = viewLines();
         QVERIFY(lines.contains(head));
-        QVERIFY(!lines.contains(QStringLiteral("Purch. price, $/cwt")));
-        QVERIFY(!lines.contains(QStringLiteral("Computed sale wt, lbs, with shrink")));
+        QVERIFY(!lines.contains(QStringLiteral("Purchase price, $/cwt")));
+        QVERIFY(!lines.contains(QStringLiteral("Sale weight after shrink, lb")));
         QCOMPARE(lines.first(), QStringLiteral("# Results"));
         QVERIFY(lines.contains(QStringLiteral("# Inputs")));
         for (int line = 0; line < tab()->rows().rowCount(); ++line)
@@ -354,7 +353,7 @@ private Q_SLOTS:
         // A column added later, or a fault, list their rows too; the fault's stands with the results.
         choose({2});
         lines = viewLines();
-        QVERIFY(lines.contains(QStringLiteral("Total days on wintering program")));
+        QVERIFY(lines.contains(QStringLiteral("Total days")));
         QCOMPARE(lines.indexOf(QStringLiteral("Fault")), lines.indexOf(QStringLiteral("# Inputs")) - 1);
         QVERIFY(lines.contains(model().rowCaption(rowOf(Slot::pasDays))));
         // Copy gives the rows shown, without the headings.
@@ -904,9 +903,9 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 1 + kInputCount + kResultCount + 1 + 1);  // headings, rows, the fault, the end
         QCOMPARE(lines[0], QStringLiteral("Input or result\tUnit\tOn screen\tNo days"));
         QCOMPARE(lines[1 + rowOf(Result::NetReturn)],
-                 QStringLiteral("Net return (loss) per head\t$ per head\t($86.93)\t"));
+                 QStringLiteral("Net return (loss), $/hd\t$ per head\t($86.93)\t"));
         QCOMPARE(lines[1 + kResultCount], QStringLiteral("Fault\t\t\tInvalid floating point operation"));
-        QCOMPARE(lines[2 + kResultCount], QStringLiteral("Purch. price, $/cwt\t$ per cwt\t85\t85"));
+        QCOMPARE(lines[2 + kResultCount], QStringLiteral("Purchase price, $/cwt\t$ per cwt\t85\t85"));
 
         // A block chosen with the keyboard, copied with Ctrl+C in the table.
         QTableView* view = tab()->view();
@@ -917,7 +916,7 @@ private Q_SLOTS:
         lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 4);
         QCOMPARE(lines[0], QStringLiteral("Input or result\tUnit\tOn screen"));
-        QVERIFY(lines[1].startsWith(QStringLiteral("Total costs/hd (incl. purchase $)\t$ per head\t$")));
+        QVERIFY(lines[1].startsWith(QStringLiteral("Total cost with purchase, $/hd\t$ per head\t$")));
     }
 
     // The page is a handout: the names compared, the date and the user's note on top; the inputs
@@ -946,7 +945,7 @@ private Q_SLOTS:
         for (const QString& expected :
              {QStringLiteral("Assumptions: the inputs alike in every column"),
               QStringLiteral("Purchase price, $/cwt 85 $ per cwt"), QStringLiteral("Number of head 100 head"),
-              QStringLiteral("Selling price, $/cwt ($ per cwt)"), QStringLiteral("Days on feed (days)"),
+              QStringLiteral("Selling price, $/cwt ($ per cwt)"), QStringLiteral("Pen: days on feed (days)"),
               QStringLiteral("Steers"), QStringLiteral("($86.93)"), QStringLiteral("Invalid floating point operation"),
               QStringLiteral("Bold on yellow: differs from the base column"),
               QStringLiteral("Cost per head by part"),        // the chart's title
@@ -954,7 +953,7 @@ private Q_SLOTS:
               QStringLiteral("No bar for No days")})
             QVERIFY2(words.contains(expected), qPrintable(expected + QStringLiteral(" in: ") + words));
         // An input alike in both columns is not a row of the table, nor a differing one an assumption.
-        QVERIFY(!words.contains(QStringLiteral("Purch. price, $/cwt ($ per cwt)")));
+        QVERIFY(!words.contains(QStringLiteral("Purchase price, $/cwt ($ per cwt)")));
         QVERIFY(!words.contains(QStringLiteral("Days on feed 100 days")));
     }
 
@@ -1006,7 +1005,7 @@ private Q_SLOTS:
         QCOMPARE(table->tableInterface()->columnDescription(1), QStringLiteral("Steers"));
         QCOMPARE(table->tableInterface()->rowDescription(0), QStringLiteral("Results"));
         QCOMPARE(table->tableInterface()->rowDescription(tab()->rows().lineOf(rowOf(Slot::purchPrice))),
-                 QStringLiteral("Purch. price, $/cwt ($ per cwt)"));
+                 QStringLiteral("Purchase price, $/cwt ($ per cwt)"));
         const QString chart = QAccessible::queryAccessibleInterface(in("compareChart"))->text(QAccessible::Description);
         const ComparedScenario& steers = model().columns()[1].scenario;
         const QString cost = ui::resultText(Result::CostPerHead, steers.split.costPerHead, main_->formatSettings());

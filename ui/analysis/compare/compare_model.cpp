@@ -12,6 +12,16 @@ namespace gainwise::ui {
 
 namespace {
 
+// A row as the analysis window names it (the caption table's words); the CSV keeps the record's.
+QString windowCaptionOf(const ComparisonRow& row) {
+    switch (row.kind) {
+    case ComparisonRow::Kind::Input: return inputCaption(row.slot);
+    case ComparisonRow::Kind::Result: return resultCaption(row.result);
+    case ComparisonRow::Kind::Fault: break;
+    }
+    return qText(gainwise::rowCaption(row));
+}
+
 constexpr int kResultsHeadingLine = -1;
 constexpr int kInputsHeadingLine = -2;
 
@@ -95,7 +105,7 @@ void CompareModel::computeCells() {
     rowHeadings_.clear();
     for (const ComparisonRow& row : rows_) {
         const QString unit = qText(gainwise::rowUnit(row));
-        rowHeadings_.append(qText(gainwise::rowCaption(row)) +
+        rowHeadings_.append(windowCaptionOf(row) +
                             (unit.isEmpty() ? QString() : QStringLiteral(" (") + unit + QLatin1Char(')')));
     }
 }
@@ -155,7 +165,7 @@ bool CompareModel::hasValue(int row, int column) const { return texts_.at(at(row
 int CompareModel::marks(int row, int column) const { return marks_.at(at(row, column)); }
 
 QString CompareModel::rowHeading(int row) const { return rowHeadings_.at(row); }
-QString CompareModel::rowCaption(int row) const { return qText(gainwise::rowCaption(comparisonRow(row))); }
+QString CompareModel::rowCaption(int row) const { return windowCaptionOf(comparisonRow(row)); }
 QString CompareModel::rowUnit(int row) const { return qText(gainwise::rowUnit(comparisonRow(row))); }
 
 QString CompareModel::columnHeading(int column) const {

@@ -4,7 +4,6 @@
 #include <QFont>
 
 #include "model/captions.h"
-#include "model/csv.h"
 #include "model/format.h"
 #include "ui/analysis/common/captions.h"
 #include "ui/kit/text.h"
@@ -47,17 +46,6 @@ QString saleDateCell(const SaleDateRow& row, int column, const FormatSettings& s
     case 5: return saleMoney(row.marginalValueOfGain, settings);
     default: return saleMoney(row.marginalCostOfGain, settings);
     }
-}
-
-std::string saleDateCsv(const SaleDateTable& table) {
-    std::string csv = csvRecord(
-        {"days", "date", "saleWeight", "price", "netReturn", "marginalValueOfGain", "marginalCostOfGain", "fault"});
-    const auto number = [](const std::optional<double>& value) { return value ? shortestNumber(*value) : ""; };
-    for (const SaleDateRow& row : table.rows)
-        csv += csvRecord({std::to_string(row.days), isoDate(row.date), shortestNumber(row.budget[Result::SaleWeight]),
-                          shortestNumber(row.price()), number(row.netReturn()), number(row.marginalValueOfGain),
-                          number(row.marginalCostOfGain), std::string(faultMessage(row.budget.fault))});
-    return csv;
 }
 
 SaleDateModel::SaleDateModel(FormatSettings settings, QObject* parent)

@@ -18,9 +18,6 @@ inline constexpr int kSaleDateColumns = 7;
 QString saleDateHeading(int slot, int column, const FormatSettings& settings);
 // A cell as the table shows it: figures in the regional settings, empty where the row has none.
 QString saleDateCell(const SaleDateRow& row, int column, const FormatSettings& settings);
-// "days,date,saleWeight,price,netReturn,marginalValueOfGain,marginalCostOfGain,fault" and a
-// record a row, numbers as short as they read back.
-std::string saleDateCsv(const SaleDateTable& table);
 
 class SaleDateModel : public QAbstractTableModel {
     Q_OBJECT
