@@ -18,35 +18,62 @@ using risk_detail::Sinks;
 
 namespace {
 
+// Puts at each of the sorted positions [lo, hi) (all within [first, last)) the value a full sort
+// would put there: a selection at the middle position, then each side on its own. About
+// n log(k) steps for k positions, where a selection for each position costs k n.
+void selectOrderStatistics(std::vector<double>& values, std::size_t first, std::size_t last, const std::size_t* lo,
+                           const std::size_t* hi) {
+    if (lo == hi) return;
+    const std::size_t* middle = lo + (hi - lo) / 2;
+    std::nth_element(values.begin() + static_cast<std::ptrdiff_t>(first),
+                     values.begin() + static_cast<std::ptrdiff_t>(*middle),
+                     values.begin() + static_cast<std::ptrdiff_t>(last));
+    selectOrderStatistics(values, first, *middle, lo, middle);
+    selectOrderStatistics(values, *middle + 1, last, middle + 1, hi);
+}
+
 // Type 7: linear interpolation between the order statistics around (n - 1) p.
 template <std::size_t N>
 std::array<std::optional<double>, N> percentilesOf(std::vector<double> values, const std::array<int, N>& levels) {
     std::array<std::optional<double>, N> out{};
     if (values.empty()) return out;
     const std::size_t n = values.size();
-    std::size_t from = 0;
+    std::array<double, N> h{};
+    std::vector<std::size_t> positions;
     for (std::size_t k = 0; k < N; ++k) {
-        const double h = static_cast<double>(n - 1) * levels[k] / 100;
-        const std::size_t low = static_cast<std::size_t>(h);
-        std::nth_element(values.begin() + static_cast<std::ptrdiff_t>(from),
-                         values.begin() + static_cast<std::ptrdiff_t>(low), values.end());
+        h[k] = static_cast<double>(n - 1) * levels[k] / 100;
+        const std::size_t low = static_cast<std::size_t>(h[k]);
+        positions.push_back(low);
+        if (low + 1 < n) positions.push_back(low + 1);
+    }
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    selectOrderStatistics(values, 0, n, positions.data(), positions.data() + positions.size());
+    for (std::size_t k = 0; k < N; ++k) {
+        const std::size_t low = static_cast<std::size_t>(h[k]);
         const double a = values[low];
-        const double b =
-            low + 1 < n ? *std::min_element(values.begin() + static_cast<std::ptrdiff_t>(low) + 1, values.end()) : a;
-        out[k] = a + (h - static_cast<double>(low)) * (b - a);
-        from = low;
+        const double b = low + 1 < n ? values[low + 1] : a;
+        out[k] = a + (h[k] - static_cast<double>(low)) * (b - a);
     }
     return out;
 }
 
 // The figures of a set of trials' values: the probability of a profit and the mean loss, and with
-// `spread` the mean, sd and percentiles.
+// `spread` the mean, sd and percentiles, and with `firstToo` the 1st percentile, chosen in the same
+// selection.
 struct Spread {
-    std::optional<double> probabilityOfProfit, meanLoss, mean, sd;
+    std::optional<double> probabilityOfProfit, meanLoss, mean, sd, firstPercentile;
     std::array<std::optional<double>, kRiskPercentiles.size()> percentiles;
 };
 
-Spread spreadOf(const std::vector<double>& values, bool spread) {
+// The 1st percentile, then the figures' percentiles.
+constexpr auto kFirstAndFiguresPercentiles = [] {
+    std::array<int, kRiskPercentiles.size() + 1> levels{1};
+    std::copy(kRiskPercentiles.begin(), kRiskPercentiles.end(), levels.begin() + 1);
+    return levels;
+}();
+
+Spread spreadOf(const std::vector<double>& values, bool spread, bool firstToo = false) {
     Spread s;
     const std::size_t n = values.size();
     if (n == 0) return s;
@@ -71,7 +98,13 @@ Spread spreadOf(const std::vector<double>& values, bool spread) {
         for (const double r : values) squares += (r - mean) * (r - mean);
         s.sd = std::sqrt(squares / static_cast<double>(n - 1));
     }
-    s.percentiles = percentilesOf(values, kRiskPercentiles);
+    if (!firstToo) {
+        s.percentiles = percentilesOf(values, kRiskPercentiles);
+        return s;
+    }
+    const auto all = percentilesOf(values, kFirstAndFiguresPercentiles);
+    s.firstPercentile = all[0];
+    std::copy(all.begin() + 1, all.end(), s.percentiles.begin());
     return s;
 }
 
@@ -133,7 +166,7 @@ std::optional<RiskRun> simulate(const Sampling& sampling, const RiskRunOptions& 
             protectionSum += perHead[k][t];
             protectedReturns.push_back(run.netReturns[at++] + perHead[k][t]);
         }
-        const Spread spread = spreadOf(protectedReturns, true);
+        const Spread spread = spreadOf(protectedReturns, true, true);
         StrategyFigures strategy{setup.pricing->plan().protection[k].name,
                                  spread.probabilityOfProfit,
                                  spread.meanLoss,
@@ -141,7 +174,7 @@ std::optional<RiskRun> simulate(const Sampling& sampling, const RiskRunOptions& 
                                  spread.sd,
                                  std::nullopt,
                                  spread.percentiles,
-                                 percentileOf(protectedReturns, 1),
+                                 spread.firstPercentile,
                                  {}};
         if (n > 0) strategy.meanProtectionPerHead = protectionSum / static_cast<double>(n);
         if (options.keepStrategyReturns) strategy.netReturns = std::move(protectedReturns);
