@@ -68,11 +68,6 @@ T* in(QWidget* window, const char* name) {
     return found;
 }
 
-Positions with(Positions positions, int slot, std::int32_t position) {
-    positions[static_cast<std::size_t>(slot)] = position;
-    return positions;
-}
-
 QString trimmedLeft(QString text) {
     while (text.startsWith(QLatin1Char(' '))) text.remove(0, 1);
     return text;

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <memory>
 
+#include "../model/positions_fixtures.h"
 #include "../model/settings_fixtures.h"
 #include "model/inputs.h"
 #include "storage/scenario_record.h"

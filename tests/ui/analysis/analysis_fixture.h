@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "../../model/positions_fixtures.h"
 #include "../../model/settings_fixtures.h"
 #include "../widget_fixture.h"
 #include "model/inputs.h"
@@ -118,6 +120,17 @@ protected:
         T* found = window()->findChild<T*>(QString::fromLatin1(name));
         if (!found) qFatal("no control named %s in the analysis window", name);
         return found;
+    }
+
+    // Types into a box and ends the edit with Enter, as a user does.
+    void typeAndEnter(const char* field, const QString& text) {
+        auto* edit = in<QLineEdit>(field);
+        edit->setFocus();
+        if (text.isEmpty())
+            emptyBox(edit);
+        else
+            replaceText(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
     }
 
     // Chooses the item with this data (a slot, a Result) in a choice box, as the user does.

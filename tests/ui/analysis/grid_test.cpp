@@ -33,15 +33,6 @@ using gainwise::ui::GridData;
 using gainwise::ui::GridModel;
 using gainwise::ui::GridTab;
 
-namespace {
-
-Positions with(Positions positions, int slot, std::int32_t position) {
-    positions[static_cast<std::size_t>(slot)] = position;
-    return positions;
-}
-
-}  // namespace
-
 class GridTest : public QObject, public FakeHostFixture {
     Q_OBJECT
 
@@ -57,16 +48,7 @@ class GridTest : public QObject, public FakeHostFixture {
         for (int column = 0; column < model().columnCount(); ++column) headings << model().columnHeading(column);
         return headings;
     }
-    // Types into an axis field and ends the edit with Enter, as a user does.
-    void typeAxisValue(const char* field, const QString& text) {
-        auto* edit = in<QLineEdit>(field);
-        edit->setFocus();
-        if (text.isEmpty())
-            emptyBox(edit);
-        else
-            replaceText(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-    }
+    void typeAxisValue(const char* field, const QString& text) { typeAndEnter(field, text); }
     void chooseInput(const char* box, int slot) { chooseItem(box, slot); }
     void chooseResult(const char* box, Result result) { chooseItem(box, static_cast<int>(result)); }
     // Every cell is the budget of the host's scenario with the two inputs at the cell's

@@ -54,15 +54,7 @@ class MarketPlanTabTest : public QObject, public FakeHostFixture {
     MarketPlanTab* tab() { return page<MarketPlanTab>(); }
     const MarketPlan& plan() { return window()->marketPlan().plan(); }
     QString message() { return tab()->editor().message(); }
-    void type(const char* field, const QString& text) {
-        auto* edit = in<QLineEdit>(field);
-        edit->setFocus();
-        if (text.isEmpty())
-            emptyBox(edit);
-        else
-            replaceText(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-    }
+    void type(const char* field, const QString& text) { typeAndEnter(field, text); }
     void chooseKind(SlideKind kind) { chooseItem("planSlideKind", int(kind)); }
     // Pastes as the user does: the cell chosen, then Ctrl+V.
     void pasteInto(const char* table, int row, int column, const QString& text) {

@@ -18,11 +18,6 @@ using gainwise::ui::SolveTab;
 
 namespace {
 
-Positions with(Positions positions, int slot, std::int32_t position) {
-    positions[static_cast<std::size_t>(slot)] = position;
-    return positions;
-}
-
 QString money(double value) { return ui::resultText(Result::NetReturn, value, dollarsWithParentheses()); }
 
 }  // namespace
