@@ -78,7 +78,11 @@ public:
 
     void offer(std::int32_t position, const BudgetResult& budget) {
         if (!reached(budget, result_)) return;
-        const Key key{std::fabs(budget[result_] - target_), std::llabs(position - from_), position};
+        const double distance = std::fabs(budget[result_] - target_);
+        // Farther than the best cannot win: the sweeps over a whole bar offer tens of millions of
+        // positions, and building the key for each made them the slowest test by far.
+        if (found_ && distance > std::get<0>(best_)) return;
+        const Key key{distance, std::llabs(position - from_), position};
         if (!found_ || key < best_) best_ = key;
         found_ = true;
     }
