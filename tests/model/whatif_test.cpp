@@ -72,32 +72,40 @@ TEST(BudgetGrid, refuses_one_input_on_both_axes_and_slots_that_do_not_exist) {
 
 // The definition, written as plainly as possible: the smallest (distance, distance from the
 // base, position) over every position that reaches the result. Offer it positions one by one.
+// The sweeps over a whole bar offer hundreds of millions: the comparison is written out rather
+// than made of tuples, which cost ten times as much unoptimised.
 class Closest {
 public:
     Closest(Result result, double target, std::int64_t from) : result_(result), target_(target), from_(from) {}
 
     void offer(std::int32_t position, const BudgetResult& budget) {
-        if (!reached(budget, result_)) return;
-        const double distance = std::fabs(budget[result_] - target_);
-        // Farther than the best cannot win: the sweeps over a whole bar offer tens of millions of
-        // positions, and building the key for each made them the slowest test by far.
-        if (found_ && distance > std::get<0>(best_)) return;
-        const Key key{distance, std::llabs(position - from_), position};
-        if (!found_ || key < best_) best_ = key;
+        if (reached(budget, result_)) offerValue(position, budget[result_]);
+    }
+    // The value the result reaches at the position.
+    void offerValue(std::int32_t position, double value) {
+        const double distance = std::fabs(value - target_);
+        if (found_ && !(distance <= distance_)) return;  // farther (or no number): cannot win
+        const std::int64_t away = std::llabs(position - from_);
+        if (found_ && distance == distance_ && (away > away_ || (away == away_ && position >= position_))) return;
+        distance_ = distance;
+        away_ = away;
+        position_ = position;
         found_ = true;
     }
     std::optional<std::int32_t> position() const {
         if (!found_) return std::nullopt;
-        return std::get<2>(best_);
+        return position_;
     }
+    Result result() const { return result_; }
 
 private:
-    using Key = std::tuple<double, std::int64_t, std::int32_t>;
     Result result_;
     double target_;
     std::int64_t from_;
     bool found_ = false;
-    Key best_{};
+    double distance_ = 0;
+    std::int64_t away_ = 0;
+    std::int32_t position_ = 0;
 };
 
 std::optional<std::int32_t> closestByDefinition(const Positions& base, int slot, Result result, double target) {
@@ -256,15 +264,15 @@ TEST(ClosestOnMonotone, agrees_with_trying_every_position_on_plateaus_ties_and_b
             targets.push_back((f.value(p) + f.value(p + 1)) / 2);  // halfway: a tie between two values
             targets.push_back(f.value(p) + 0.01);                  // near one side
         }
+        std::vector<double> values;
+        for (std::int32_t p = first; p <= last; ++p) values.push_back(f.value(p));
         for (const std::int64_t from : {std::int64_t{-1000}, std::int64_t{first}, std::int64_t{7}, std::int64_t{100},
                                         std::int64_t{last}, std::int64_t{5000}})
             for (const double target : targets) {
-                std::optional<std::tuple<double, std::int64_t, std::int32_t>> best;
-                for (std::int32_t p = first; p <= last; ++p) {
-                    const std::tuple key{std::fabs(f.value(p) - target), std::llabs(p - from), p};
-                    if (!best || key < *best) best = key;
-                }
-                ASSERT_EQ(closestOnMonotone(first, last, from, target, f.value), std::get<2>(*best))
+                Closest best(Result::NetReturn, target, from);  // the result is not looked at here
+                for (std::int32_t p = first; p <= last; ++p)
+                    best.offerValue(p, values[static_cast<std::size_t>(p - first)]);
+                ASSERT_EQ(closestOnMonotone(first, last, from, target, f.value), best.position())
                     << f.what << ", target " << target << ", from " << from;
             }
         EXPECT_EQ(closestOnMonotone(5, 5, 0, 1.0, f.value), 5) << f.what;  // one position
@@ -368,9 +376,18 @@ void expectSolvedAsTheSweepFinds(const Sweep& sweep) {
     }
     std::vector<Closest> closest;
     for (const auto& [result, target] : questions) closest.emplace_back(result, target, from);
+    // Each result looked up once a position, not once a question.
+    std::array<std::optional<double>, kResultCount> reachedValues;
     for (std::int32_t p = input.min; p <= input.max; ++p) {
         const BudgetResult budget = budgetAt(p);
-        for (Closest& c : closest) c.offer(p, budget);
+        for (int r = 0; r < kResultCount; ++r) {
+            const Result result = static_cast<Result>(r);
+            reachedValues[static_cast<std::size_t>(r)] =
+                reached(budget, result) ? std::optional<double>(budget[result]) : std::nullopt;
+        }
+        for (Closest& c : closest)
+            if (const std::optional<double>& value = reachedValues[static_cast<std::size_t>(c.result())])
+                c.offerValue(p, *value);
     }
     for (std::size_t q = 0; q < questions.size(); ++q)
         EXPECT_EQ(solveFor(sweep.base, sweep.slot, questions[q].first, questions[q].second), closest[q].position())

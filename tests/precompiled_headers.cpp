@@ -1,0 +1,2 @@
+// Only here to precompile headers that many tests share (tests/CMakeLists.txt).
+int main() { return 0; }
