@@ -12,6 +12,7 @@ using risk_detail::inputAt;
 using risk_detail::makeSampling;
 using risk_detail::runChunks;
 using risk_detail::Sampling;
+using risk_detail::Sinks;
 
 namespace {
 
