@@ -123,8 +123,8 @@ protected:
     }
 
     // Types into a box and ends the edit with Enter, as a user does.
-    void typeAndEnter(const char* field, const QString& text) {
-        auto* edit = in<QLineEdit>(field);
+    void typeAndEnter(const char* field, const QString& text) { typeAndEnter(in<QLineEdit>(field), text); }
+    void typeAndEnter(QLineEdit* edit, const QString& text) {
         edit->setFocus();
         if (text.isEmpty())
             emptyBox(edit);

@@ -82,12 +82,7 @@ class ProtectionTest : public QObject, public FakeHostFixture {
     RiskTab* risk() { return page<RiskTab>(); }
 
     void type(QLineEdit* field, const QString& text) {
-        field->setFocus();
-        if (text.isEmpty())
-            emptyBox(field);
-        else
-            replaceText(field, text);
-        QTest::keyClick(field, Qt::Key_Return);
+        typeAndEnter(field, text);
         field->clearFocus();
         settle();
     }
