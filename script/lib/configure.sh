@@ -20,6 +20,11 @@ configure_tree() {
         echo "$(basename "$0"): $dir was configured with another generator or compiler; configuring it afresh"
         rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
     fi
+    # LLVM's linker: the tests are some forty programs, and GNU ld took a tenth of their
+    # build to link them (1.4 s a program, 2.4 s under the sanitizers; with lld 0.2 s and 0.35 s).
+    local linker=-fuse-ld=lld
     cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_UNITY_BUILD=ON \
-        -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 "${launcher[@]}" "$@" >/dev/null
+        -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DCMAKE_EXE_LINKER_FLAGS="$linker" \
+        -DCMAKE_SHARED_LINKER_FLAGS="$linker" -DCMAKE_MODULE_LINKER_FLAGS="$linker" \
+        "${launcher[@]}" "$@" >/dev/null
 }

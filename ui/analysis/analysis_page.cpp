@@ -40,3 +40,5 @@ void AnalysisPage::refreshNow() {
 }
 
 }  // namespace gainwise::ui
+
+#include "moc_analysis_page.cpp"

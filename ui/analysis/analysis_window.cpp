@@ -308,3 +308,5 @@ extern "C" Q_DECL_EXPORT QWidget* gainwise_open_analysis_window(gainwise::ui::Sc
     window->showBeside();
     return window;
 }
+
+#include "moc_analysis_window.cpp"

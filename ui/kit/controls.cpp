@@ -374,3 +374,5 @@ LockWait LockWaitScope::lockWait() const {
 }
 
 }  // namespace gainwise::ui
+
+#include "moc_controls.cpp"

@@ -9,3 +9,5 @@ namespace gainwise::ui {
 ScenarioHost::~ScenarioHost() = default;
 
 }  // namespace gainwise::ui
+
+#include "moc_scenario_events.cpp"

@@ -401,3 +401,5 @@ void TForm1::helpButtonOkClick() {
     helpMemo_->hide();
     helpButtonOk_->hide();
 }
+
+#include "moc_main_window.cpp"

@@ -93,3 +93,5 @@ void ScenarioListBox::focusOutEvent(QFocusEvent* event) {
 }
 
 }  // namespace gainwise::ui
+
+#include "moc_scenario_list.cpp"

@@ -75,3 +75,6 @@ void MarketPlanSource::openFile(const QString& path) {
 std::string MarketPlanSource::json() const { return marketPlanJson(plan_); }
 
 }  // namespace gainwise::ui
+
+#include "moc_market_plan_source.cpp"
+#include "moc_risk_setup_source.cpp"

@@ -134,3 +134,5 @@ QString StatusLine::resultsText() const { return QString(results_->text()).repla
 QString StatusLine::planText() const { return planPart_->isHidden() ? QString() : planLine_->text(); }
 
 }  // namespace gainwise::ui
+
+#include "moc_status_line.cpp"

@@ -306,3 +306,5 @@ std::vector<ComparedSource> CompareModel::sources() const {
 }
 
 }  // namespace gainwise::ui
+
+#include "moc_compare_model.cpp"

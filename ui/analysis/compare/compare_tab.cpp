@@ -595,3 +595,5 @@ PrintedPage CompareTab::printedPage() const {
 }
 
 }  // namespace gainwise::ui
+
+#include "moc_compare_tab.cpp"

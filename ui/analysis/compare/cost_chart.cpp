@@ -273,3 +273,5 @@ QStringList CostChart::notes() const {
 }
 
 }  // namespace gainwise::ui
+
+#include "moc_cost_chart.cpp"

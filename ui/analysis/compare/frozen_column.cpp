@@ -79,3 +79,5 @@ void FrozenColumn::place() {
 }
 
 }  // namespace gainwise::ui
+
+#include "moc_frozen_column.cpp"

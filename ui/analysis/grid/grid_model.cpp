@@ -176,3 +176,5 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 }
 
 }  // namespace gainwise::ui
+
+#include "moc_grid_model.cpp"

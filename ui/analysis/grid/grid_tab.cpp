@@ -351,3 +351,5 @@ PrintedPage GridTab::printedPage() const {
 }
 
 }  // namespace gainwise::ui
+
+#include "moc_grid_tab.cpp"

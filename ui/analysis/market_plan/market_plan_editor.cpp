@@ -414,3 +414,5 @@ void MarketPlanEditor::showDefaultDates(CalendarDate today, CalendarDate saleDat
 }
 
 }  // namespace gainwise::ui
+
+#include "moc_market_plan_editor.cpp"

@@ -139,3 +139,5 @@ QString MarketPlanTab::clipboardText() const {
 }
 
 }  // namespace gainwise::ui
+
+#include "moc_market_plan_tab.cpp"

@@ -218,3 +218,5 @@ void TextTableView::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace gainwise::ui
+
+#include "moc_text_table.cpp"

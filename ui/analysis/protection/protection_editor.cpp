@@ -506,3 +506,5 @@ std::optional<std::vector<Protection>> ProtectionEditor::readEntries() {
 }
 
 }  // namespace gainwise::ui
+
+#include "moc_protection_editor.cpp"

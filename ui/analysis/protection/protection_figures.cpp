@@ -150,3 +150,5 @@ QVariant ProtectionFiguresModel::headerData(int section, Qt::Orientation orienta
 }
 
 }  // namespace gainwise::ui
+
+#include "moc_protection_figures.cpp"

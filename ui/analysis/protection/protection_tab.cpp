@@ -406,3 +406,5 @@ PrintedPage ProtectionTab::printedPage() const {
 }
 
 }  // namespace gainwise::ui
+
+#include "moc_protection_tab.cpp"

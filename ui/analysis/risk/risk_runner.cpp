@@ -155,3 +155,5 @@ void RiskRunner::done(std::uint64_t id, std::shared_ptr<const RiskResults> resul
 }
 
 }  // namespace gainwise::ui
+
+#include "moc_risk_runner.cpp"

@@ -575,3 +575,5 @@ void RiskSetupEditor::offerMarketPrices(std::optional<MarketPrices> expected) {
 }
 
 }  // namespace gainwise::ui
+
+#include "moc_risk_setup_editor.cpp"

@@ -378,3 +378,5 @@ PrintedPage RiskTab::printedPage() const {
 }
 
 }  // namespace gainwise::ui
+
+#include "moc_risk_tab.cpp"

@@ -262,3 +262,5 @@ PrintedPage SaleDateTab::printedPage() const {
 }
 
 }  // namespace gainwise::ui
+
+#include "moc_sale_date_tab.cpp"

@@ -98,3 +98,5 @@ QVariant SaleDateModel::headerData(int section, Qt::Orientation orientation, int
 }
 
 }  // namespace gainwise::ui
+
+#include "moc_sale_date_table.cpp"

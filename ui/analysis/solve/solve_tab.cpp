@@ -185,3 +185,5 @@ QString SolveTab::clipboardText() const {
 }
 
 }  // namespace gainwise::ui
+
+#include "moc_solve_tab.cpp"
