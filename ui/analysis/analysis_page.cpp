@@ -1,5 +1,8 @@
 #include "ui/analysis/analysis_page.h"
 
+#include <QEvent>
+#include <QLayout>
+
 #include "ui/analysis/common/market_plan_source.h"
 #include "ui/kit/guard.h"
 #include "ui/kit/scenario_host.h"
@@ -32,6 +35,23 @@ void AnalysisPage::somethingChanged() {
 void AnalysisPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (stale_) refreshNow();
+}
+
+bool AnalysisPage::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) claimHeightForWidth();
+    return handled;
+}
+
+// A page whose text wraps needs more height the narrower it is, and the tabs and the scroll area
+// above it ask only for the height it needs at its widest. Given less, its layout squeezes every
+// control below its own minimum, a caption over the box above it. So the page claims the height
+// it needs at the width it has, and the scroll area scrolls instead.
+void AnalysisPage::claimHeightForWidth() {
+    QLayout* pageLayout = layout();
+    if (!pageLayout || !pageLayout->hasHeightForWidth()) return;
+    const int needed = pageLayout->minimumHeightForWidth(width());
+    if (needed != minimumHeight()) setMinimumHeight(needed);
 }
 
 void AnalysisPage::refreshNow() {

@@ -104,6 +104,7 @@ Q_SIGNALS:
 protected:
     ScenarioHost& host() const { return host_; }
     PageServices& services() const { return services_; }
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // Something the page follows changed: the host's inputs, the market plan, or what else the
     // page follows (it calls this then), to be refreshed as the contract says.
@@ -111,6 +112,7 @@ protected:
 
 private:
     void refreshNow();
+    void claimHeightForWidth();
 
     ScenarioHost& host_;
     PageServices& services_;

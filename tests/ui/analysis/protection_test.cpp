@@ -536,6 +536,25 @@ private Q_SLOTS:
                  qPrintable(risk()->editor().message()));
     }
 
+    // The window's first size on a 1366x768 screen, where the page scrolls: its wrapped texts need
+    // more height at that width than at its widest, and a page given only the latter squeezed the
+    // entries' rows, a two-line caption drawn over the box above it.
+    void every_caption_is_whole_above_its_box_on_a_small_screen() {
+        window()->resize(1027, 428);
+        plan().setPlan(examplePlan());
+        settle();
+        protection();
+        settle();
+        int twoLine = 0;
+        for (const QLabel* caption : editor().findChildren<QLabel*>()) {
+            if (!caption->isVisible() || !caption->buddy()) continue;
+            twoLine += caption->text().contains(QLatin1Char('\n'));
+            QVERIFY2(caption->height() >= caption->sizeHint().height(), qPrintable(caption->text()));
+            QVERIFY2(caption->geometry().bottom() < caption->buddy()->geometry().top(), qPrintable(caption->text()));
+        }
+        QVERIFY(twoLine >= 5);
+    }
+
     // ----- the keyboard and screen readers
 
     void every_alt_key_of_the_tab_reaches_one_control() {
