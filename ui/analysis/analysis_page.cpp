@@ -46,11 +46,11 @@ bool AnalysisPage::event(QEvent* event) {
 // A page whose text wraps needs more height the narrower it is, and the tabs and the scroll area
 // above it ask only for the height it needs at its widest. Given less, its layout squeezes every
 // control below its own minimum, a caption over the box above it. So the page claims the height
-// it needs at the width it has, and the scroll area scrolls instead.
+// it needs at the width it has, and the scroll area scrolls instead. (A page without such text
+// claims nothing: its layout's own minimum holds.)
 void AnalysisPage::claimHeightForWidth() {
-    QLayout* pageLayout = layout();
-    if (!pageLayout || !pageLayout->hasHeightForWidth()) return;
-    const int needed = pageLayout->minimumHeightForWidth(width());
+    const QLayout* pageLayout = layout();
+    const int needed = pageLayout && pageLayout->hasHeightForWidth() ? pageLayout->minimumHeightForWidth(width()) : 0;
     if (needed != minimumHeight()) setMinimumHeight(needed);
 }
 
