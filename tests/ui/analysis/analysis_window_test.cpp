@@ -1,6 +1,8 @@
 // The What-if window beside the main window: opening and closing it, where it opens, the pages
 // following every change of the main window and "Use this value" moving its bar, values shown as
 // the main window shows them, and how keyboard users reach every control.
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -720,6 +722,56 @@ private Q_SLOTS:
                                         QLatin1Char(' ') + kind + QStringLiteral(" cut by ") + up->objectName()));
                 }
             }
+        }
+    }
+
+    // Run on several screens (see CMakeLists.txt), with a plan of three protections: at the
+    // window's first size every caption of every tab is as high as its text, and no control lies
+    // over another. (A page given less height than its wrapped text needs squeezed its rows: the
+    // Protection tab's two-line captions were cut to one line.)
+    void where_the_window_first_opens_every_tab_lays_its_controls_out_whole() {
+        main_->show();
+        AnalysisWindow* analysis = window();
+        QVERIFY(QTest::qWaitForWindowExposed(analysis));
+        analysis->marketPlan().setPlan(readMarketPlan(R"({"purchaseDate": "2026-10-20", "expectedBasis": -2,
+ "protection": [
+   {"kind": "futures", "name": "June futures", "contracts": 1, "price": 78, "commission": 20},
+   {"kind": "put", "name": "June put", "contracts": 1, "strike": 76, "premium": 2.1, "commission": 20},
+   {"kind": "lrp", "name": "LRP 97", "cattle": "steers", "targetWeight": 850, "coveragePrice": 76,
+    "expectedEndingValue": 78, "costPerCwt": 1.9, "endDate": "2027-04-01"}]})"));
+        for (int tab = 0; tab < analysis->tabs()->count(); ++tab) {
+            analysis->tabs()->setCurrentIndex(tab);
+            // Showing a tab runs over a few turns of the event loop: its refresh, its new controls
+            // shown, the layouts above it asked again. Let them all come round.
+            for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
+            QWidget* page = analysis->tabs()->currentWidget();
+            // The controls a user reads or works, each with its place on the page.
+            std::vector<std::pair<QWidget*, QRect>> placed;
+            for (QWidget* control : page->findChildren<QWidget*>()) {
+                const bool leaf = qobject_cast<QLabel*>(control) || qobject_cast<QLineEdit*>(control) ||
+                                  qobject_cast<QAbstractButton*>(control) || qobject_cast<QComboBox*>(control) ||
+                                  qobject_cast<QAbstractSpinBox*>(control);
+                if (!leaf || !control->isVisibleTo(page)) continue;
+                bool inside = false;  // part of a box, a view or another control
+                for (QWidget* up = control->parentWidget(); up && up != page; up = up->parentWidget())
+                    inside = inside || qobject_cast<QAbstractScrollArea*>(up) || qobject_cast<QComboBox*>(up) ||
+                             qobject_cast<QAbstractSpinBox*>(up) || qobject_cast<QLineEdit*>(up);
+                if (inside) continue;
+                if (const auto* label = qobject_cast<QLabel*>(control); label && !label->wordWrap())
+                    QVERIFY2(label->height() >= label->sizeHint().height(),
+                             qPrintable(page->objectName() + QStringLiteral(": too low: ") + label->text()));
+                placed.emplace_back(control, QRect(control->mapTo(page, QPoint(0, 0)), control->size()));
+            }
+            const auto named = [](const QWidget* control) {
+                const auto* label = qobject_cast<const QLabel*>(control);
+                return QString::fromLatin1(control->metaObject()->className()) + QLatin1Char(' ') +
+                       (label ? label->text().simplified() : control->objectName());
+            };
+            for (std::size_t i = 0; i < placed.size(); ++i)
+                for (std::size_t j = i + 1; j < placed.size(); ++j)
+                    QVERIFY2(!placed[i].second.intersects(placed[j].second),
+                             qPrintable(page->objectName() + QStringLiteral(": ") + named(placed[i].first) +
+                                        QStringLiteral(" over ") + named(placed[j].first)));
         }
     }
 
