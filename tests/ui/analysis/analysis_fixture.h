@@ -24,6 +24,7 @@
 #include "../../model/settings_fixtures.h"
 #include "../widget_fixture.h"
 #include "model/inputs.h"
+#include "model/market_plan.h"
 #include "model/model.h"
 #include "storage/scenario_record.h"
 #include "ui/analysis/analysis_window.h"
@@ -31,6 +32,17 @@
 #include "ui/kit/scenario_host.h"
 
 namespace gainwise::testing {
+
+// The README's example plan: a short hedge, a put and LRP on the startup scenario's 100 head, sold
+// at about 840 lb, with the basis $2 under.
+inline MarketPlan protectionExamplePlan() {
+    return readMarketPlan(R"({"purchaseDate": "2026-10-20", "expectedBasis": -2,
+ "protection": [
+   {"kind": "futures", "name": "June futures", "contracts": 1, "price": 78, "commission": 20},
+   {"kind": "put", "name": "June put", "contracts": 1, "strike": 76, "premium": 2.1, "commission": 20},
+   {"kind": "lrp", "name": "LRP 97", "cattle": "steers", "targetWeight": 850, "coveragePrice": 76,
+    "expectedEndingValue": 78, "costPerCwt": 1.9, "endDate": "2027-04-01"}]})");
+}
 
 // A host the test drives: the positions it sets, a data file, the bar moves and openings asked
 // of it, and a widget to stand beside, with the case label a printed page takes its title from.

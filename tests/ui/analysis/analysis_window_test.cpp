@@ -733,12 +733,7 @@ private Q_SLOTS:
         main_->show();
         AnalysisWindow* analysis = window();
         QVERIFY(QTest::qWaitForWindowExposed(analysis));
-        analysis->marketPlan().setPlan(readMarketPlan(R"({"purchaseDate": "2026-10-20", "expectedBasis": -2,
- "protection": [
-   {"kind": "futures", "name": "June futures", "contracts": 1, "price": 78, "commission": 20},
-   {"kind": "put", "name": "June put", "contracts": 1, "strike": 76, "premium": 2.1, "commission": 20},
-   {"kind": "lrp", "name": "LRP 97", "cattle": "steers", "targetWeight": 850, "coveragePrice": 76,
-    "expectedEndingValue": 78, "costPerCwt": 1.9, "endDate": "2027-04-01"}]})"));
+        analysis->marketPlan().setPlan(protectionExamplePlan());
         for (int tab = 0; tab < analysis->tabs()->count(); ++tab) {
             analysis->tabs()->setCurrentIndex(tab);
             // Showing a tab runs over a few turns of the event loop: its refresh, its new controls

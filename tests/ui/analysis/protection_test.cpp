@@ -48,17 +48,6 @@ namespace {
 
 constexpr std::uint64_t kSeed = 20261217;
 
-// The README's example: a short hedge, a put and LRP on the startup scenario's 100 head, sold
-// at about 840 lb, with the basis $2 under.
-constexpr const char* kPlanJson = R"({"purchaseDate": "2026-10-20", "expectedBasis": -2,
- "protection": [
-   {"kind": "futures", "name": "June futures", "contracts": 1, "price": 78, "commission": 20},
-   {"kind": "put", "name": "June put", "contracts": 1, "strike": 76, "premium": 2.1, "commission": 20},
-   {"kind": "lrp", "name": "LRP 97", "cattle": "steers", "targetWeight": 850, "coveragePrice": 76,
-    "expectedEndingValue": 78, "costPerCwt": 1.9, "endDate": "2027-04-01"}]})";
-
-MarketPlan examplePlan() { return readMarketPlan(kPlanJson); }
-
 const QLineSeries* firstLine(const QChartView* view) {
     for (const QAbstractSeries* series : view->chart()->series())
         if (const auto* line = qobject_cast<const QLineSeries*>(series)) return line;
@@ -171,7 +160,7 @@ private Q_SLOTS:
         type(editor().figureField(0, "commission"), QStringLiteral("20,5"));
         QCOMPARE(plan().plan().protection.at(0).price, 77.25);
         QCOMPARE(plan().plan().protection.at(0).commission, 20.5);
-        plan().setPlan(examplePlan());
+        plan().setPlan(protectionExamplePlan());
         settle();
         QCOMPARE(editor().figureField(1, "premium")->text(), QStringLiteral("2,1"));
     }
@@ -211,21 +200,21 @@ private Q_SLOTS:
         QFETCH(QByteArray, key);
         QFETCH(QString, typed);
         QFETCH(QString, message);
-        plan().setPlan(examplePlan());
+        plan().setPlan(protectionExamplePlan());
         settle();
         QCOMPARE(editor().entryCount(), 3);
         QLineEdit* field = editor().figureField(row, key.toStdString());
         type(field, typed);
         QCOMPARE(editor().message(), message);
         QCOMPARE(field->accessibleDescription(), message);  // read out with the field
-        QVERIFY(plan().plan() == examplePlan());
+        QVERIFY(plan().plan() == protectionExamplePlan());
         type(editor().nameField(row), QStringLiteral("renamed"));  // still refused: nothing kept
-        QVERIFY(plan().plan() == examplePlan());
+        QVERIFY(plan().plan() == protectionExamplePlan());
     }
 
     void a_plan_set_elsewhere_fills_the_table_and_an_entry_half_typed_survives_a_change_of_scenario() {
         ProtectionTab* tab = protection();
-        plan().setPlan(examplePlan());
+        plan().setPlan(protectionExamplePlan());
         settle();
         QCOMPARE(editor().entryCount(), 3);
         QCOMPARE(editor().nameField(2)->text(), QStringLiteral("LRP 97"));
@@ -255,7 +244,7 @@ private Q_SLOTS:
     // ----- the figures
 
     void the_rows_are_the_budgets_and_one_runs_figures_for_every_protection_to_the_bit() {
-        plan().setPlan(examplePlan());
+        plan().setPlan(protectionExamplePlan());
         drawFuturesPrice(QStringLiteral("77"), QStringLiteral("7"), 3000);
         runAndWait();
         const std::vector<ProtectionRow>& rows = protection()->rows();
@@ -315,7 +304,7 @@ private Q_SLOTS:
     }
 
     void the_payoff_chart_spans_the_drawn_futures_price_or_the_expected_one_and_30_percent() {
-        plan().setPlan(examplePlan());
+        plan().setPlan(protectionExamplePlan());
         drawFuturesPrice(QStringLiteral("80"), QStringLiteral("6"), 500);
         const auto* payoff = protection()->findChild<QChartView*>(QStringLiteral("protectionPayoffChart"));
         const double z99 = 2.3263478740408408;
@@ -335,7 +324,7 @@ private Q_SLOTS:
     }
 
     void after_a_run_the_tab_follows_the_main_window_the_plan_and_the_risk_tabs_setup() {
-        plan().setPlan(examplePlan());
+        plan().setPlan(protectionExamplePlan());
         drawFuturesPrice(QStringLiteral("77"), QStringLiteral("7"), 500);
         ProtectionTab* tab = protection();
         runAndWait();
@@ -346,7 +335,7 @@ private Q_SLOTS:
         waitForRun();
         QVERIFY(*tab->rows()[0].mean > before);
 
-        MarketPlan fewer = examplePlan();
+        MarketPlan fewer = protectionExamplePlan();
         fewer.protection.pop_back();
         plan().setPlan(fewer);
         settle();
@@ -370,7 +359,7 @@ private Q_SLOTS:
         QCOMPARE(tab->findChild<QLabel*>(QStringLiteral("protectionRunState"))->text(),
                  QStringLiteral("No market plan in force"));
 
-        plan().setPlan(examplePlan());
+        plan().setPlan(protectionExamplePlan());
         settle();
         QVERIFY(tab->commands().testFlag(ui::AnalysisPage::SaveCsv));
         plan().setSwitchedOn(false);
@@ -381,7 +370,7 @@ private Q_SLOTS:
     }
 
     void the_risk_tabs_refusal_stops_a_run_and_is_said() {
-        plan().setPlan(examplePlan());
+        plan().setPlan(protectionExamplePlan());
         RiskTab* tab = risk();
         type(tab->editor().valueField(0, 1), QStringLiteral("x"));  // the Sell price's sd
         runAndWait();
@@ -394,7 +383,7 @@ private Q_SLOTS:
     // ----- what the tab gives out
 
     void csv_copy_and_export_pdf_give_the_rows() {
-        plan().setPlan(examplePlan());
+        plan().setPlan(protectionExamplePlan());
         drawFuturesPrice(QStringLiteral("77"), QStringLiteral("7"), 500);
         ProtectionTab* tab = protection();
         runAndWait();
@@ -449,7 +438,7 @@ private Q_SLOTS:
         RiskTab* tab = risk();
         QComboBox* choice = tab->editor().inputChoice(0);
         QCOMPARE(choice->findData(kFuturesAtSaleSlot), -1);
-        plan().setPlan(examplePlan());
+        plan().setPlan(protectionExamplePlan());
         QVERIFY(choice->findData(kFuturesAtSaleSlot) >= 0);
         QCOMPARE(choice->itemText(choice->findData(kFuturesAtSaleSlot)),
                  QStringLiteral("Futures price at sale, $/cwt"));
@@ -490,7 +479,7 @@ private Q_SLOTS:
     }
 
     void drawing_a_market_price_with_the_sell_price_is_refused_with_the_engines_message() {
-        plan().setPlan(examplePlan());
+        plan().setPlan(protectionExamplePlan());
         RiskTab* tab = risk();
         QTest::mouseClick(tab->findChild<QPushButton*>(QStringLiteral("riskAddInput")), Qt::LeftButton);
         tab->editor().inputChoice(1)->setCurrentIndex(tab->editor().inputChoice(1)->findData(kFuturesAtSaleSlot));
@@ -512,7 +501,7 @@ private Q_SLOTS:
             R"( {"input": "basis", "distribution": "uniform", "min": -4, "max": 1}],)"
             R"( "correlate": [{"inputs": ["futuresAtSale", "basis"], "rho": -0.2}], "seed": 5})";
         writeWholeFile(ui::localPath(path), json);
-        plan().setPlan(examplePlan());
+        plan().setPlan(protectionExamplePlan());
         window()->setOpenFileChooser([&](QWidget*, const QString&) { return path; });
         risk();
         window()->findChild<QAction*>(QStringLiteral("openRiskSetupAction"))->trigger();
@@ -541,7 +530,7 @@ private Q_SLOTS:
     // entries' rows, a two-line caption drawn over the box above it.
     void every_caption_is_whole_above_its_box_on_a_small_screen() {
         window()->resize(1027, 428);
-        plan().setPlan(examplePlan());
+        plan().setPlan(protectionExamplePlan());
         settle();
         protection();
         settle();
@@ -558,7 +547,7 @@ private Q_SLOTS:
     // ----- the keyboard and screen readers
 
     void every_alt_key_of_the_tab_reaches_one_control() {
-        plan().setPlan(examplePlan());
+        plan().setPlan(protectionExamplePlan());
         ProtectionTab* tab = protection();
         drawFuturesPrice(QStringLiteral("77"), QStringLiteral("7"), 500);
         tab = protection();
@@ -588,7 +577,7 @@ private Q_SLOTS:
     }
 
     void the_controls_have_names_for_screen_readers() {
-        plan().setPlan(examplePlan());
+        plan().setPlan(protectionExamplePlan());
         ProtectionTab* tab = protection();
         int checked = 0;
         for (QWidget* control : tab->findChildren<QWidget*>()) {
